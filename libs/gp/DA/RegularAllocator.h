@@ -1,0 +1,67 @@
+#pragma once
+// A thread-safe pool of equal-sized elements, used for the nodes of rectangle
+// regions. Elements come from blocks of slots; each slot holds an 8-byte
+// pointer to its block followed by the element. Block sizes double from the
+// initial count up to the maximum count. A block whose elements are all freed
+// is released, except the oldest block, which stays for the next user.
+#include "gp/DA/RegularAllocatorBase.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace Lumo::GP::DA {
+
+class RegularAllocator : public DETAIL::RegularAllocatorBase {
+public:
+    static constexpr std::size_t kHeaderSize = 56;
+    static constexpr std::size_t kElementOffset = 8;
+
+    explicit RegularAllocator(std::size_t elementSize = 32, std::uint32_t initialBlockCount = 8192,
+                              std::uint32_t maximumBlockCount = 6710886);
+    ~RegularAllocator() override;
+    RegularAllocator(const RegularAllocator&) = delete;
+    RegularAllocator& operator=(const RegularAllocator&) = delete;
+
+    // A pointer to elementSize() writable bytes; raises std::bad_alloc when a
+    // new block is needed and cannot be had.
+    void* allocate();
+    // Gives back an element returned by allocate().
+    void free(void* element);
+    // Releases every block; elements handed out become invalid.
+    void releaseAll();
+
+    std::size_t elementSize() const { return m_elementSize; }
+    std::size_t slotSize() const { return m_slotSize; }
+    std::size_t totalBytes() const;
+    std::size_t blockCount() const;
+    std::uint32_t nextBlockCount() const;
+    std::uint32_t largestBlockCount() const;
+
+    void* allocateRaw(std::size_t bytes) override;
+    void freeRaw(void* block) override;
+
+private:
+    struct Block;
+
+    Block* createBlock();
+    void unlinkFree(Block* block);
+    void appendFree(Block* block);
+    void unlinkAll(Block* block);
+
+    const std::size_t m_elementSize;
+    const std::size_t m_slotSize;
+    std::uint32_t m_nextBlockCount;
+    const std::uint32_t m_initialBlockCount;
+    const std::uint32_t m_maximumBlockCount;
+    std::uint32_t m_largestBlockCount = 0;
+
+    Block* m_oldest = nullptr;
+    Block* m_newest = nullptr;
+    Block* m_freeHead = nullptr;
+    Block* m_freeTail = nullptr;
+    std::size_t m_totalBytes = 0;
+    std::size_t m_blocks = 0;
+    mutable std::mutex m_lock;
+};
+
+} // namespace Lumo::GP::DA

@@ -1,0 +1,36 @@
+#pragma once
+// Every device wait of the program (pauses, searches, polls) goes through
+// these helpers, which multiply the wanted duration by a process-wide factor.
+// The factor comes from LUMO_TIME_SCALE (default 1) or from setFactor, so
+// tests and simulations can run seconds in milliseconds.
+#include <chrono>
+
+namespace Lumo::GP {
+
+class TimeScale {
+public:
+    static double factor();
+    // A factor of 0 or below, or not a number, is ignored.
+    static void setFactor(double factor);
+
+    static std::chrono::nanoseconds scaled(std::chrono::milliseconds duration);
+    // Sleeps for the scaled duration.
+    static void sleep(std::chrono::milliseconds duration);
+    // Sleeps for the scaled duration; on a Boost thread this is an
+    // interruption point, so an interruption request ends it at once.
+    static void sleepInterruptible(std::chrono::milliseconds duration);
+};
+
+// A point in time a scaled duration from now.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds duration);
+    bool expired() const;
+    std::chrono::nanoseconds remaining() const;
+    std::chrono::steady_clock::time_point when() const { return m_when; }
+
+private:
+    std::chrono::steady_clock::time_point m_when;
+};
+
+} // namespace Lumo::GP

@@ -1,0 +1,23 @@
+#pragma once
+// UTF-8 is the program's text; UTF-16 appears only at interfaces that need it
+// (string descriptors, window texts). Malformed input raises
+// ConversionError("Conversion failed").
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Lumo::GP {
+
+class ConversionError : public std::runtime_error {
+public:
+    ConversionError() : std::runtime_error("Conversion failed") {}
+};
+
+class Utf {
+public:
+    static std::u16string toUtf16(std::string_view utf8);
+    static std::string toUtf8(std::u16string_view utf16);
+    static std::u32string toUtf32(std::string_view utf8);
+};
+
+} // namespace Lumo::GP

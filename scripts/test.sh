@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build/asan) and runs every test with CTest; then
+# builds the tests labelled "threads" with ThreadSanitizer (build/tsan) and
+# runs them again there.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+jobs=$(nproc)
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DLUMO_SANITIZE="address;undefined" >/dev/null
+cmake --build "$top/build/asan" -j "$jobs"
+ctest --test-dir "$top/build/asan" --output-on-failure -j "$jobs"
+
+cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DLUMO_SANITIZE=thread >/dev/null
+cmake --build "$top/build/tsan" -j "$jobs"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
+  ctest --test-dir "$top/build/tsan" --output-on-failure -j "$jobs" -L threads

@@ -1,0 +1,30 @@
+#include "gp/Utf.h"
+
+#include <gtest/gtest.h>
+
+using namespace Lumo::GP;
+
+TEST(UtfTest, RoundTripsIncludingCharactersOutsideTheBasicPlane) {
+    const std::string text = "VELTRO Q4 \xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9";
+    std::u16string wide = Utf::toUtf16(text);
+    EXPECT_EQ(wide, u"VELTRO Q4 \u00e9\u20ac\U0001F3B9");
+    EXPECT_EQ(Utf::toUtf8(wide), text);
+    EXPECT_EQ(Utf::toUtf32(text).back(), U'\U0001F3B9');
+    EXPECT_EQ(Utf::toUtf16(""), u"");
+}
+
+TEST(UtfTest, MalformedInputRaisesConversionFailed) {
+    const std::string badUtf8[] = {"\xff", "abc\xc3", "\xc0\xaf", "\xed\xa0\x80"};
+    for (const std::string& s : badUtf8) {
+        try {
+            Utf::toUtf16(s);
+            ADD_FAILURE() << "accepted malformed UTF-8";
+        } catch (const ConversionError& e) {
+            EXPECT_STREQ(e.what(), "Conversion failed");
+        }
+    }
+    const std::u16string unpaired[] = {std::u16string(1, char16_t(0xD800)),
+                                       std::u16string(1, char16_t(0xDC00)) + u"x"};
+    for (const std::u16string& s : unpaired)
+        EXPECT_THROW(Utf::toUtf8(s), ConversionError);
+}
