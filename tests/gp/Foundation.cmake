@@ -18,3 +18,4 @@ lumo_add_resources(gp_ResourceStreamTest RESOURCES
   PICTURE BG_HEADER_FU.PNG data/header.bin
   STYLESHEET FirmwareUpdaterStyles.txt data/styles.txt
   TTFd "#1" ${blob})
+lumo_add_test(gp_WaitEventTest SOURCES WaitEventTest.cpp LIBS lumo_gp LABELS threads)

@@ -1,0 +1,93 @@
+#include "hl/DeviceTable.h"
+
+#include "hl/DeviceConfiguration.h"
+
+namespace Lumo::Lhl2 {
+namespace {
+
+constexpr std::uint16_t kOtherVendor = 0x3A7C;
+
+USBDeviceFilter filter(std::uint32_t kind, std::uint16_t vendor, std::uint16_t product,
+                       const char* interfaceClass, const char* serviceClass) {
+    USBDeviceFilter f;
+    f.kind = kind;
+    f.vendorId = vendor;
+    f.productId = product;
+    f.interfaceClass = interfaceClass;
+    f.serviceClass = serviceClass;
+    return f;
+}
+
+DeviceTable::tRow row(std::vector<std::string> names, std::uint16_t vendor, std::uint16_t product,
+                      std::vector<std::pair<std::uint32_t, const char*>> interfaces) {
+    DeviceTable::tRow r;
+    r.names = std::move(names);
+    r.productId = product;
+    for (auto& [kind, key] : interfaces)
+        r.filters.push_back(filter(kind, vendor, product, key,
+                                   kind == 2 ? "IOHIDDevice" : "IOUSBDevice"));
+    return r;
+}
+
+std::vector<DeviceTable::tRow> buildRows() {
+    using Config::kControllerProductId;
+    using Config::kControllerVendorId;
+    // The controller's row, and rows of other models of the maker that share
+    // the driver (they only matter for the order of the search).
+    return {
+        row({"VELTRO S2"}, kOtherVendor, 0x0100, {{2, "hid-guid-magic"}}),
+        row({"VELTRO S4"}, kOtherVendor, 0x0110, {{0, "usb-guid-magic"}, {2, "hid-guid-magic"}}),
+        row({"VELTRO M2", "VELTRO M2 MK2"}, kOtherVendor, Config::kEquivalentProductFirst,
+            {{3, "lumodfu-guid-magic"}, {4, Config::kComparedGuidText1}}),
+        row({"VELTRO M4"}, kOtherVendor, 0x0130, {{1, Config::kComparedGuidText2}}),
+        row({"VELTRO Q4"}, kControllerVendorId, kControllerProductId,
+            {{3, "lumodfu-guid-magic"}, {2, "hid-guid-magic"}}),
+        row({"VELTRO Q8"}, kOtherVendor, 0x0150, {{3, "lumobd-guid-magic"}, {2, "hid-guid-magic"}}),
+    };
+}
+
+const USBDeviceFilter* pick(const DeviceTable::tRow& r, std::uint32_t kind) {
+    if (r.filters.empty())
+        return nullptr;
+    if (kind == 0)
+        return &r.filters.front();
+    for (const auto& f : r.filters)
+        if (f.kind == kind)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<DeviceTable::tRow>& DeviceTable::rows() {
+    static const std::vector<tRow> table = buildRows();
+    return table;
+}
+
+const USBDeviceFilter* DeviceTable::findFilter(std::uint16_t vendorId, std::uint16_t productId,
+                                               std::uint32_t kind) {
+    if (vendorId == 0 || productId == 0)
+        return nullptr;
+    for (const tRow& r : rows()) {
+        if (r.productId != productId || r.filters.empty() || r.filters.front().vendorId != vendorId)
+            continue;
+        if (const USBDeviceFilter* f = pick(r, kind))
+            return f;
+    }
+    return nullptr;
+}
+
+const USBDeviceFilter* DeviceTable::findFilterByProduct(std::uint16_t productId,
+                                                        std::uint32_t kind) {
+    if (productId == 0)
+        return nullptr;
+    for (const tRow& r : rows()) {
+        if (r.productId != productId)
+            continue;
+        if (const USBDeviceFilter* f = pick(r, kind))
+            return f;
+    }
+    return nullptr;
+}
+
+} // namespace Lumo::Lhl2

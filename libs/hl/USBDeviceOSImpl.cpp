@@ -1,0 +1,106 @@
+#include "hl/USBDeviceOSImpl.h"
+
+#include "gp/ErrorCodes.h"
+#include "gp/TimeScale.h"
+#include "gp/Trace.h"
+#include "gp/WaitEvent.h"
+#include "hl/USBDeviceIdentity.h"
+#include "hl/driver/DriverRegistry.h"
+#include "hl/driver/IoControlCodes.h"
+
+#include <mutex>
+
+namespace Lumo::Lhl2 {
+
+namespace Err = GP::Err;
+
+USBDevice::OSImpl::~OSImpl() { close(); }
+
+bool USBDevice::OSImpl::open(const std::string& path) {
+    close();
+    std::uint32_t error = 0;
+    m_handle = DriverRegistry::instance().open(path, error);
+    if (!m_handle)
+        return false;
+    m_path = path;
+    return true;
+}
+
+void USBDevice::OSImpl::close() {
+    m_handle.reset();
+    m_path.clear();
+}
+
+bool USBDevice::OSImpl::readIdentity(USBDeviceInfo& info) {
+    if (m_handle && USBDeviceIdentity::readDescriptors(*m_handle, true, info))
+        return true;
+    USBDeviceIdentity::parsePath(m_path, info);
+    return false;
+}
+
+IoRequest& USBDevice::OSImpl::threadRecord() {
+    const auto me = std::this_thread::get_id();
+    {
+        std::shared_lock lock(m_recordsLock);
+        auto it = m_records.find(me);
+        if (it != m_records.end())
+            return *it->second;
+    }
+    std::unique_lock lock(m_recordsLock);
+    auto& slot = m_records[me];
+    if (!slot)
+        slot = std::make_unique<IoRequest>();
+    return *slot;
+}
+
+// After a time-out or a cancel: cancel the request and wait until the driver
+// has finished with it, so its buffers and the record can be reused.
+std::uint32_t USBDevice::OSImpl::endRequest(IoRequest& request, std::uint32_t result) {
+    if (!m_handle->cancel(request))
+        LUMO_TRACE(GP::Trace::eTrace, "USBDevice",
+                   "%s: CancelIo (deviceIoControl) failed (GetLastError() == %luL)\n", "USBDevice",
+                   static_cast<unsigned long>(Err::kInvalidHandle));
+    request.completion().wait();
+    return result;
+}
+
+std::uint32_t USBDevice::OSImpl::ioControl(std::uint32_t code, const void* input,
+                                           std::uint32_t inputSize, void* output,
+                                           std::uint32_t outputSize, std::uint32_t* bytesReturned,
+                                           std::uint32_t timeoutMs,
+                                           const GP::WaitEvent* cancel) {
+    if (!m_handle)
+        return Err::kInvalidHandle;
+    const std::uint32_t timeout = timeoutMs ? timeoutMs : kDefaultTimeoutMs;
+    IoRequest& request = threadRecord();
+    request.reset();
+    request.code = code;
+    request.input = input;
+    request.inputSize = inputSize;
+    request.output = output;
+    request.outputSize = outputSize;
+    std::uint32_t e = m_handle->submit(request);
+    if (e == Err::kSuccess) {
+        if (bytesReturned)
+            *bytesReturned = request.bytesReturned();
+        return Err::kSuccess;
+    }
+    if (e == Err::kGenFailure)
+        return code == IoControl::kNeverSent ? Err::kSuccess : Err::kGenFailure;
+    if (e != Err::kIoPending)
+        return e;
+    int which = GP::WaitEvent::waitAny({&request.completion(), cancel},
+                                       GP::TimeScale::scaled(std::chrono::milliseconds(timeout)));
+    if (which == 0) {
+        if (bytesReturned)
+            *bytesReturned = request.bytesReturned();
+        return request.error();
+    }
+    if (which == 1)
+        return endRequest(request, Err::kCancelled);
+    LUMO_TRACE(GP::Trace::eTrace, "USBDevice", "%s: deviceIoControl timed out after %d ms)\n",
+               "USBDevice", static_cast<int>(timeout));
+    return endRequest(request, Err::kWaitTimeout);
+}
+
+} // namespace Lumo::Lhl2

@@ -1,0 +1,310 @@
+#include "hl/driver/VirtualController.h"
+
+#include "gp/ErrorCodes.h"
+#include "gp/TimeScale.h"
+#include "gp/Utf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Lumo::Lhl2 {
+namespace {
+
+namespace Err = GP::Err;
+constexpr VirtualController::Result kStall = Err::kGenFailure;
+constexpr std::uint8_t kManufacturerIndex = 1, kProductIndex = 2, kSerialIndex = 3;
+
+void put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
+    v.push_back(std::uint8_t(x));
+    v.push_back(std::uint8_t(x >> 8));
+}
+
+} // namespace
+
+VirtualController::VirtualController(VirtualControllerSettings settings)
+    : m_settings(std::move(settings)), m_runningRelease(m_settings.releaseNumber),
+      m_dfu(m_settings) {}
+
+VirtualController::~VirtualController() { m_delayed.clear(); }
+
+void VirtualController::setBusListener(BusListener listener) {
+    std::lock_guard lock(m_lock);
+    m_listener = std::move(listener);
+}
+
+void VirtualController::notify(bool arrived) {
+    BusListener listener;
+    {
+        std::lock_guard lock(m_lock);
+        listener = m_listener;
+    }
+    if (listener)
+        listener(*this, arrived);
+}
+
+void VirtualController::plug() { arrive(m_settings.startInDfuMode ? eDfuMode : eRuntime); }
+
+void VirtualController::unplug() {
+    m_delayed.clear();
+    leaveBus();
+}
+
+void VirtualController::leaveBus() {
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_present)
+            return;
+        m_present = false;
+    }
+    notify(false);
+}
+
+void VirtualController::arrive(eMode mode) {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_present)
+            return;
+        m_present = true;
+        ++m_attachment;
+        m_mode = mode;
+        if (mode == eDfuMode)
+            m_dfu.restart();
+    }
+    notify(true);
+}
+
+// Leaves the bus now and comes back after the delay: in DFU mode, or in
+// runtime mode when the flash holds a valid application.
+void VirtualController::scheduleReboot(std::chrono::milliseconds delay, bool intoDfu) {
+    m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this, delay, intoDfu] {
+        leaveBus();
+        m_delayed.post(GP::TimeScale::scaled(delay), [this, intoDfu] {
+            eMode mode = eDfuMode;
+            {
+                std::lock_guard lock(m_lock);
+                if (!intoDfu && m_dfu.applicationValid()) {
+                    mode = eRuntime;
+                    if (m_dfu.manifested())
+                        m_runningRelease = m_settings.faults.returnRevision.value_or(
+                            m_dfu.manifested()->releaseNumber);
+                }
+            }
+            arrive(mode);
+        });
+    });
+}
+
+bool VirtualController::isPresent() const {
+    std::lock_guard lock(m_lock);
+    return m_present;
+}
+
+std::uint32_t VirtualController::attachment() const {
+    std::lock_guard lock(m_lock);
+    return m_attachment;
+}
+
+VirtualController::eMode VirtualController::mode() const {
+    std::lock_guard lock(m_lock);
+    return m_mode;
+}
+
+std::uint16_t VirtualController::productId() const {
+    std::lock_guard lock(m_lock);
+    return m_mode == eDfuMode ? std::uint16_t(m_settings.productId + 2) : m_settings.productId;
+}
+
+std::uint16_t VirtualController::releaseNumber() const {
+    std::lock_guard lock(m_lock);
+    return m_mode == eDfuMode ? m_settings.bootLoaderRelease : m_runningRelease;
+}
+
+bool VirtualController::hasHidInterface() const {
+    std::lock_guard lock(m_lock);
+    return m_mode == eRuntime && m_settings.hasHidInterface;
+}
+
+std::optional<DfuInterfaceInfo> VirtualController::dfuInterface() const {
+    return DfuInterfaceInfo::parse(configurationDescriptor());
+}
+
+std::vector<std::uint8_t> VirtualController::deviceDescriptor() const {
+    std::vector<std::uint8_t> d = {18, Usb::kDescriptorDevice};
+    put16(d, 0x0200);
+    d.insert(d.end(), {0, 0, 0, 64});
+    put16(d, m_settings.vendorId);
+    put16(d, productId());
+    put16(d, releaseNumber());
+    d.insert(d.end(), {kManufacturerIndex, kProductIndex, kSerialIndex, 1});
+    return d;
+}
+
+std::vector<std::uint8_t> VirtualController::configurationDescriptor() const {
+    std::lock_guard lock(m_lock);
+    return configurationLocked();
+}
+
+std::vector<std::uint8_t> VirtualController::configurationLocked() const {
+    bool dfuMode = m_mode == eDfuMode;
+    bool hid = !dfuMode && m_settings.hasHidInterface;
+    std::vector<std::uint8_t> c = {9, Usb::kDescriptorConfiguration, 0, 0,
+                                   std::uint8_t(hid ? 2 : 1), 1, 0, 0x80, 50};
+    std::uint8_t dfuNumber = 0;
+    if (hid) {
+        // Interface 0: a HID interface with one interrupt IN endpoint.
+        c.insert(c.end(), {9, Usb::kDescriptorInterface, 0, 0, 1, 0x03, 0, 0, 0});
+        c.insert(c.end(), {9, Usb::kDescriptorHid, 0x11, 0x01, 0, 1, 0x22, 34, 0});
+        c.insert(c.end(), {7, 0x05, 0x81, 0x03, 64, 0, 10});
+        dfuNumber = 1;
+    }
+    std::uint8_t protocol = dfuMode ? Dfu::kProtocolDfuMode : Dfu::kProtocolRuntime;
+    c.insert(c.end(), {9, Usb::kDescriptorInterface, dfuNumber, 0, 0, Dfu::kInterfaceClass,
+                       Dfu::kInterfaceSubClass, protocol, 0});
+    c.insert(c.end(), {9, Usb::kDescriptorDfuFunctional, m_settings.attributes});
+    put16(c, m_settings.detachTimeout);
+    put16(c, dfuMode ? m_settings.dfuTransferSize : m_settings.runtimeTransferSize);
+    put16(c, 0x0110);
+    c[2] = std::uint8_t(c.size());
+    c[3] = std::uint8_t(c.size() >> 8);
+    return c;
+}
+
+std::vector<std::uint8_t> VirtualController::stringDescriptor(std::uint8_t index) const {
+    std::u16string text;
+    switch (index) {
+    case 0: text = u"\u0409"; break;
+    case kManufacturerIndex: text = GP::Utf::toUtf16(m_settings.manufacturer); break;
+    case kProductIndex: text = GP::Utf::toUtf16(m_settings.product); break;
+    case kSerialIndex: text = GP::Utf::toUtf16(m_settings.serialNumber); break;
+    default: return {};
+    }
+    text.resize(std::min<std::size_t>(text.size(), 126));
+    std::vector<std::uint8_t> d = {std::uint8_t(2 + 2 * text.size()), Usb::kDescriptorString};
+    for (char16_t c : text)
+        put16(d, std::uint16_t(c));
+    return d;
+}
+
+VirtualController::Result VirtualController::standardRequest(const UsbSetupPacket& setup,
+                                                             std::uint8_t* in,
+                                                             std::uint32_t& bytes) {
+    if (setup.bmRequestType != Usb::kStandardDeviceIn || setup.bRequest != Usb::kGetDescriptor)
+        return kStall;
+    std::vector<std::uint8_t> d;
+    switch (setup.wValue >> 8) {
+    case Usb::kDescriptorDevice: d = deviceDescriptor(); break;
+    case Usb::kDescriptorConfiguration: d = configurationDescriptor(); break;
+    case Usb::kDescriptorString: d = stringDescriptor(std::uint8_t(setup.wValue)); break;
+    default: break;
+    }
+    if (d.empty())
+        return kStall;
+    bytes = std::min<std::uint32_t>(setup.wLength, std::uint32_t(d.size()));
+    std::memcpy(in, d.data(), bytes);
+    return Err::kSuccess;
+}
+
+VirtualController::Result VirtualController::runtimeClassRequest(const UsbSetupPacket& setup) {
+    if (setup.bRequest != Dfu::kDetach || m_settings.faults.refuseDetach)
+        return kStall;
+    {
+        std::lock_guard lock(m_lock);
+        ++m_detaches;
+    }
+    // With bitWillDetach the device detaches by itself and comes back in
+    // DFU mode; without it, it waits for the host's reset.
+    if (!m_settings.faults.noReappearance && (m_settings.attributes & Dfu::kWillDetach))
+        scheduleReboot(m_settings.reenumerationDelay, true);
+    else if (m_settings.faults.noReappearance)
+        m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this] { leaveBus(); });
+    return Err::kSuccess;
+}
+
+VirtualController::Result VirtualController::dfuClassRequest(const UsbSetupPacket& setup,
+                                                             const std::uint8_t* out,
+                                                             std::uint8_t* in,
+                                                             std::uint32_t& bytes) {
+    VirtualDfuFunction::eEffect effect = VirtualDfuFunction::eNoEffect;
+    VirtualDfuFunction::eOutcome outcome;
+    {
+        std::lock_guard lock(m_lock);
+        outcome = m_dfu.request(setup, out, in, bytes, effect);
+    }
+    if (effect == VirtualDfuFunction::eRebootNow) {
+        if (m_settings.faults.noReturnAfterReboot)
+            m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this] { leaveBus(); });
+        else
+            scheduleReboot(m_settings.rebootDelay, false);
+    }
+    switch (outcome) {
+    case VirtualDfuFunction::eAck: return Err::kSuccess;
+    case VirtualDfuFunction::ePending: return Err::kIoPending;
+    case VirtualDfuFunction::eDisconnect:
+        unplug();
+        return Err::kDeviceNotConnected;
+    default: return kStall;
+    }
+}
+
+VirtualController::Result VirtualController::controlTransfer(std::uint32_t attachment,
+                                                             const UsbSetupPacket& setup,
+                                                             const std::uint8_t* out,
+                                                             std::uint8_t* in,
+                                                             std::uint32_t& bytes) {
+    bytes = 0;
+    eMode mode;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_present || attachment != m_attachment)
+            return Err::kDeviceNotConnected;
+        mode = m_mode;
+    }
+    if ((setup.bmRequestType & 0x60) == 0)
+        return standardRequest(setup, in, bytes);
+    if ((setup.bmRequestType & 0x7F) != (Usb::kClassInterfaceOut & 0x7F))
+        return kStall;
+    return mode == eRuntime ? runtimeClassRequest(setup) : dfuClassRequest(setup, out, in, bytes);
+}
+
+VirtualController::Result VirtualController::portReset(std::uint32_t attachment) {
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_present || attachment != m_attachment)
+            return Err::kDeviceNotConnected;
+        ++m_resets;
+    }
+    // A reset re-enumerates: the boot loader starts the application when the
+    // flash holds a valid one; the application simply restarts.
+    scheduleReboot(m_settings.rebootDelay, false);
+    return Err::kSuccess;
+}
+
+std::vector<std::uint8_t> VirtualController::flashImage() const {
+    std::lock_guard lock(m_lock);
+    const auto& flash = m_dfu.flash();
+    return {flash.begin(), flash.begin() + std::ptrdiff_t(m_dfu.imageLength())};
+}
+
+std::uint32_t VirtualController::blocksReceived() const {
+    std::lock_guard lock(m_lock);
+    return m_dfu.blocksReceived();
+}
+
+std::uint32_t VirtualController::detachRequests() const {
+    std::lock_guard lock(m_lock);
+    return m_detaches;
+}
+
+std::uint32_t VirtualController::resetRequests() const {
+    std::lock_guard lock(m_lock);
+    return m_resets;
+}
+
+std::uint8_t VirtualController::dfuState() const {
+    std::lock_guard lock(m_lock);
+    return m_dfu.state();
+}
+
+void VirtualController::settle() { m_delayed.drain(); }
+
+} // namespace Lumo::Lhl2

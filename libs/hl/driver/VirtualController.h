@@ -1,0 +1,97 @@
+#pragma once
+// A faithful in-process USB DFU 1.1 device standing in for the controller in
+// tests, benchmarks and simulations. In runtime mode it answers descriptor
+// requests and DETACH; it then leaves the bus and comes back after a delay
+// in DFU mode (product ID + 2, same serial number), where it runs the DFU
+// download state machine. After manifestation it either stays (manifestation
+// tolerant) or reboots and returns in runtime mode reporting the release
+// number stored in the image it now runs. Fault knobs in its settings
+// reproduce every failure the updater must survive.
+#include "hl/driver/DelayedCalls.h"
+#include "hl/driver/DfuInterfaceInfo.h"
+#include "hl/driver/VirtualControllerSettings.h"
+#include "hl/driver/VirtualDfuFunction.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Lumo::Lhl2 {
+
+class VirtualController {
+public:
+    enum eMode { eRuntime, eDfuMode };
+    // A control transfer's outcome: 0 done, 31 stalled, 1167 gone from the
+    // bus, 997 left pending (it never completes by itself).
+    using Result = std::uint32_t;
+    // Called (outside the controller's lock) when it arrives on or leaves
+    // the bus.
+    using BusListener = std::function<void(VirtualController&, bool arrived)>;
+
+    explicit VirtualController(VirtualControllerSettings settings = {});
+    ~VirtualController();
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
+
+    void setBusListener(BusListener listener);
+    // Puts it on the bus (in its start mode) / takes it off for good.
+    void plug();
+    void unplug();
+
+    // Each arrival on the bus starts a new attachment; requests made through
+    // an earlier attachment fail with 1167.
+    bool isPresent() const;
+    std::uint32_t attachment() const;
+    eMode mode() const;
+    std::uint16_t productId() const;
+    std::uint16_t releaseNumber() const;
+    const VirtualControllerSettings& settings() const { return m_settings; }
+    bool hasHidInterface() const;
+    std::optional<DfuInterfaceInfo> dfuInterface() const;
+
+    std::vector<std::uint8_t> deviceDescriptor() const;
+    std::vector<std::uint8_t> configurationDescriptor() const;
+
+    Result controlTransfer(std::uint32_t attachment, const UsbSetupPacket& setup,
+                           const std::uint8_t* out, std::uint8_t* in, std::uint32_t& bytes);
+    Result portReset(std::uint32_t attachment);
+
+    // Inspection for tests.
+    std::vector<std::uint8_t> flashImage() const;
+    std::uint32_t blocksReceived() const;
+    std::uint32_t detachRequests() const;
+    std::uint32_t resetRequests() const;
+    std::uint8_t dfuState() const;
+    // Waits until no delayed event (leaving, arriving) is due.
+    void settle();
+
+    DelayedCalls& delayedCalls() { return m_delayed; }
+
+private:
+    Result standardRequest(const UsbSetupPacket& setup, std::uint8_t* in, std::uint32_t& bytes);
+    Result runtimeClassRequest(const UsbSetupPacket& setup);
+    Result dfuClassRequest(const UsbSetupPacket& setup, const std::uint8_t* out, std::uint8_t* in,
+                           std::uint32_t& bytes);
+    std::vector<std::uint8_t> stringDescriptor(std::uint8_t index) const;
+    std::vector<std::uint8_t> configurationLocked() const;
+    // Bus changes; call without holding the lock.
+    void leaveBus();
+    void arrive(eMode mode);
+    void scheduleReboot(std::chrono::milliseconds afterLeaving, bool intoDfu);
+    void notify(bool arrived);
+
+    const VirtualControllerSettings m_settings;
+    mutable std::mutex m_lock;
+    BusListener m_listener;
+    bool m_present = false;
+    std::uint32_t m_attachment = 0;
+    eMode m_mode = eRuntime;
+    std::uint16_t m_runningRelease;
+    std::uint32_t m_detaches = 0;
+    std::uint32_t m_resets = 0;
+    VirtualDfuFunction m_dfu;
+    DelayedCalls m_delayed;
+};
+
+} // namespace Lumo::Lhl2

@@ -1,0 +1,57 @@
+#pragma once
+// How a virtual controller looks and behaves, and the faults it can show.
+// Delays are in unscaled milliseconds; the controller applies the time scale.
+#include "hl/DeviceConfiguration.h"
+#include "hl/driver/UsbSetupPacket.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Lumo::Lhl2 {
+
+struct VirtualControllerFaults {
+    bool refuseDetach = false;        // DETACH is stalled
+    bool noReappearance = false;      // after DETACH it never comes back in DFU mode
+    std::optional<std::uint32_t> errorStatusAtBlock; // GET_STATUS after block k: dfuERROR
+    std::uint8_t errorStatus = Dfu::kErrWrite;       // ... with this status
+    std::optional<std::uint32_t> pendingAtBlock;     // DNLOAD k never completes (until cancelled)
+    std::optional<std::uint32_t> disconnectAtBlock;  // unplugged during DNLOAD k
+    bool stuckInManifest = false;     // stays in dfuMANIFEST (tolerant) / never reboots
+    bool stuckBusy = false;           // stays in dfuDNBUSY after the first block
+    bool getStateFails = false;       // GET_STATE is stalled
+    bool noReturnAfterReboot = false; // leaves the bus after manifestation for good
+    std::optional<std::uint16_t> returnRevision; // comes back reporting this release
+};
+
+struct VirtualControllerSettings {
+    std::uint16_t vendorId = Config::kControllerVendorId;
+    std::uint16_t productId = Config::kControllerProductId; // normal mode; DFU mode is + 2
+    std::uint16_t releaseNumber = 0x0026;     // of the firmware it runs at start
+    std::uint16_t bootLoaderRelease = 0x0100; // bcdDevice in DFU mode
+    std::string manufacturer = "Lumo Works";
+    std::string product = "VELTRO Q4";
+    std::string serialNumber = "VQ4-0001234";
+    std::string location = "port1";
+    bool startInDfuMode = false;
+    bool hasHidInterface = true;
+
+    std::uint8_t attributes = Dfu::kCanDownload | Dfu::kWillDetach; // | kManifestationTolerant
+    std::uint16_t detachTimeout = 1000;
+    std::uint16_t runtimeTransferSize = 1024;
+    std::uint16_t dfuTransferSize = 1024; // 0 and 8192 are faults the host must refuse
+    std::uint32_t pollTimeoutMs = 5;      // bwPollTimeout reported in dfuDNBUSY
+    std::uint32_t busyPollsPerBlock = 1;  // GET_STATUS answers in dfuDNBUSY per block
+    std::uint32_t manifestPolls = 1;      // GET_STATUS answers in dfuMANIFEST
+    std::size_t flashSize = 256 * 1024;
+
+    std::chrono::milliseconds detachDelay{20};         // DETACH until it leaves the bus
+    std::chrono::milliseconds reenumerationDelay{1000}; // off the bus until back in DFU mode
+    std::chrono::milliseconds rebootDelay{1500};        // reboot until back in runtime mode
+    std::chrono::milliseconds requestLatency{0};        // 0: requests complete at once
+
+    VirtualControllerFaults faults;
+};
+
+} // namespace Lumo::Lhl2

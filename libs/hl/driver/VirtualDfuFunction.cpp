@@ -1,0 +1,168 @@
+#include "hl/driver/VirtualDfuFunction.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Lumo::Lhl2 {
+
+VirtualDfuFunction::VirtualDfuFunction(const VirtualControllerSettings& settings)
+    : m_settings(settings), m_flash(settings.flashSize, 0xFF) {}
+
+void VirtualDfuFunction::restart() {
+    m_state = Dfu::kDfuIdle;
+    m_status = Dfu::kOk;
+    m_downloading = false;
+    m_busyLeft = m_manifestLeft = 0;
+}
+
+void VirtualDfuFunction::fail(std::uint8_t status) {
+    m_state = Dfu::kError;
+    m_status = status;
+}
+
+VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& setup,
+                                                         const std::uint8_t* out,
+                                                         std::uint8_t* in, std::uint32_t& bytes,
+                                                         eEffect& effect) {
+    bytes = 0;
+    effect = eNoEffect;
+    switch (setup.bRequest) {
+    case Dfu::kDnload: return download(setup, out);
+    case Dfu::kGetStatus: return getStatus(in, bytes, effect);
+    case Dfu::kGetState:
+        if (m_settings.faults.getStateFails || setup.wLength < 1)
+            return eStall;
+        in[0] = m_state;
+        bytes = 1;
+        return eAck;
+    case Dfu::kClrStatus:
+        if (m_state != Dfu::kError)
+            return eStall;
+        restart();
+        return eAck;
+    case Dfu::kAbort:
+        if (m_state == Dfu::kDfuIdle || m_state == Dfu::kDnloadIdle ||
+            m_state == Dfu::kUploadIdle) {
+            restart();
+            return eAck;
+        }
+        fail(Dfu::kErrStalledPkt);
+        return eStall;
+    default: fail(Dfu::kErrStalledPkt); return eStall;
+    }
+}
+
+VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& setup,
+                                                          const std::uint8_t* data) {
+    const VirtualControllerFaults& faults = m_settings.faults;
+    bool idle = m_state == Dfu::kDfuIdle;
+    if (!idle && m_state != Dfu::kDnloadIdle) {
+        fail(Dfu::kErrStalledPkt);
+        return eStall;
+    }
+    if (setup.wLength == 0) {
+        // End of data: only after at least one block, with the number of the
+        // last block or the next one.
+        std::uint16_t last = std::uint16_t(m_expectedBlock - 1);
+        if (idle || (setup.wValue != last && setup.wValue != std::uint16_t(m_expectedBlock))) {
+            fail(Dfu::kErrStalledPkt);
+            return eStall;
+        }
+        m_state = Dfu::kManifestSync;
+        m_manifestLeft = m_settings.manifestPolls;
+        return eAck;
+    }
+    if (idle && !m_downloading) {
+        m_downloading = true;
+        m_written = m_blocks = m_expectedBlock = 0;
+        m_applicationValid = false; // the old application is being overwritten
+        m_manifested.reset();
+    }
+    if (faults.disconnectAtBlock && *faults.disconnectAtBlock == m_blocks)
+        return eDisconnect;
+    if (faults.pendingAtBlock && *faults.pendingAtBlock == m_blocks)
+        return ePending;
+    if (setup.wValue != std::uint16_t(m_expectedBlock) ||
+        setup.wLength > m_settings.dfuTransferSize) {
+        fail(Dfu::kErrStalledPkt);
+        return eStall;
+    }
+    if (m_written + setup.wLength > m_flash.size()) {
+        fail(Dfu::kErrAddress);
+        return eStall;
+    }
+    std::memcpy(m_flash.data() + m_written, data, setup.wLength);
+    m_written += setup.wLength;
+    ++m_expectedBlock;
+    bool errorHere = faults.errorStatusAtBlock && *faults.errorStatusAtBlock == m_blocks;
+    ++m_blocks;
+    m_state = Dfu::kDnloadSync;
+    m_busyLeft = m_settings.busyPollsPerBlock;
+    if (errorHere)
+        fail(faults.errorStatus);
+    return eAck;
+}
+
+void VirtualDfuFunction::finishManifestation() {
+    auto image = FirmwareImageLayout::validate({m_flash.data(), m_written});
+    m_downloading = false;
+    if (!image) {
+        fail(Dfu::kErrFirmware);
+        return;
+    }
+    m_manifested = image;
+    m_applicationValid = true;
+    m_state = Dfu::kDfuIdle;
+}
+
+VirtualDfuFunction::eOutcome VirtualDfuFunction::getStatus(std::uint8_t* in, std::uint32_t& bytes,
+                                                           eEffect& effect) {
+    const bool tolerant = m_settings.attributes & Dfu::kManifestationTolerant;
+    std::uint32_t poll = 0;
+    switch (m_state) {
+    case Dfu::kDnloadSync:
+    case Dfu::kDnBusy:
+        if (m_settings.faults.stuckBusy || m_busyLeft > 0) {
+            if (m_busyLeft > 0)
+                --m_busyLeft;
+            m_state = Dfu::kDnBusy;
+            poll = m_settings.pollTimeoutMs;
+        } else {
+            m_state = Dfu::kDnloadIdle;
+        }
+        break;
+    case Dfu::kManifestSync:
+        m_state = Dfu::kManifest;
+        poll = m_settings.pollTimeoutMs;
+        if (!tolerant && !m_settings.faults.stuckInManifest) {
+            // Manifests, then reboots by itself (the host never sees the end).
+            finishManifestation();
+            if (m_state == Dfu::kDfuIdle) {
+                m_state = Dfu::kManifest;
+                effect = eRebootNow;
+            }
+        }
+        break;
+    case Dfu::kManifest:
+        if (!tolerant || m_settings.faults.stuckInManifest) {
+            poll = m_settings.pollTimeoutMs;
+        } else if (m_manifestLeft > 0) {
+            --m_manifestLeft;
+            poll = m_settings.pollTimeoutMs;
+        } else {
+            finishManifestation();
+        }
+        break;
+    default: break;
+    }
+    in[0] = m_status;
+    in[1] = std::uint8_t(poll);
+    in[2] = std::uint8_t(poll >> 8);
+    in[3] = std::uint8_t(poll >> 16);
+    in[4] = m_state;
+    in[5] = 0;
+    bytes = 6;
+    return eAck;
+}
+
+} // namespace Lumo::Lhl2

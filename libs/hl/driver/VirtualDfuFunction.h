@@ -1,0 +1,57 @@
+#pragma once
+// The DFU-mode function of the virtual controller: the DFU 1.1 download state
+// machine (dfuIDLE, dfuDNLOAD-SYNC, dfuDNBUSY, dfuDNLOAD-IDLE,
+// dfuMANIFEST-SYNC, dfuMANIFEST, dfuMANIFEST-WAIT-RESET, dfuERROR) with
+// block-number checks, a flash buffer and validation of the manifested image.
+#include "hl/FirmwareImageLayout.h"
+#include "hl/driver/VirtualControllerSettings.h"
+
+#include <vector>
+
+namespace Lumo::Lhl2 {
+
+class VirtualDfuFunction {
+public:
+    enum eOutcome { eAck, eStall, ePending, eDisconnect };
+    // What the controller must do after a request.
+    enum eEffect { eNoEffect, eRebootNow };
+
+    explicit VirtualDfuFunction(const VirtualControllerSettings& settings);
+
+    // A DFU class request in DFU mode. bytes: device-to-host bytes returned.
+    eOutcome request(const UsbSetupPacket& setup, const std::uint8_t* out, std::uint8_t* in,
+                     std::uint32_t& bytes, eEffect& effect);
+    // A fresh start of the boot loader (after a reset or re-enumeration).
+    void restart();
+
+    std::uint8_t state() const { return m_state; }
+    std::uint8_t status() const { return m_status; }
+    const std::vector<std::uint8_t>& flash() const { return m_flash; }
+    std::size_t imageLength() const { return m_written; }
+    std::uint32_t blocksReceived() const { return m_blocks; }
+    // The image that was manifested successfully, if any.
+    const std::optional<FirmwareImageInfo>& manifested() const { return m_manifested; }
+    // Whether the flash holds a complete, valid application.
+    bool applicationValid() const { return m_applicationValid; }
+
+private:
+    eOutcome download(const UsbSetupPacket& setup, const std::uint8_t* data);
+    eOutcome getStatus(std::uint8_t* in, std::uint32_t& bytes, eEffect& effect);
+    void fail(std::uint8_t status);
+    void finishManifestation();
+
+    const VirtualControllerSettings& m_settings;
+    std::uint8_t m_state = Dfu::kDfuIdle;
+    std::uint8_t m_status = Dfu::kOk;
+    std::vector<std::uint8_t> m_flash;
+    std::size_t m_written = 0;
+    std::uint32_t m_blocks = 0;          // data blocks accepted since the download began
+    std::uint32_t m_expectedBlock = 0;   // wBlockNum of the next data block
+    std::uint32_t m_busyLeft = 0;
+    std::uint32_t m_manifestLeft = 0;
+    bool m_downloading = false;
+    bool m_applicationValid = true;
+    std::optional<FirmwareImageInfo> m_manifested;
+};
+
+} // namespace Lumo::Lhl2

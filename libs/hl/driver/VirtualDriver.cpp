@@ -1,0 +1,104 @@
+#include "hl/driver/VirtualDriver.h"
+
+#include "gp/ErrorCodes.h"
+#include "hl/InterfaceClasses.h"
+#include "hl/driver/DriverEvents.h"
+#include "hl/driver/VirtualDriverHandle.h"
+
+#include <cstdio>
+
+namespace Lumo::Lhl2 {
+
+VirtualDriver::~VirtualDriver() { detachAll(); }
+
+std::string VirtualDriver::pathOf(const VirtualController& c, const GP::Guid& interfaceClass) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%s#vid_%04x&pid_%04x&rev_%04x#", kName,
+                  c.settings().vendorId, c.productId(), c.releaseNumber());
+    std::string path = head + c.settings().location + "#" + interfaceClass.toString();
+    for (char& ch : path)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return path;
+}
+
+std::vector<GP::Guid> VirtualDriver::classesOf(const VirtualController& c) {
+    std::vector<GP::Guid> classes = {InterfaceClasses::usbDevice()};
+    if (c.dfuInterface())
+        classes.push_back(InterfaceClasses::controllerDfu());
+    if (c.hasHidInterface())
+        classes.push_back(InterfaceClasses::hid());
+    return classes;
+}
+
+void VirtualDriver::attach(const std::shared_ptr<VirtualController>& controller) {
+    {
+        std::lock_guard lock(m_lock);
+        m_entries.push_back({controller, {}});
+    }
+    std::weak_ptr<VirtualDriver> self = weak_from_this();
+    controller->setBusListener([self](VirtualController& c, bool arrived) {
+        if (auto driver = self.lock())
+            driver->onBus(c, arrived);
+    });
+}
+
+void VirtualDriver::detachAll() {
+    std::vector<tEntry> entries;
+    {
+        std::lock_guard lock(m_lock);
+        entries.swap(m_entries);
+    }
+    for (auto& e : entries)
+        e.controller->setBusListener(nullptr);
+}
+
+// Keeps the paths a controller has while on the bus, so its removal names
+// the same paths its arrival did.
+void VirtualDriver::onBus(VirtualController& controller, bool arrived) {
+    std::vector<std::pair<GP::Guid, std::string>> paths;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto& e : m_entries) {
+            if (e.controller.get() != &controller)
+                continue;
+            if (arrived) {
+                e.paths.clear();
+                for (const auto& g : classesOf(controller))
+                    e.paths.emplace_back(g, pathOf(controller, g));
+            }
+            paths = arrived ? e.paths : std::move(e.paths);
+            if (!arrived)
+                e.paths.clear();
+        }
+    }
+    for (const auto& [guid, path] : paths)
+        DriverEvents::raise(arrived, guid, path);
+}
+
+std::vector<std::string> VirtualDriver::interfacePaths(const GP::Guid& interfaceClass) {
+    std::vector<std::string> result;
+    std::lock_guard lock(m_lock);
+    for (auto& e : m_entries)
+        for (const auto& [guid, path] : e.paths)
+            if (guid == interfaceClass)
+                result.push_back(path);
+    return result;
+}
+
+std::unique_ptr<DriverHandle> VirtualDriver::open(const std::string& path, std::uint32_t& error) {
+    std::lock_guard lock(m_lock);
+    for (auto& e : m_entries) {
+        for (const auto& p : e.paths) {
+            if (p.second == path && e.controller->isPresent()) {
+                error = GP::Err::kSuccess;
+                return std::make_unique<VirtualDriverHandle>(e.controller,
+                                                             e.controller->attachment());
+            }
+        }
+    }
+    error = GP::Err::kFileNotFound;
+    return nullptr;
+}
+
+} // namespace Lumo::Lhl2

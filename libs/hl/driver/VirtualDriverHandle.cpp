@@ -1,0 +1,108 @@
+#include "hl/driver/VirtualDriverHandle.h"
+
+#include "gp/ErrorCodes.h"
+#include "gp/TimeScale.h"
+#include "gp/Utf.h"
+#include "hl/driver/IoControlTranslator.h"
+
+#include <algorithm>
+
+namespace Lumo::Lhl2 {
+
+namespace Err = GP::Err;
+
+bool VirtualDriverHandle::tPending::finish(IoRequest* request, std::uint32_t error,
+                                           std::uint32_t bytes) {
+    std::lock_guard guard(lock);
+    auto it = std::find(requests.begin(), requests.end(), request);
+    if (it == requests.end())
+        return false;
+    requests.erase(it);
+    request->complete(error, bytes);
+    return true;
+}
+
+VirtualDriverHandle::VirtualDriverHandle(std::shared_ptr<VirtualController> controller,
+                                         std::uint32_t attachment)
+    : m_controller(std::move(controller)), m_attachment(attachment),
+      m_dfu(m_controller->dfuInterface()) {}
+
+VirtualDriverHandle::~VirtualDriverHandle() {
+    std::lock_guard guard(m_pending->lock);
+    for (IoRequest* r : m_pending->requests)
+        r->complete(Err::kOperationAborted, 0);
+    m_pending->requests.clear();
+}
+
+std::uint32_t VirtualDriverHandle::carryOut(IoRequest& request, std::uint32_t& bytes) {
+    bytes = 0;
+    UsbAction action = IoControlTranslator::translate(request, m_dfu);
+    switch (action.kind) {
+    case UsbAction::eRefuse: return action.refuseError;
+    case UsbAction::eDfuInfo:
+        if (m_controller->attachment() != m_attachment || !m_controller->isPresent())
+            return Err::kDeviceNotConnected;
+        return IoControlTranslator::answerDfuInfo(request, m_dfu, bytes);
+    case UsbAction::ePortReset: return m_controller->portReset(m_attachment);
+    case UsbAction::eControl:
+        return m_controller->controlTransfer(m_attachment, action.setup, action.outData,
+                                             action.inData, bytes);
+    }
+    return Err::kInvalidParameter;
+}
+
+std::uint32_t VirtualDriverHandle::hold(IoRequest& request, std::uint32_t error,
+                                        std::uint32_t bytes) {
+    {
+        std::lock_guard guard(m_pending->lock);
+        m_pending->requests.push_back(&request);
+    }
+    auto latency = m_controller->settings().requestLatency;
+    if (error != Err::kIoPending && latency.count() > 0) {
+        std::weak_ptr<tPending> pending = m_pending;
+        m_controller->delayedCalls().post(GP::TimeScale::scaled(latency),
+                                          [pending, &request, error, bytes] {
+                                              if (auto p = pending.lock())
+                                                  p->finish(&request, error, bytes);
+                                          });
+    }
+    return Err::kIoPending;
+}
+
+std::uint32_t VirtualDriverHandle::submit(IoRequest& request) {
+    std::uint32_t bytes = 0;
+    std::uint32_t error = carryOut(request, bytes);
+    if (error == Err::kIoPending || m_controller->settings().requestLatency.count() > 0)
+        return hold(request, error, bytes);
+    request.complete(error, bytes);
+    return error;
+}
+
+bool VirtualDriverHandle::cancel(IoRequest& request) {
+    m_pending->finish(&request, Err::kOperationAborted, 0);
+    return true;
+}
+
+std::uint32_t VirtualDriverHandle::hidAttributes(HidAttributes& attributes) {
+    if (!m_controller->isPresent() || m_controller->attachment() != m_attachment)
+        return Err::kDeviceNotConnected;
+    if (!m_controller->hasHidInterface())
+        return Err::kNotSupported;
+    attributes = {m_controller->settings().vendorId, m_controller->productId(),
+                  m_controller->releaseNumber()};
+    return Err::kSuccess;
+}
+
+std::uint32_t VirtualDriverHandle::hidString(eHidString which, std::u16string& text) {
+    HidAttributes unused;
+    if (std::uint32_t e = hidAttributes(unused))
+        return e;
+    const auto& s = m_controller->settings();
+    const std::string& utf8 = which == eHidManufacturer ? s.manufacturer
+                              : which == eHidProduct    ? s.product
+                                                        : s.serialNumber;
+    text = GP::Utf::toUtf16(utf8);
+    return Err::kSuccess;
+}
+
+} // namespace Lumo::Lhl2

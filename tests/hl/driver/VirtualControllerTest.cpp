@@ -1,0 +1,209 @@
+#include "../VirtualBus.h"
+#include "DriverRequestChecks.h"
+#include "hl/InterfaceClasses.h"
+#include "hl/driver/DriverEvents.h"
+
+#include <mutex>
+
+using namespace Lumo::Lhl2;
+using namespace Lumo::Lhl2::Testing;
+namespace Err = Lumo::GP::Err;
+
+namespace {
+
+class VirtualControllerTest : public VirtualBus {
+protected:
+    // The controller's DFU interface, opened through the registry.
+    std::unique_ptr<DriverHandle> openDfu(const VirtualController& c) {
+        c.productId(); // the path follows the current mode
+        std::uint32_t error = 0;
+        auto h = DriverRegistry::instance().open(
+            VirtualDriver::pathOf(c, InterfaceClasses::controllerDfu()), error);
+        EXPECT_TRUE(h) << "open failed with " << error;
+        return h;
+    }
+    // Waits (scaled) until the controller is back on the bus in the mode.
+    bool waitFor(VirtualController& c, VirtualController::eMode mode) {
+        for (int i = 0; i < 1000; ++i) {
+            c.settle();
+            if (c.isPresent() && c.mode() == mode)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(VirtualControllerTest, RuntimeModeAnswersIdentityAndDfuInformation) {
+    VirtualControllerSettings s;
+    auto c = plug(s);
+    auto h = openDfu(*c);
+    ASSERT_TRUE(h);
+    checkIdentity(*h, s, s.productId, s.releaseNumber);
+    checkDfuInfo(*h, 1, s.attributes, s.runtimeTransferSize);
+    HidAttributes hid;
+    ASSERT_EQ(h->hidAttributes(hid), 0u);
+    EXPECT_EQ(hid.productId, s.productId);
+}
+
+TEST_F(VirtualControllerTest, DetachReEnumeratesInDfuModeWithTheSameSerialNumber) {
+    VirtualControllerSettings s;
+    auto c = plug(s);
+    auto runtime = openDfu(*c);
+    ASSERT_EQ(request(*runtime, IoControl::kDfuDetach, nullptr, 0, nullptr, 0), 0u);
+    ASSERT_TRUE(waitFor(*c, VirtualController::eDfuMode));
+    std::uint8_t buf[18];
+    EXPECT_EQ(request(*runtime, IoControl::kGetDescriptor, "\0\0\0\0\1\0\0\0", 8, buf, 18),
+              Err::kDeviceNotConnected)
+        << "a handle of the earlier attachment is dead";
+    auto dfu = openDfu(*c);
+    ASSERT_TRUE(dfu);
+    checkIdentity(*dfu, s, s.productId + 2, s.bootLoaderRelease);
+    checkDfuInfo(*dfu, 2, s.attributes, s.dfuTransferSize);
+    HidAttributes hid;
+    EXPECT_NE(dfu->hidAttributes(hid), 0u) << "the boot loader has no HID interface";
+}
+
+TEST_F(VirtualControllerTest, DownloadManifestAndRebootIntoTheNewRelease) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    s.busyPollsPerBlock = 2;
+    auto c = plug(s);
+    auto image = FirmwareImageLayout::makeImage(5000, 0x0027);
+    auto h = openDfu(*c);
+    ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
+    Status m = getStatus(*h);
+    EXPECT_EQ(m.bState, 7) << "dfuMANIFEST while it reboots";
+    EXPECT_EQ(m.bStatus, 0);
+    ASSERT_TRUE(waitFor(*c, VirtualController::eRuntime));
+    EXPECT_EQ(c->releaseNumber(), 0x0027);
+    EXPECT_EQ(c->flashImage(), image);
+}
+
+TEST_F(VirtualControllerTest, TolerantControllerStaysAndReturnsToIdle) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    s.attributes |= Dfu::kManifestationTolerant;
+    auto c = plug(s);
+    auto image = FirmwareImageLayout::makeImage(3000, 0x0027);
+    auto h = openDfu(*c);
+    ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
+    EXPECT_EQ(getStatus(*h).bState, 7);
+    EXPECT_EQ(getStatus(*h).bState, 7);
+    EXPECT_EQ(getStatus(*h).bState, 2) << "manifested, back in dfuIDLE";
+    EXPECT_TRUE(c->isPresent());
+    EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
+    ASSERT_TRUE(waitFor(*c, VirtualController::eRuntime));
+    EXPECT_EQ(c->releaseNumber(), 0x0027);
+}
+
+TEST_F(VirtualControllerTest, CorruptImageFailsManifestationAndStaysInTheBootLoader) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    auto c = plug(s);
+    auto image = FirmwareImageLayout::makeImage(3000, 0x0027);
+    image[2000] ^= 0xFF;
+    auto h = openDfu(*c);
+    ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
+    Status m = getStatus(*h);
+    EXPECT_EQ(m.bState, 10);
+    EXPECT_EQ(m.bStatus, Dfu::kErrFirmware);
+    EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
+    ASSERT_TRUE(waitFor(*c, VirtualController::eDfuMode)) << "no valid application to start";
+}
+
+TEST_F(VirtualControllerTest, BlockNumbersAreChecked) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    auto c = plug(s);
+    auto h = openDfu(*c);
+    checkBlockNumberIsChecked(*h);
+    EXPECT_NE(request(*h, IoControl::kDfuAbort, nullptr, 0, nullptr, 0), 0u);
+}
+
+TEST_F(VirtualControllerTest, FaultKnobs) {
+    std::uint8_t data[64] = {};
+    auto block0 = dnloadBlock(0, data, 64);
+    {
+        VirtualControllerSettings s;
+        s.faults.refuseDetach = true;
+        auto c = plug(s);
+        EXPECT_EQ(request(*openDfu(*c), IoControl::kDfuDetach, nullptr, 0, nullptr, 0),
+                  Err::kGenFailure);
+    }
+    {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        s.location = "errorport";
+        s.faults.errorStatusAtBlock = 0;
+        auto h = openDfu(*plug(s));
+        EXPECT_EQ(request(*h, IoControl::kDfuDownload, block0.data(), 8196, nullptr, 0), 0u);
+        Status st = getStatus(*h);
+        EXPECT_EQ(st.bStatus, Dfu::kErrWrite);
+        EXPECT_EQ(st.bState, 10);
+    }
+    {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        s.location = "unplugport";
+        s.faults.disconnectAtBlock = 0;
+        auto c = plug(s);
+        auto h = openDfu(*c);
+        EXPECT_EQ(request(*h, IoControl::kDfuDownload, block0.data(), 8196, nullptr, 0),
+                  Err::kDeviceNotConnected);
+        EXPECT_FALSE(c->isPresent());
+    }
+    {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        s.location = "stateport";
+        s.faults.getStateFails = true;
+        std::uint8_t state;
+        EXPECT_EQ(request(*openDfu(*plug(s)), IoControl::kDfuGetState, nullptr, 0, &state, 1),
+                  Err::kGenFailure);
+    }
+}
+
+TEST_F(VirtualControllerTest, PendingRequestCompletesOnlyWhenCancelled) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    s.faults.pendingAtBlock = 0;
+    auto h = openDfu(*plug(s));
+    std::uint8_t data[8] = {};
+    auto block = dnloadBlock(0, data, 8);
+    IoRequest r;
+    r.code = IoControl::kDfuDownload;
+    r.input = block.data();
+    r.inputSize = 8196;
+    r.reset();
+    ASSERT_EQ(h->submit(r), Err::kIoPending);
+    EXPECT_FALSE(r.completion().waitFor(std::chrono::milliseconds(20)));
+    EXPECT_TRUE(h->cancel(r));
+    r.completion().wait();
+    EXPECT_EQ(r.error(), Err::kOperationAborted);
+}
+
+TEST_F(VirtualControllerTest, ArrivalsAndRemovalsAreRaisedForEachInterfaceClass) {
+    std::mutex lock;
+    std::vector<std::pair<bool, std::string>> events;
+    DriverEvents::setHandler([&](bool arrival, const Lumo::GP::Guid&, const std::string& path) {
+        std::lock_guard g(lock);
+        events.emplace_back(arrival, path);
+    });
+    VirtualControllerSettings s;
+    auto c = plug(s);
+    auto paths = m_driver->interfacePaths(InterfaceClasses::controllerDfu());
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0],
+              "virtual#vid_3a7c&pid_0140&rev_0026#port1#{7224fc92-a684-40ca-968b-6062d2713cb3}");
+    c->unplug();
+    DriverEvents::setHandler(nullptr);
+    std::lock_guard g(lock);
+    ASSERT_EQ(events.size(), 6u) << "usb device, DFU and HID interfaces, in and out";
+    EXPECT_TRUE(events[0].first);
+    EXPECT_FALSE(events[5].first);
+    EXPECT_EQ(events[1].second, paths[0]);
+    EXPECT_TRUE(m_driver->interfacePaths(InterfaceClasses::controllerDfu()).empty());
+}
