@@ -27,7 +27,8 @@ public:
 private:
     void assign(std::string_view text) {
         m_length = std::uint8_t(text.size() < Capacity ? text.size() : Capacity);
-        std::memcpy(m_text, text.data(), m_length);
+        if (m_length)
+            std::memcpy(m_text, text.data(), m_length);
         m_text[m_length] = '\0';
     }
 

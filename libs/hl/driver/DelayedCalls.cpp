@@ -40,8 +40,9 @@ void DelayedCalls::run() {
             continue;
         }
         auto first = m_calls.begin();
-        if (first->first > std::chrono::steady_clock::now()) {
-            m_wake.wait_until(lock, first->first);
+        const auto due = first->first; // a copy: the entry may go while we wait
+        if (due > std::chrono::steady_clock::now()) {
+            m_wake.wait_until(lock, due);
             continue;
         }
         auto call = std::move(first->second);

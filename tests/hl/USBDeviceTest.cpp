@@ -1,0 +1,165 @@
+#include "VirtualBus.h"
+#include "gp/ErrorCodes.h"
+#include "gp/Trace.h"
+#include "gp/WaitEvent.h"
+#include "hl/InterfaceClasses.h"
+#include "hl/USBDevice.h"
+#include "hl/driver/IoControlCodes.h"
+
+#include <cstdlib>
+#include <thread>
+
+using namespace Lumo::Lhl2;
+using namespace Lumo::Lhl2::Testing;
+namespace Err = Lumo::GP::Err;
+using Lumo::GP::Trace;
+
+namespace {
+
+class USBDeviceTest : public VirtualBus {
+protected:
+    USBDeviceOSHandle dfuPath(const VirtualController& c) {
+        return USBDeviceOSHandle::fromPath(VirtualDriver::pathOf(c, InterfaceClasses::controllerDfu()));
+    }
+    void TearDown() override {
+        Trace::setThreshold(Trace::kDefaultThreshold);
+        Trace::disableAllChannels();
+        unsetenv("LUMO_DEBUG_OUTPUT");
+        VirtualBus::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(USBDeviceTest, OpenReadsTheIdentityAndCloseKeepsIt) {
+    VirtualControllerSettings s;
+    auto c = plug(s);
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(device.identity().serialNumber, s.serialNumber);
+    EXPECT_EQ(device.identity().releaseNumber, s.releaseNumber);
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_EQ(device.path(), "");
+    EXPECT_EQ(device.identity().serialNumber, s.serialNumber);
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(USBDeviceTest, FailedOpenLeavesPathAndIdentity) {
+    auto c = plug();
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    std::string path = device.path();
+    EXPECT_FALSE(device.open(USBDeviceOSHandle{"virtual#vid_0000&pid_0000&rev_0000#x#{}"}));
+    EXPECT_EQ(device.path(), path);
+    EXPECT_EQ(device.identity().productId, c->productId());
+}
+
+TEST_F(USBDeviceTest, ControlTransfers) {
+    auto c = plug();
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    std::uint8_t d[64] = {};
+    USBDevice::tSetup get{0x80, 6, 0x0100, 0, 64, d};
+    ASSERT_EQ(device.controlTransfer(get), 0u);
+    EXPECT_EQ(get.transferred, 18u) << "device to host reports the bytes returned";
+    EXPECT_EQ(d[0], 18);
+    // wLength 0 with a data pointer sends only the request block: a DETACH.
+    USBDevice::tSetup detach{0x21, 0, 1000, 1, 0, d};
+    EXPECT_EQ(device.controlTransfer(detach), 0u);
+    EXPECT_EQ(c->detachRequests(), 1u);
+    // Host to device with data goes out as block + data.
+    std::uint8_t payload[4] = {1, 2, 3, 4};
+    USBDevice::tSetup unknown{0x21, 0x42, 0, 1, 4, payload};
+    EXPECT_EQ(device.controlTransfer(unknown), Err::kGenFailure) << "stalled";
+}
+
+TEST_F(USBDeviceTest, PendingRequestTimesOutIsCancelledAndTraced) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    s.faults.pendingAtBlock = 0;
+    auto c = plug(s);
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    Trace::setThreshold(1);
+    Trace::enableChannel("USBDevice");
+    setenv("LUMO_DEBUG_OUTPUT", "1", 1);
+    std::vector<std::uint8_t> block(IoControl::kDownloadBlockSize, 0);
+    block[2] = 8;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.ioControl(IoControl::kDfuDownload, block.data(), 8196, nullptr, 0, nullptr),
+              Err::kWaitTimeout);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "USBDevice: deviceIoControl timed out after 500 ms)\n");
+    std::uint8_t state = 0;
+    EXPECT_EQ(device.ioControl(IoControl::kDfuGetState, nullptr, 0, &state, 1, nullptr), 0u)
+        << "the thread's record is usable again";
+}
+
+TEST_F(USBDeviceTest, SignalledCancelEventReturns1223WithoutTimeoutTrace) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    s.faults.pendingAtBlock = 0;
+    auto c = plug(s);
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    Trace::setThreshold(1);
+    Trace::enableChannel("USBDevice");
+    setenv("LUMO_DEBUG_OUTPUT", "1", 1);
+    Lumo::GP::WaitEvent cancel;
+    cancel.set();
+    std::vector<std::uint8_t> block(IoControl::kDownloadBlockSize, 0);
+    block[2] = 8;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.ioControl(IoControl::kDfuDownload, block.data(), 8196, nullptr, 0, nullptr,
+                               60000, &cancel),
+              Err::kCancelled);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(USBDeviceTest, DelayedCompletionIsWaitedFor) {
+    VirtualControllerSettings s;
+    s.requestLatency = std::chrono::milliseconds(100);
+    auto c = plug(s);
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    std::uint8_t info[7] = {};
+    std::uint32_t bytes = 0;
+    EXPECT_EQ(device.ioControl(IoControl::kDfuInfo, nullptr, 0, info, 7, &bytes), 0u);
+    EXPECT_EQ(bytes, 7u);
+    EXPECT_EQ(info[0], 1);
+}
+
+TEST_F(USBDeviceTest, ConcurrentRequestsFromSeveralThreadsNeverCross) {
+    VirtualControllerSettings s;
+    s.requestLatency = std::chrono::milliseconds(1);
+    auto c = plug(s);
+    USBDevice device;
+    ASSERT_TRUE(device.open(dfuPath(*c)));
+    // Each thread reads a different descriptor into its own buffer and checks
+    // that it got its own answer every time.
+    auto worker = [&](int which, int& failures) {
+        for (int i = 0; i < 100; ++i) {
+            std::uint8_t req[8] = {0, 0, 0, 0, std::uint8_t(which == 0 ? 1 : 3),
+                                   std::uint8_t(which), 0x09, 0x04};
+            std::uint8_t out[258] = {};
+            std::uint32_t bytes = 0;
+            std::uint32_t e = device.ioControl(IoControl::kGetDescriptor, req, 8, out, 258, &bytes,
+                                               60000);
+            bool ok = e == 0 && (which == 0 ? bytes == 18 && out[1] == 1
+                                            : out[1] == 3 && bytes == out[0]);
+            if (!ok)
+                ++failures;
+        }
+    };
+    int failures[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(worker, t, std::ref(failures[t]));
+    for (auto& t : threads)
+        t.join();
+    for (int f : failures)
+        EXPECT_EQ(f, 0);
+}
