@@ -25,7 +25,16 @@ std::atomic<double>& factorStore() {
     return value;
 }
 
+std::atomic<TimeScale::SleepObserver> g_observer{nullptr};
+
+void observe(std::chrono::milliseconds duration) {
+    if (auto observer = g_observer.load())
+        observer(duration);
+}
+
 } // namespace
+
+void TimeScale::setSleepObserver(SleepObserver observer) { g_observer.store(observer); }
 
 double TimeScale::factor() { return factorStore().load(); }
 
@@ -40,10 +49,12 @@ std::chrono::nanoseconds TimeScale::scaled(std::chrono::milliseconds duration) {
 }
 
 void TimeScale::sleep(std::chrono::milliseconds duration) {
+    observe(duration);
     std::this_thread::sleep_for(scaled(duration));
 }
 
 void TimeScale::sleepInterruptible(std::chrono::milliseconds duration) {
+    observe(duration);
     boost::this_thread::sleep_for(boost::chrono::nanoseconds(scaled(duration).count()));
 }
 

@@ -19,6 +19,11 @@ public:
     // Sleeps for the scaled duration; on a Boost thread this is an
     // interruption point, so an interruption request ends it at once.
     static void sleepInterruptible(std::chrono::milliseconds duration);
+
+    // Tests watch the waits a component makes (unscaled durations) without
+    // timing them.
+    using SleepObserver = void (*)(std::chrono::milliseconds);
+    static void setSleepObserver(SleepObserver observer);
 };
 
 // A point in time a scaled duration from now.

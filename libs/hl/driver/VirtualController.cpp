@@ -290,6 +290,11 @@ std::uint32_t VirtualController::blocksReceived() const {
     return m_dfu.blocksReceived();
 }
 
+std::vector<std::pair<std::uint16_t, std::uint16_t>> VirtualController::downloadLog() const {
+    std::lock_guard lock(m_lock);
+    return m_dfu.downloadLog();
+}
+
 std::uint32_t VirtualController::detachRequests() const {
     std::lock_guard lock(m_lock);
     return m_detaches;

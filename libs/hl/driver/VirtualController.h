@@ -60,6 +60,7 @@ public:
     // Inspection for tests.
     std::vector<std::uint8_t> flashImage() const;
     std::uint32_t blocksReceived() const;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> downloadLog() const;
     std::uint32_t detachRequests() const;
     std::uint32_t resetRequests() const;
     std::uint8_t dfuState() const;

@@ -55,6 +55,7 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& s
 VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& setup,
                                                           const std::uint8_t* data) {
     const VirtualControllerFaults& faults = m_settings.faults;
+    m_log.emplace_back(setup.wValue, setup.wLength);
     bool idle = m_state == Dfu::kDfuIdle;
     if (!idle && m_state != Dfu::kDnloadIdle) {
         fail(Dfu::kErrStalledPkt);
@@ -73,6 +74,7 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
         return eAck;
     }
     if (idle && !m_downloading) {
+        m_log.assign(1, {setup.wValue, setup.wLength});
         m_downloading = true;
         m_written = m_blocks = m_expectedBlock = 0;
         m_applicationValid = false; // the old application is being overwritten

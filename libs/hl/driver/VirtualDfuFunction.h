@@ -29,6 +29,10 @@ public:
     const std::vector<std::uint8_t>& flash() const { return m_flash; }
     std::size_t imageLength() const { return m_written; }
     std::uint32_t blocksReceived() const { return m_blocks; }
+    // Every DNLOAD request seen: (wBlockNum, wLength).
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>>& downloadLog() const {
+        return m_log;
+    }
     // The image that was manifested successfully, if any.
     const std::optional<FirmwareImageInfo>& manifested() const { return m_manifested; }
     // Whether the flash holds a complete, valid application.
@@ -52,6 +56,7 @@ private:
     bool m_downloading = false;
     bool m_applicationValid = true;
     std::optional<FirmwareImageInfo> m_manifested;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> m_log;
 };
 
 } // namespace Lumo::Lhl2
