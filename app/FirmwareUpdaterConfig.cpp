@@ -1,0 +1,37 @@
+#include "FirmwareUpdaterConfig.h"
+
+#include "VQ4UpdaterUpgradeLogic.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace Lumo {
+
+FirmwareUpdaterConfig FirmwareUpdaterConfig::forVQ4(VQ4UpdaterUpgradeLogic& logic) {
+    using namespace boost::placeholders;
+    using L = VQ4UpdaterUpgradeLogic;
+    FirmwareUpdaterConfig c;
+    c.productName = "Veltro Q4";
+    c.productCode = "VQ4";
+    c.applicationName = "VQ4 Updater";
+    c.displayName = "VELTRO Q4 UPDATER";
+    c.noticeText = "\xc2\xa9 Lumo"; // 7 bytes in UTF-8
+    c.version = "3.16.0";
+    c.contributorsLine1 = "Mara Lindqvist, Tomasz Wrona, Ines Duarte";
+    c.contributorsLine2 = "Kenji Arai, Petra Novak, Oluwaseun Adeyemi";
+    c.contributorsLine3 = "Lucas Ferreira, Hanna Virtanen";
+    c.contributorsLine4 = "Amir Haddad, Sofia Rossi";
+    c.contributorsLine5 = "";
+    c.windowTitle = c.applicationName;
+    c.instanceKey = "VQ4Updater-PROJECT_GUID";
+    c.scanForDevice = boost::bind(&L::scanForDevice, &logic);
+    c.enterDfuMode = boost::bind(&L::enterDfuMode, &logic);
+    c.findDfuDevice = boost::bind(&L::findDfuDevice, &logic);
+    c.startUpdate = boost::bind(&L::startUpdate, &logic, _1);
+    c.getDeviceInfo = boost::bind(&L::getDeviceInfo, &logic, _1, _2, _3, _4);
+    c.isUpdateRunning = boost::bind(&L::isUpdateRunning, &logic);
+    c.setWindow = boost::bind(&L::setWindow, &logic, _1);
+    c.stopUpdate = boost::bind(&L::stopUpdate, &logic);
+    return c;
+}
+
+} // namespace Lumo

@@ -1,0 +1,28 @@
+#include "VirtualControllerSetup.h"
+
+#include <gtest/gtest.h>
+
+using namespace Lumo;
+
+TEST(VirtualControllerSetupTest, RevisionTexts) {
+    EXPECT_EQ(VirtualControllerSetup::parseRevision("0.2.6"), 0x0026);
+    EXPECT_EQ(VirtualControllerSetup::parseRevision("1.2.3"), 0x0123);
+    EXPECT_EQ(VirtualControllerSetup::parseRevision("255.15.15"), 0xFFFF);
+    for (const char* bad : {"", "0.2", "0.2.16", "256.0.0", "a.b.c", "0..1", "0.2.6.1", "-1.2.3"})
+        EXPECT_FALSE(VirtualControllerSetup::parseRevision(bad)) << bad;
+}
+
+TEST(VirtualControllerSetupTest, FaultOptions) {
+    Lhl2::VirtualControllerSettings s;
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("error-at-block=12", s));
+    EXPECT_EQ(s.faults.errorStatusAtBlock, 12u);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("transfer-size=8192", s));
+    EXPECT_EQ(s.dfuTransferSize, 8192);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("return-revision=0.2.5", s));
+    EXPECT_EQ(s.faults.returnRevision, 0x0025);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("tolerant", s));
+    EXPECT_TRUE(s.attributes & Lhl2::Dfu::kManifestationTolerant);
+    for (const char* bad : {"nonsense", "error-at-block", "error-at-block=x", "tolerant=1",
+                            "transfer-size=70000", "return-revision=9"})
+        EXPECT_FALSE(VirtualControllerSetup::applyFault(bad, s)) << bad;
+}
