@@ -35,7 +35,7 @@ std::vector<std::string> VirtualControllerSetup::faultNames() {
     return {"refuse-detach",       "no-reappearance",    "transfer-size=N",   "error-at-block=K",
             "pending-at-block=K",  "disconnect-at-block=K", "stuck-busy",     "stuck-in-manifest",
             "get-state-fails",     "no-return",          "return-revision=X.Y.Z", "tolerant",
-            "start-in-dfu"};
+            "start-in-dfu",        "poll-timeout=MS"};
 }
 
 bool VirtualControllerSetup::applyFault(const std::string& option, VirtualControllerSettings& s) {
@@ -68,6 +68,7 @@ bool VirtualControllerSetup::applyFault(const std::string& option, VirtualContro
     else if (name == "error-at-block") f.errorStatusAtBlock = std::uint32_t(n);
     else if (name == "pending-at-block") f.pendingAtBlock = std::uint32_t(n);
     else if (name == "disconnect-at-block") f.disconnectAtBlock = std::uint32_t(n);
+    else if (name == "poll-timeout") s.pollTimeoutMs = std::uint32_t(n);
     else return false;
     return true;
 }

@@ -275,7 +275,10 @@ VirtualController::Result VirtualController::portReset(std::uint32_t attachment)
     }
     // A reset re-enumerates: the boot loader starts the application when the
     // flash holds a valid one; the application simply restarts.
-    scheduleReboot(m_settings.rebootDelay, false);
+    if (m_settings.faults.noReturnAfterReboot && mode() == eDfuMode)
+        m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this] { leaveBus(); });
+    else
+        scheduleReboot(m_settings.rebootDelay, false);
     return Err::kSuccess;
 }
 

@@ -21,7 +21,7 @@ struct VirtualControllerFaults {
     bool stuckInManifest = false;     // stays in dfuMANIFEST (tolerant) / never reboots
     bool stuckBusy = false;           // stays in dfuDNBUSY after the first block
     bool getStateFails = false;       // GET_STATE is stalled
-    bool noReturnAfterReboot = false; // leaves the bus after manifestation for good
+    bool noReturnAfterReboot = false; // leaves the bus for good when it reboots out of DFU mode
     std::optional<std::uint16_t> returnRevision; // comes back reporting this release
 };
 
@@ -29,7 +29,7 @@ struct VirtualControllerSettings {
     std::uint16_t vendorId = Config::kControllerVendorId;
     std::uint16_t productId = Config::kControllerProductId; // normal mode; DFU mode is + 2
     std::uint16_t releaseNumber = 0x0026;     // of the firmware it runs at start
-    std::uint16_t bootLoaderRelease = 0x0100; // bcdDevice in DFU mode
+    std::uint16_t bootLoaderRelease = 0x0000; // bcdDevice in DFU mode: no firmware to report
     std::string manufacturer = "Lumo Works";
     std::string product = "VELTRO Q4";
     std::string serialNumber = "VQ4-0001234";

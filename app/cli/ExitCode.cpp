@@ -1,0 +1,18 @@
+#include "ExitCode.h"
+
+namespace Lumo::Cli::ExitCode {
+
+std::string table() {
+    return "Exit codes:\n"
+           "  0  updated (info: controller found)\n"
+           "  2  bad command line\n"
+           "  3  already up to date\n"
+           "  4  no controller found\n"
+           "  5  could not enter DFU mode\n"
+           "  6  download failed\n"
+           "  7  controller did not come back\n"
+           "  8  controller came back with another revision\n"
+           "  9  cancelled\n";
+}
+
+} // namespace Lumo::Cli::ExitCode

@@ -1,0 +1,53 @@
+// vq4-update: the command-line VELTRO Q4 updater.
+#include "CommandLine.h"
+#include "CommandLineUpdater.h"
+#include "ExitCode.h"
+#include "FirmwareUpdaterConfig.h"
+#include "VQ4UpdaterUpgradeLogic.h"
+#include "VirtualControllerSetup.h"
+#include "gp/AppIdentity.h"
+#include "gp/Init_GP.h"
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using namespace Lumo;
+
+namespace {
+
+int run(const Cli::CommandLine& line) {
+    std::unique_ptr<VirtualControllerSetup> simulation;
+    if (line.simulate)
+        simulation = std::make_unique<VirtualControllerSetup>(line.simulation);
+    VQ4UpdaterUpgradeLogic logic;
+    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    Cli::CommandLineUpdater::tIo io;
+    io.outIsTerminal = isatty(STDOUT_FILENO);
+    io.inIsTerminal = isatty(STDIN_FILENO);
+    Cli::CommandLineUpdater updater(config, [&logic] { return logic.confirmedBytes(); }, io);
+    return line.command == Cli::CommandLine::eInfo ? updater.info() : updater.update(line.yes);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto line = Cli::CommandLine::parse(argc, argv, error);
+    if (!line) {
+        std::fprintf(stderr, "vq4-update: %s\nTry 'vq4-update --help'.\n", error.c_str());
+        return Cli::ExitCode::kUsage;
+    }
+    if (line->command == Cli::CommandLine::eHelp) {
+        std::fputs(Cli::CommandLine::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (line->command == Cli::CommandLine::eVersion) {
+        std::printf("vq4-update %s\n", LUMO_VERSION);
+        return 0;
+    }
+    GP::Init_GP(GP::makeFourCC("ZR7K"), "VQ4 Update");
+    int code = run(*line);
+    GP::Exit_GP();
+    return code;
+}
