@@ -59,7 +59,8 @@ std::uint32_t FirmwareImageLayout::imageCrc(std::span<const std::uint8_t> image)
     return std::uint32_t(crc);
 }
 
-std::optional<FirmwareImageInfo> FirmwareImageLayout::validate(std::span<const std::uint8_t> image) {
+std::optional<FirmwareImageInfo> FirmwareImageLayout::validate(std::span<const std::uint8_t> image,
+                                                               bool checkCrc) {
     if (image.size() < kInfoOffset + kInfoSize)
         return std::nullopt;
     std::uint32_t sp = le32(image.data());
@@ -74,7 +75,8 @@ std::optional<FirmwareImageInfo> FirmwareImageLayout::validate(std::span<const s
     out.releaseNumber = std::uint16_t(info[4] | info[5] << 8);
     out.length = le32(info + 8);
     out.crc = le32(info + 12);
-    if (le32(info) != kInfoMagic || out.length != image.size() || out.crc != imageCrc(image))
+    if (le32(info) != kInfoMagic || out.length != image.size() ||
+        (checkCrc && out.crc != imageCrc(image)))
         return std::nullopt;
     return out;
 }

@@ -32,7 +32,8 @@ public:
     static std::uint32_t imageCrc(std::span<const std::uint8_t> image);
     // Checks the vector table and the information block (magic, length, CRC);
     // the information when all of it holds.
-    static std::optional<FirmwareImageInfo> validate(std::span<const std::uint8_t> image);
+    static std::optional<FirmwareImageInfo> validate(std::span<const std::uint8_t> image,
+                                                     bool checkCrc = true);
     // A deterministic valid image of the given size (at least the vector
     // table and information block): vector table, information block, then
     // Thumb code-like filler. The firmware generator and tests build with it.

@@ -8,11 +8,30 @@
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/IoControlCodes.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Lumo::Lhl2 {
 
 namespace Err = GP::Err;
+
+namespace {
+
+std::atomic<std::uint64_t> g_nextChannelId{1};
+
+// The record the calling thread used last, by channel id. Ids are never
+// reused and a channel's records live as long as the channel, so a hit is
+// always the thread's own live record; the locked map stays the truth.
+struct tRecordCache {
+    std::uint64_t channel = 0;
+    IoRequest* record = nullptr;
+};
+thread_local tRecordCache t_lastRecord;
+
+} // namespace
+
+USBDevice::OSImpl::OSImpl(USBDevice& owner)
+    : m_owner(owner), m_id(g_nextChannelId.fetch_add(1)) {}
 
 USBDevice::OSImpl::~OSImpl() { close(); }
 
@@ -39,18 +58,25 @@ bool USBDevice::OSImpl::readIdentity(USBDeviceInfo& info) {
 }
 
 IoRequest& USBDevice::OSImpl::threadRecord() {
+    if (t_lastRecord.channel == m_id)
+        return *t_lastRecord.record;
     const auto me = std::this_thread::get_id();
+    IoRequest* record = nullptr;
     {
         std::shared_lock lock(m_recordsLock);
         auto it = m_records.find(me);
         if (it != m_records.end())
-            return *it->second;
+            record = it->second.get();
     }
-    std::unique_lock lock(m_recordsLock);
-    auto& slot = m_records[me];
-    if (!slot)
-        slot = std::make_unique<IoRequest>();
-    return *slot;
+    if (!record) {
+        std::unique_lock lock(m_recordsLock);
+        auto& slot = m_records[me];
+        if (!slot)
+            slot = std::make_unique<IoRequest>();
+        record = slot.get();
+    }
+    t_lastRecord = {m_id, record};
+    return *record;
 }
 
 // After a time-out or a cancel: cancel the request and wait until the driver

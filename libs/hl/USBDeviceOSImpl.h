@@ -14,7 +14,7 @@ class USBDevice::OSImpl {
 public:
     static constexpr std::uint32_t kDefaultTimeoutMs = 500;
 
-    explicit OSImpl(USBDevice& owner) : m_owner(owner) {}
+    explicit OSImpl(USBDevice& owner);
     virtual ~OSImpl();
 
     virtual bool open(const std::string& path);
@@ -31,6 +31,8 @@ private:
     std::uint32_t endRequest(IoRequest& request, std::uint32_t result);
 
     USBDevice& m_owner;
+    // Distinguishes channels for the calling thread's one-entry record cache.
+    const std::uint64_t m_id;
     std::unique_ptr<DriverHandle> m_handle;
     std::string m_path;
     std::shared_mutex m_recordsLock;

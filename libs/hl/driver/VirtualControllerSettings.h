@@ -45,6 +45,9 @@ struct VirtualControllerSettings {
     std::uint32_t busyPollsPerBlock = 1;  // GET_STATUS answers in dfuDNBUSY per block
     std::uint32_t manifestPolls = 1;      // GET_STATUS answers in dfuMANIFEST
     std::size_t flashSize = 256 * 1024;
+    // Benchmarks that measure only the host turn the image's CRC check off
+    // (the vector table and information block are still checked).
+    bool checkImageCrc = true;
 
     std::chrono::milliseconds detachDelay{20};         // DETACH until it leaves the bus
     std::chrono::milliseconds reenumerationDelay{1000}; // off the bus until back in DFU mode

@@ -106,7 +106,7 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
 }
 
 void VirtualDfuFunction::finishManifestation() {
-    auto image = FirmwareImageLayout::validate({m_flash.data(), m_written});
+    auto image = FirmwareImageLayout::validate({m_flash.data(), m_written}, m_settings.checkImageCrc);
     m_downloading = false;
     if (!image) {
         fail(Dfu::kErrFirmware);
