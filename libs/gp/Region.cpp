@@ -396,35 +396,38 @@ void Region::intersect(const Region& a, const Region& b) {
 }
 
 // The general case: built in a temporary when this region is an operand,
-// otherwise in place, where running out of nodes keeps what was built.
+// otherwise in place, reusing this region's nodes; running out of nodes then
+// keeps what was built.
 void Region::combine(const Region& a, const Region& b, bool isUnion) {
     if (&a == this || &b == this) {
         Region result(*m_pool);
-        result.build(a, b, isUnion);
+        result.build(a, b, isUnion, nullptr);
         moveFrom(result);
         return;
     }
-    clear();
+    Node* spare = m_first;
+    m_first = m_last = nullptr;
+    m_count = 0;
+    m_bounds = {};
     try {
-        build(a, b, isUnion);
+        build(a, b, isUnion, spare);
     } catch (...) {
         recomputeBounds();
         throw;
     }
 }
 
-void Region::build(const Region& a, const Region& b, bool isUnion) {
+void Region::build(const Region& a, const Region& b, bool isUnion, Node* spare) {
     // An operand without a list takes part as one node holding its bounds.
     const Node aSingle{nullptr, nullptr, a.m_bounds};
     const Node bSingle{nullptr, nullptr, b.m_bounds};
     const Node* aFirst = a.m_first ? a.m_first : &aSingle;
     const Node* bFirst = b.m_first ? b.m_first : &bSingle;
-    DETAIL::RegionCombiner combiner(*this);
+    DETAIL::RegionCombiner combiner(*this, spare);
     if (isUnion)
         combiner.unite(aFirst, bFirst);
     else
         combiner.intersect(aFirst, bFirst);
-    recomputeBounds();
 }
 
 } // namespace Lumo::GP

@@ -120,7 +120,7 @@ private:
     void mergeWithPrevious(Node* band, Node* previousBand);
 
     void combine(const Region& a, const Region& b, bool isUnion);
-    void build(const Region& a, const Region& b, bool isUnion);
+    void build(const Region& a, const Region& b, bool isUnion, Node* spare);
 
     Node* m_first = nullptr;
     Node* m_last = nullptr;

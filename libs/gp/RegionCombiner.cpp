@@ -3,27 +3,68 @@
 #include "gp/RegionBand.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Lumo::GP::DETAIL {
 
+void RegionCombiner::Cursor::start(const Node* first) {
+    band = reached = first;
+    top = first ? first->rect.top : 0;
+    depth = 0;
+}
+
+// Notes that count spans from the band's start were walked, up to stop.
+void RegionCombiner::Cursor::walked(const Node* stop, std::uint32_t count) {
+    if (count > depth) {
+        reached = stop;
+        depth = count;
+    }
+}
+
+void RegionCombiner::Cursor::walkedToEnd(const Node* end) {
+    reached = end;
+    depth = UINT32_MAX;
+}
+
+void RegionCombiner::Cursor::next() {
+    const Node* node = reached;
+    while (inBand(node))
+        node = node->next;
+    start(node);
+}
+
+RegionCombiner::~RegionCombiner() {
+    while (m_spare) {
+        Node* next = m_spare->next;
+        m_destination.freeNode(m_spare);
+        m_spare = next;
+    }
+}
+
 void RegionCombiner::unite(const Node* a, const Node* b) {
-    run(a, b, true, true, &RegionCombiner::uniteBands);
+    run(a, b, true, true, [this](Cursor& a, Cursor& b, std::int32_t top, std::int32_t bottom) {
+        uniteBands(a, b, top, bottom);
+    });
 }
 
 void RegionCombiner::intersect(const Node* a, const Node* b) {
-    run(a, b, false, false, &RegionCombiner::intersectBands);
+    run(a, b, false, false, [this](Cursor& a, Cursor& b, std::int32_t top, std::int32_t bottom) {
+        intersectBands(a, b, top, bottom);
+    });
 }
 
 // Walks both band lists together. Rows where only one operand has a band are
 // copied when that operand's keep flag is set; rows where both have one go
-// through the overlap function.
-void RegionCombiner::run(const Node* a, const Node* b, bool keepA, bool keepB, Overlap overlap) {
-    std::int32_t ybot = std::min(a->rect.top, b->rect.top);
-    const Node* aEnd = nextBand(a);
-    const Node* bEnd = nextBand(b);
-    while (a && b) {
-        const std::int32_t at = a->rect.top, ab = a->rect.bottom;
-        const std::int32_t bt = b->rect.top, bb = b->rect.bottom;
+// through the overlap function. The destination's bounding rectangle is the
+// extent of what was appended.
+template <class Overlap>
+void RegionCombiner::run(const Node* aFirst, const Node* bFirst, bool keepA, bool keepB,
+                         Overlap overlap) {
+    Cursor a(aFirst), b(bFirst);
+    std::int32_t ybot = std::min(a.top, b.top);
+    while (a.band && b.band) {
+        const std::int32_t at = a.top, ab = a.band->rect.bottom;
+        const std::int32_t bt = b.top, bb = b.band->rect.bottom;
         std::int32_t ytop;
         if (at < bt && keepA) {
             appendBand(a, std::max(at, ybot), std::min(ab, bt));
@@ -36,37 +77,57 @@ void RegionCombiner::run(const Node* a, const Node* b, bool keepA, bool keepB, O
         }
         ybot = std::min(ab, bb);
         if (ytop < ybot) {
-            (this->*overlap)(a, aEnd, b, bEnd, ytop, ybot);
+            overlap(a, b, ytop, ybot);
             finishBand();
         }
-        if (ybot == ab && (a = aEnd))
-            aEnd = nextBand(a);
-        if (ybot == bb && (b = bEnd))
-            bEnd = nextBand(b);
+        if (ybot == ab)
+            a.next();
+        if (ybot == bb)
+            b.next();
     }
-    const Node* rest = a ? a : b;
-    if (!rest || !(a ? keepA : keepB))
-        return;
-    appendBand(rest, std::max(rest->rect.top, ybot), rest->rect.bottom);
-    appendRest(nextBand(rest));
+    Cursor& rest = a.band ? a : b;
+    if (rest.band && (a.band ? keepA : keepB)) {
+        appendBand(rest, std::max(rest.top, ybot), rest.band->rect.bottom);
+        rest.next();
+        appendRest(rest.band);
+    }
+    m_destination.m_bounds = m_extent;
 }
 
 // Appends the band's spans over rows [top, bottom), unless that is no row.
-void RegionCombiner::appendBand(const Node* band, std::int32_t top, std::int32_t bottom) {
+void RegionCombiner::appendBand(Cursor& band, std::int32_t top, std::int32_t bottom) {
     if (top >= bottom)
         return;
-    const std::int32_t bandTop = band->rect.top;
-    for (const Node* span = band; span && span->rect.top == bandTop; span = span->next)
+    const Node* span = band.band;
+    for (; band.inBand(span); span = span->next)
         appendSpan(span->rect.left, span->rect.right, top, bottom);
+    band.walkedToEnd(span);
     finishBand();
 }
 
-void RegionCombiner::appendSpan(std::int32_t left, std::int32_t right, std::int32_t top,
+inline void RegionCombiner::appendSpan(std::int32_t left, std::int32_t right, std::int32_t top,
                                 std::int32_t bottom) {
-    Node* node = m_destination.newNode({left, top, right, bottom});
-    m_destination.linkBefore(nullptr, node);
-    if (!m_bandStart)
+    Node* node = m_spare;
+    if (node)
+        m_spare = node->next;
+    else
+        node = static_cast<Node*>(m_destination.m_pool->allocate());
+    node->rect = {left, top, right, bottom};
+    node->next = nullptr;
+    node->prev = m_destination.m_last;
+    (node->prev ? node->prev->next : m_destination.m_first) = node;
+    m_destination.m_last = node;
+    ++m_destination.m_count;
+    if (!m_bandStart) {
         m_bandStart = node;
+        // Bands come in order of top, so the first node has the top and the
+        // newest the bottom; left and right need every node.
+        if (m_extent.isEmpty())
+            m_extent = node->rect;
+    }
+    m_extent.left = std::min(m_extent.left, left);
+    m_extent.right = std::max(m_extent.right, right);
+    m_extent.bottom = bottom;
     ++m_bandCount;
 }
 
@@ -80,7 +141,13 @@ void RegionCombiner::finishBand() {
         const std::int32_t bottom = m_bandStart->rect.bottom;
         for (Node* span = m_previous; span != m_bandStart; span = span->next)
             span->rect.bottom = bottom;
-        m_destination.releaseFrom(m_bandStart);
+        // The joined band's nodes become spares.
+        Node* last = m_destination.m_last;
+        m_destination.m_last = m_bandStart->prev;
+        m_destination.m_last->next = nullptr;
+        m_destination.m_count -= m_bandCount;
+        last->next = m_spare;
+        m_spare = m_bandStart;
     } else {
         m_previous = m_bandStart;
         m_previousCount = m_bandCount;
@@ -91,53 +158,83 @@ void RegionCombiner::finishBand() {
 
 // Copies the remaining nodes of an operand as they are.
 void RegionCombiner::appendRest(const Node* node) {
-    for (; node; node = node->next)
-        m_destination.linkBefore(nullptr, m_destination.newNode(node->rect));
+    for (; node; node = node->next) {
+        appendSpan(node->rect.left, node->rect.right, node->rect.top, node->rect.bottom);
+        m_bandStart = nullptr;
+        m_bandCount = 0;
+    }
 }
 
 // The spans of both bands in order of left (B's first on equal lefts), with
 // spans that overlap or touch joined.
-void RegionCombiner::uniteBands(const Node* a, const Node* aEnd, const Node* b, const Node* bEnd,
-                                std::int32_t top, std::int32_t bottom) {
-    auto takeNext = [&]() {
-        const Node* next;
-        if (a != aEnd && (b == bEnd || a->rect.left < b->rect.left)) {
-            next = a;
-            a = a->next;
-        } else {
-            next = b;
+void RegionCombiner::uniteBands(Cursor& aBand, Cursor& bBand, std::int32_t top,
+                                std::int32_t bottom) {
+    // Local copies: stores into nodes could otherwise alias the cursors.
+    const std::int32_t aTop = aBand.top, bTop = bBand.top;
+    const Node* a = aBand.band;
+    const Node* b = bBand.band;
+    std::int32_t left, right;
+    if (b->rect.left <= a->rect.left) {
+        left = b->rect.left;
+        right = b->rect.right;
+        b = b->next;
+    } else {
+        left = a->rect.left;
+        right = a->rect.right;
+        a = a->next;
+    }
+    bool aIn = a && a->rect.top == aTop;
+    bool bIn = b && b->rect.top == bTop;
+    while (aIn || bIn) {
+        std::int32_t nextLeft, nextRight;
+        if (bIn && (!aIn || b->rect.left <= a->rect.left)) {
+            nextLeft = b->rect.left;
+            nextRight = b->rect.right;
             b = b->next;
-        }
-        return next;
-    };
-    const Node* first = takeNext();
-    std::int32_t left = first->rect.left, right = first->rect.right;
-    while (a != aEnd || b != bEnd) {
-        const Node* next = takeNext();
-        if (next->rect.left > right) {
-            appendSpan(left, right, top, bottom);
-            left = next->rect.left;
-            right = next->rect.right;
+            bIn = b && b->rect.top == bTop;
         } else {
-            right = std::max(right, next->rect.right);
+            nextLeft = a->rect.left;
+            nextRight = a->rect.right;
+            a = a->next;
+            aIn = a && a->rect.top == aTop;
+        }
+        if (nextLeft > right) {
+            appendSpan(left, right, top, bottom);
+            left = nextLeft;
+            right = nextRight;
+        } else {
+            right = std::max(right, nextRight);
         }
     }
     appendSpan(left, right, top, bottom);
+    aBand.walkedToEnd(a);
+    bBand.walkedToEnd(b);
 }
 
 // The overlaps of the two bands' spans, walked together.
-void RegionCombiner::intersectBands(const Node* a, const Node* aEnd, const Node* b,
-                                    const Node* bEnd, std::int32_t top, std::int32_t bottom) {
-    while (a != aEnd && b != bEnd) {
+void RegionCombiner::intersectBands(Cursor& aBand, Cursor& bBand, std::int32_t top,
+                                    std::int32_t bottom) {
+    const std::int32_t aTop = aBand.top, bTop = bBand.top;
+    const Node* a = aBand.band;
+    const Node* b = bBand.band;
+    std::uint32_t aCount = 0, bCount = 0;
+    while (a && a->rect.top == aTop && b && b->rect.top == bTop) {
+        const std::int32_t aRight = a->rect.right, bRight = b->rect.right;
         const std::int32_t left = std::max(a->rect.left, b->rect.left);
-        const std::int32_t right = std::min(a->rect.right, b->rect.right);
+        const std::int32_t right = std::min(aRight, bRight);
         if (left < right)
             appendSpan(left, right, top, bottom);
-        if (a->rect.right == right)
+        if (aRight == right) {
             a = a->next;
-        if (b->rect.right == right)
+            ++aCount;
+        }
+        if (bRight == right) {
             b = b->next;
+            ++bCount;
+        }
     }
+    aBand.walked(a, aCount);
+    bBand.walked(b, bCount);
 }
 
 } // namespace Lumo::GP::DETAIL
