@@ -118,16 +118,8 @@ inline void RegionCombiner::appendSpan(std::int32_t left, std::int32_t right, st
     (node->prev ? node->prev->next : m_destination.m_first) = node;
     m_destination.m_last = node;
     ++m_destination.m_count;
-    if (!m_bandStart) {
+    if (!m_bandStart)
         m_bandStart = node;
-        // Bands come in order of top, so the first node has the top and the
-        // newest the bottom; left and right need every node.
-        if (m_extent.isEmpty())
-            m_extent = node->rect;
-    }
-    m_extent.left = std::min(m_extent.left, left);
-    m_extent.right = std::max(m_extent.right, right);
-    m_extent.bottom = bottom;
     ++m_bandCount;
 }
 
@@ -141,6 +133,7 @@ void RegionCombiner::finishBand() {
         const std::int32_t bottom = m_bandStart->rect.bottom;
         for (Node* span = m_previous; span != m_bandStart; span = span->next)
             span->rect.bottom = bottom;
+        m_extent.bottom = bottom;
         // The joined band's nodes become spares.
         Node* last = m_destination.m_last;
         m_destination.m_last = m_bandStart->prev;
@@ -149,6 +142,10 @@ void RegionCombiner::finishBand() {
         last->next = m_spare;
         m_spare = m_bandStart;
     } else {
+        // Spans are ordered, so the band's first node has its left and the
+        // last node its right.
+        const Rect& first = m_bandStart->rect;
+        extendBy({first.left, first.top, m_destination.m_last->rect.right, first.bottom});
         m_previous = m_bandStart;
         m_previousCount = m_bandCount;
     }
@@ -156,10 +153,23 @@ void RegionCombiner::finishBand() {
     m_bandCount = 0;
 }
 
+// Bands arrive in order of top, so only the first one sets the top and the
+// newest one has the bottom.
+void RegionCombiner::extendBy(const Rect& rect) {
+    if (m_extent.isEmpty()) {
+        m_extent = rect;
+        return;
+    }
+    m_extent.left = std::min(m_extent.left, rect.left);
+    m_extent.right = std::max(m_extent.right, rect.right);
+    m_extent.bottom = rect.bottom;
+}
+
 // Copies the remaining nodes of an operand as they are.
 void RegionCombiner::appendRest(const Node* node) {
     for (; node; node = node->next) {
         appendSpan(node->rect.left, node->rect.right, node->rect.top, node->rect.bottom);
+        extendBy(node->rect);
         m_bandStart = nullptr;
         m_bandCount = 0;
     }

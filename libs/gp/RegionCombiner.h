@@ -46,6 +46,7 @@ private:
     void appendBand(Cursor& band, std::int32_t top, std::int32_t bottom);
     inline void appendSpan(std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom);
     void finishBand();
+    void extendBy(const Rect& rect);
     void appendRest(const Node* node);
 
     void uniteBands(Cursor& a, Cursor& b, std::int32_t top, std::int32_t bottom);
