@@ -28,8 +28,17 @@ std::vector<Rect> damage(int count, unsigned seed) {
     return rects;
 }
 
-Region ourRegion(const std::vector<Rect>& rects) {
-    Region region;
+// Each benchmark draws its nodes from a pool of its own, set up like the
+// shared one, so where its nodes lie does not depend on what ran before.
+struct Pool : Lumo::GP::DA::RegularAllocator {
+    Pool()
+        : RegularAllocator(Lumo::GP::RegionNodePool::kNodeSize,
+                           Lumo::GP::RegionNodePool::kInitialBlockCount,
+                           Lumo::GP::RegionNodePool::kMaximumBlockCount) {}
+};
+
+Region ourRegion(Pool& pool, const std::vector<Rect>& rects) {
+    Region region(pool);
     for (const Rect& r : rects)
         region.addRect(r);
     return region;
@@ -50,9 +59,10 @@ struct PixmanRegion {
 constexpr unsigned kSeedA = 11, kSeedB = 29;
 
 void BM_Build_Ours(benchmark::State& state) {
+    Pool pool;
     const auto rects = damage(int(state.range(0)), kSeedA);
     for (auto _ : state) {
-        Region region;
+        Region region(pool);
         for (const Rect& r : rects)
             region.addRect(r);
         benchmark::DoNotOptimize(region.bounds());
@@ -68,9 +78,10 @@ void BM_Build_Pixman(benchmark::State& state) {
 }
 
 void BM_Unite_Ours(benchmark::State& state) {
-    const Region a = ourRegion(damage(int(state.range(0)), kSeedA));
-    const Region b = ourRegion(damage(int(state.range(0)), kSeedB));
-    Region dst;
+    Pool pool;
+    const Region a = ourRegion(pool, damage(int(state.range(0)), kSeedA));
+    const Region b = ourRegion(pool, damage(int(state.range(0)), kSeedB));
+    Region dst(pool);
     for (auto _ : state) {
         dst.unite(a, b);
         benchmark::DoNotOptimize(dst.bounds());
@@ -90,9 +101,10 @@ void BM_Unite_Pixman(benchmark::State& state) {
 }
 
 void BM_Intersect_Ours(benchmark::State& state) {
-    const Region a = ourRegion(damage(int(state.range(0)), kSeedA));
-    const Region b = ourRegion(damage(int(state.range(0)), kSeedB));
-    Region dst;
+    Pool pool;
+    const Region a = ourRegion(pool, damage(int(state.range(0)), kSeedA));
+    const Region b = ourRegion(pool, damage(int(state.range(0)), kSeedB));
+    Region dst(pool);
     for (auto _ : state) {
         dst.intersect(a, b);
         benchmark::DoNotOptimize(dst.bounds());
@@ -113,8 +125,9 @@ void BM_Intersect_Pixman(benchmark::State& state) {
 
 // Copying into a destination that already holds a region.
 void BM_Copy_Ours(benchmark::State& state) {
-    const Region a = ourRegion(damage(int(state.range(0)), kSeedA));
-    Region dst = ourRegion(damage(int(state.range(0)), kSeedB));
+    Pool pool;
+    const Region a = ourRegion(pool, damage(int(state.range(0)), kSeedA));
+    Region dst = ourRegion(pool, damage(int(state.range(0)), kSeedB));
     for (auto _ : state) {
         dst = a;
         benchmark::DoNotOptimize(dst.bounds());
@@ -134,9 +147,10 @@ void BM_Copy_Pixman(benchmark::State& state) {
 
 // Copying into a new region that is then dropped.
 void BM_CopyNew_Ours(benchmark::State& state) {
-    const Region a = ourRegion(damage(int(state.range(0)), kSeedA));
+    Pool pool;
+    const Region a = ourRegion(pool, damage(int(state.range(0)), kSeedA));
     for (auto _ : state) {
-        Region dst(a);
+        Region dst(a); // draws from a's pool
         benchmark::DoNotOptimize(dst.bounds());
     }
 }
@@ -153,7 +167,8 @@ void BM_CopyNew_Pixman(benchmark::State& state) {
 // What the structure itself costs: visiting every rectangle of a region (a
 // walk along the node links against a walk along pixman's array) ...
 void BM_Visit_Ours(benchmark::State& state) {
-    const Region a = ourRegion(damage(int(state.range(0)), kSeedA));
+    Pool pool;
+    const Region a = ourRegion(pool, damage(int(state.range(0)), kSeedA));
     for (auto _ : state) {
         std::int64_t sum = 0;
         for (const Rect& r : a)
@@ -174,10 +189,10 @@ void BM_Visit_Pixman(benchmark::State& state) {
     }
 }
 
-// ... and taking one node from the shared pool and giving it back, each under
-// the pool's lock.
+// ... and taking one node from a pool and giving it back, each under the
+// pool's lock.
 void BM_PoolNode(benchmark::State& state) {
-    auto& pool = Lumo::GP::RegionNodePool::shared();
+    Pool pool;
     for (auto _ : state) {
         void* node = pool.allocate();
         benchmark::DoNotOptimize(node);
