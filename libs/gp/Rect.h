@@ -20,8 +20,7 @@ struct Rect {
     }
     // Whether the two rectangles share at least one pixel.
     bool overlaps(const Rect& other) const {
-        return left < other.right && other.left < right && top < other.bottom &&
-               other.top < bottom;
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
     // The smallest rectangle holding both (both non-empty).
     Rect extendedBy(const Rect& other) const {

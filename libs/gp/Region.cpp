@@ -15,7 +15,9 @@ Region::Region() : m_pool(&RegionNodePool::shared()) {}
 
 Region::Region(DA::RegularAllocator& pool) : m_pool(&pool) {}
 
-Region::~Region() { releaseList(); }
+Region::~Region() {
+    releaseList();
+}
 
 Region::Region(const Region& other) : m_pool(other.m_pool) {
     try {
@@ -26,7 +28,9 @@ Region::Region(const Region& other) : m_pool(other.m_pool) {
     }
 }
 
-Region::Region(Region&& other) noexcept : m_pool(other.m_pool) { moveFrom(other); }
+Region::Region(Region&& other) noexcept : m_pool(other.m_pool) {
+    moveFrom(other);
+}
 
 Region& Region::operator=(const Region& other) {
     assign(other);
@@ -47,10 +51,14 @@ Region::Node* Region::newNode(const Rect& rect) {
     return node;
 }
 
-void Region::freeNode(Node* node) { m_pool->free(node); }
+void Region::freeNode(Node* node) {
+    m_pool->free(node);
+}
 
 // Links node in front of position, or at the end when position is null.
-void Region::linkBefore(Node* position, Node* node) { spliceBefore(position, node, node, 1); }
+void Region::linkBefore(Node* position, Node* node) {
+    spliceBefore(position, node, node, 1);
+}
 
 // Links the detached chain head..tail of count nodes in front of position.
 void Region::spliceBefore(Node* position, Node* head, Node* tail, std::uint32_t count) {
@@ -83,7 +91,9 @@ void Region::releaseFrom(Node* node) {
     }
 }
 
-void Region::releaseList() { releaseFrom(m_first); }
+void Region::releaseList() {
+    releaseFrom(m_first);
+}
 
 void Region::recomputeBounds() {
     if (!m_first) {
@@ -283,14 +293,13 @@ Region::Node* Region::placeAbove(Node* band, Node* previousBand, const Rect& r) 
 
 // A detached chain with a copy of every span of band, over rows [top, bottom).
 // Nothing is left allocated when the pool runs out on the way.
-Region::Node* Region::copyBand(const Node* band, std::int32_t top, std::int32_t bottom,
-                               Node*& tail, std::uint32_t& count) {
+Region::Node* Region::copyBand(const Node* band, std::int32_t top, std::int32_t bottom, Node*& tail,
+                               std::uint32_t& count) {
     Node* head = nullptr;
     tail = nullptr;
     count = 0;
     try {
-        for (const Node* span = band; span && span->rect.top == band->rect.top;
-             span = span->next) {
+        for (const Node* span = band; span && span->rect.top == band->rect.top; span = span->next) {
             Node* node = newNode({span->rect.left, top, span->rect.right, bottom});
             node->prev = tail;
             (tail ? tail->next : head) = node;

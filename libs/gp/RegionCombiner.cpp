@@ -106,7 +106,7 @@ void RegionCombiner::appendBand(Cursor& band, std::int32_t top, std::int32_t bot
 }
 
 inline void RegionCombiner::appendSpan(std::int32_t left, std::int32_t right, std::int32_t top,
-                                std::int32_t bottom) {
+                                       std::int32_t bottom) {
     Node* node = m_spare;
     if (node)
         m_spare = node->next;

@@ -44,7 +44,8 @@ private:
     template <class Overlap>
     void run(const Node* a, const Node* b, bool keepA, bool keepB, Overlap overlap);
     void appendBand(Cursor& band, std::int32_t top, std::int32_t bottom);
-    inline void appendSpan(std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom);
+    inline void appendSpan(std::int32_t left, std::int32_t right, std::int32_t top,
+                           std::int32_t bottom);
     void finishBand();
     void extendBy(const Rect& rect);
     void appendRest(const Node* node);

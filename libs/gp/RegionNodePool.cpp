@@ -14,8 +14,7 @@ std::uint32_t g_useCount = 0;
 DA::RegularAllocator& RegionNodePool::shared() {
     // Never destroyed: regions held by static objects may still return their
     // nodes while the process ends.
-    static auto* pool =
-        new DA::RegularAllocator(kNodeSize, kInitialBlockCount, kMaximumBlockCount);
+    static auto* pool = new DA::RegularAllocator(kNodeSize, kInitialBlockCount, kMaximumBlockCount);
     return *pool;
 }
 

@@ -20,7 +20,9 @@ namespace RegionChecks {
 using Lumo::GP::Rect;
 using Lumo::GP::Region;
 
-inline std::vector<Rect> nodes(const Region& region) { return {region.begin(), region.end()}; }
+inline std::vector<Rect> nodes(const Region& region) {
+    return {region.begin(), region.end()};
+}
 
 // Empty when the list is well formed: links and count agree, bands are
 // ordered and apart, spans in a band are ordered with a pixel between them,

@@ -52,9 +52,8 @@ std::string mismatch(const Region& region, const Reference& reference) {
     if (missing)
         out += "reference pixels missing; ";
     const pixman_box32_t* e = pixman_region32_extents(&reference.r);
-    const Rect extents = pixman_region32_not_empty(&reference.r)
-                             ? Rect{e->x1, e->y1, e->x2, e->y2}
-                             : Rect{};
+    const Rect extents =
+        pixman_region32_not_empty(&reference.r) ? Rect{e->x1, e->y1, e->x2, e->y2} : Rect{};
     if (region.bounds() != extents)
         out += "bounds differ from the extents; ";
     return out + invariantError(region);

@@ -329,8 +329,10 @@ TEST(RegionTest, MoveBetweenPoolsCopiesTheNodes) {
 }
 
 TEST(RegionTest, RunningOutOfNodesKeepsWhatWasBuilt) {
-    const Region a = regionOf({{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {6, 0, 7, 1}, {8, 0, 9, 1}});
-    const Region b = regionOf({{0, 2, 1, 3}, {2, 2, 3, 3}, {4, 2, 5, 3}, {6, 2, 7, 3}, {8, 2, 9, 3}});
+    const Region a =
+        regionOf({{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {6, 0, 7, 1}, {8, 0, 9, 1}});
+    const Region b =
+        regionOf({{0, 2, 1, 3}, {2, 2, 3, 3}, {4, 2, 5, 3}, {6, 2, 7, 3}, {8, 2, 9, 3}});
     Pixels all = pixelsOf(a);
     all.merge(pixelsOf(b));
 
