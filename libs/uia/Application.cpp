@@ -21,8 +21,11 @@ Application::Application()
       m_eventTimers(std::make_unique<EventTimerManagerSDLBridge>(*m_loop)) {
     if (!g_current) {
         g_current = this;
-        GP::MainThreadHandOff::setPoster(
-            [this](GP::MainThreadHandOff::Work work) { postToMainThread(std::move(work)); });
+        // The poster uses the loop alone: it may run on a helper thread while
+        // a derived application is still being constructed or destroyed.
+        GP::MainThreadHandOff::setPoster([loop = m_loop.get()](GP::MainThreadHandOff::Work work) {
+            loop->post(std::move(work));
+        });
     }
 }
 

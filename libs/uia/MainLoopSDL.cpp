@@ -158,18 +158,16 @@ std::optional<MainLoopSDL::Clock::time_point> MainLoopSDL::nextDue() const {
 }
 
 bool MainLoopSDL::wait(SDL_Event& event) {
-    if (SDL_PollEvent(&event) == 1)
-        return true;
-    if (hasPostedCalls())
-        return false;
     auto due = nextDue();
-    if (due && *due <= Clock::now())
-        return false;
+    if (hasPostedCalls() || (due && *due <= Clock::now()))
+        return SDL_PollEvent(&event) == 1; // work is waiting: do not block
 
     if (sdlWaitsWithoutPolling())
         return SDL_WaitEventTimeout(&event, due ? std::max(1, millisecondsUntil(*due))
                                                 : kLongestSdlWait) == 1;
 
+    if (SDL_PollEvent(&event) == 1)
+        return true;
     auto until = Clock::now() + kIdleLook;
     if (due && *due < until)
         until = *due;
