@@ -58,8 +58,7 @@ void DeviceNotificationHelper::stopInventory() {
     m_inventoryActive = false;
 }
 
-void DeviceNotificationHelper::raiseDeviceInterfaceChange(eEvent event,
-                                                          const Guid& interfaceClass,
+void DeviceNotificationHelper::raiseDeviceInterfaceChange(eEvent event, const Guid& interfaceClass,
                                                           std::string devicePath) {
     if (!instance().isStarted())
         return;

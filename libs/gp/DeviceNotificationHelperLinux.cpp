@@ -22,9 +22,13 @@ namespace {
 
 const char* kLogChannel = "+GP.DeviceNotificationHelper";
 
-void log(const char* text) { Log::write(kLogChannel, text, std::strlen(text)); }
+void log(const char* text) {
+    Log::write(kLogChannel, text, std::strlen(text));
+}
 
-std::string text(const char* value) { return value ? value : ""; }
+std::string text(const char* value) {
+    return value ? value : "";
+}
 
 UdevEventDecoder::tEvent describe(udev_device* device) {
     UdevEventDecoder::tEvent e;
@@ -36,7 +40,8 @@ UdevEventDecoder::tEvent describe(udev_device* device) {
     e.product = text(udev_device_get_property_value(device, "PRODUCT"));
     if (e.subsystem == "hidraw") {
         // The parent is owned by the device; it is gone after a removal.
-        if (udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr))
+        if (udev_device* hid =
+                udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr))
             e.hidId = text(udev_device_get_property_value(hid, "HID_ID"));
     }
     return e;
@@ -101,7 +106,8 @@ private:
             log("no device manager to watch; only device drivers raise notifications");
 
         UdevEventDecoder decoder;
-        pollfd fds[2] = {{m_wake, POLLIN, 0}, {monitor ? udev_monitor_get_fd(monitor) : -1, POLLIN, 0}};
+        pollfd fds[2] = {{m_wake, POLLIN, 0},
+                         {monitor ? udev_monitor_get_fd(monitor) : -1, POLLIN, 0}};
         for (;;) {
             int ready = ::poll(fds, monitor ? 2 : 1, -1);
             if (ready < 0 && errno == EINTR)
@@ -129,7 +135,9 @@ private:
 
 DeviceNotificationHelper::DeviceNotificationHelper() = default;
 
-DeviceNotificationHelper::~DeviceNotificationHelper() { stop(); }
+DeviceNotificationHelper::~DeviceNotificationHelper() {
+    stop();
+}
 
 bool DeviceNotificationHelper::start() {
     std::lock_guard osLock(m_osMutex);

@@ -60,9 +60,9 @@ std::optional<UdevEventDecoder::tNotification> UdevEventDecoder::decode(const tE
         return n;
     if (e.subsystem == "usb" && e.devtype == "usb_device") {
         n.interfaceClass = DeviceNotificationHelper::kUsbDeviceClass;
-        n.devicePath = makePath("usb", hexField(field(e.product, '/', 0)),
-                                hexField(field(e.product, '/', 1)),
-                                hexField(field(e.product, '/', 2)), e.sysname, n.interfaceClass);
+        n.devicePath =
+            makePath("usb", hexField(field(e.product, '/', 0)), hexField(field(e.product, '/', 1)),
+                     hexField(field(e.product, '/', 2)), e.sysname, n.interfaceClass);
     } else if (e.subsystem == "hidraw") {
         n.interfaceClass = DeviceNotificationHelper::kHidClass;
         n.devicePath = makePath("hid", hexField(field(e.hidId, ':', 1)),

@@ -24,8 +24,8 @@ public:
         std::string devtype;   // "usb_device" for whole USB devices
         std::string sysname;   // "1-1.2", "hidraw3"
         std::string syspath;
-        std::string product;   // PRODUCT of a USB device: "46d/c52b/1201"
-        std::string hidId;     // HID_ID of the parent HID device: "0003:0000046D:0000C52B"
+        std::string product; // PRODUCT of a USB device: "46d/c52b/1201"
+        std::string hidId;   // HID_ID of the parent HID device: "0003:0000046D:0000C52B"
     };
     struct tNotification {
         DeviceNotificationListener::eEvent event = DeviceNotificationListener::kArrival;

@@ -22,9 +22,13 @@ AppModule::~AppModule() {
         g_registered = nullptr;
 }
 
-AppModule* AppModule::registered() { return g_registered; }
+AppModule* AppModule::registered() {
+    return g_registered;
+}
 
-std::string AppModule::getLocale(bool /*usePreference*/) { return {}; }
+std::string AppModule::getLocale(bool /*usePreference*/) {
+    return {};
+}
 
 bool AppModule::attachApplication(IApplication* application) {
     if (m_application)

@@ -36,7 +36,9 @@ Application::~Application() {
     }
 }
 
-Application* Application::current() { return g_current; }
+Application* Application::current() {
+    return g_current;
+}
 
 int Application::run() {
     while (!m_quit) {
@@ -70,7 +72,9 @@ bool Application::initialize() {
     return true;
 }
 
-void Application::terminate(bool /*created*/) { DisplayList::clear(); }
+void Application::terminate(bool /*created*/) {
+    DisplayList::clear();
+}
 
 void Application::quit() {
     m_quit = true;
@@ -78,16 +82,22 @@ void Application::quit() {
         m_mainWindow->postCommand(Events::kQuitCommand);
 }
 
-void Application::postToMainThread(Call call) { m_loop->post(std::move(call)); }
-
-void Application::setTimerPeriod(int milliseconds) { m_eventTimers.setPeriod(milliseconds); }
-
-void Application::startTimer(std::uint64_t& id, std::uint64_t intervalMicroseconds, Call call) {
-    id = m_loop->startTimer(std::chrono::milliseconds(intervalMicroseconds / 1000),
-                            std::move(call));
+void Application::postToMainThread(Call call) {
+    m_loop->post(std::move(call));
 }
 
-void Application::stopTimer(std::uint64_t id) { m_loop->stopTimer(id); }
+void Application::setTimerPeriod(int milliseconds) {
+    m_eventTimers.setPeriod(milliseconds);
+}
+
+void Application::startTimer(std::uint64_t& id, std::uint64_t intervalMicroseconds, Call call) {
+    id =
+        m_loop->startTimer(std::chrono::milliseconds(intervalMicroseconds / 1000), std::move(call));
+}
+
+void Application::stopTimer(std::uint64_t id) {
+    m_loop->stopTimer(id);
+}
 
 bool Application::handleEvent(std::uint32_t type, void* data) {
     if (type != Events::kCommand || !data ||

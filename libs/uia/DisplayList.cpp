@@ -12,7 +12,9 @@ std::mutex g_mutex;
 std::vector<DisplayList::tDisplay> g_displays;
 DisplayList::tRect g_union;
 
-DisplayList::tRect fromSdl(const SDL_Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+DisplayList::tRect fromSdl(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
 
 } // namespace
 

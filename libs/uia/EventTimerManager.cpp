@@ -46,7 +46,9 @@ EventTimerManager::~EventTimerManager() {
     }
 }
 
-EventTimerManager* EventTimerManager::current() { return g_current; }
+EventTimerManager* EventTimerManager::current() {
+    return g_current;
+}
 
 void EventTimerManager::setPeriod(int milliseconds) {
     if (!m_head && milliseconds != 0)

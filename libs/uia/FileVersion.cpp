@@ -15,6 +15,8 @@ bool appendFileVersion(std::string& out, const char* compiledVersion) {
     return true;
 }
 
-bool getFileVersion(std::string& out) { return appendFileVersion(out, LUMO_VERSION); }
+bool getFileVersion(std::string& out) {
+    return appendFileVersion(out, LUMO_VERSION);
+}
 
 } // namespace Lumo::UIA

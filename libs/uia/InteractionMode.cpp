@@ -9,9 +9,13 @@ std::atomic<int> g_mode{0};
 
 } // namespace
 
-int InteractionMode::get() { return g_mode.load(); }
+int InteractionMode::get() {
+    return g_mode.load();
+}
 
-void InteractionMode::set(int mode) { g_mode.store(mode); }
+void InteractionMode::set(int mode) {
+    g_mode.store(mode);
+}
 
 bool InteractionMode::acceptsHandOvers() {
     int mode = get();

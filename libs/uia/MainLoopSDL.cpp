@@ -39,7 +39,9 @@ MainLoopSDL::MainLoopSDL() {
     }
 }
 
-MainLoopSDL::~MainLoopSDL() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+MainLoopSDL::~MainLoopSDL() {
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
 
 void MainLoopSDL::post(Call call) {
     bool wake;
@@ -100,7 +102,9 @@ std::uint64_t MainLoopSDL::startPeriodic(milliseconds period, Call call) {
     return id;
 }
 
-void MainLoopSDL::stopPeriodic(std::uint64_t id) { m_periodic.erase(id); }
+void MainLoopSDL::stopPeriodic(std::uint64_t id) {
+    m_periodic.erase(id);
+}
 
 void MainLoopSDL::runDueTimers() {
     const auto now = Clock::now();

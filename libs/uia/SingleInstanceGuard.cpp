@@ -38,8 +38,8 @@ bool isOtherInstanceRunning(const std::string& key, int mode) {
 }
 
 bool SingleInstanceGuard::matchesUrlPattern(const std::string& text) {
-    static const std::regex pattern(R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)",
-                                    std::regex::ECMAScript);
+    static const std::regex pattern(
+        R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)", std::regex::ECMAScript);
     try {
         return std::regex_search(text, pattern);
     } catch (const std::regex_error&) {

@@ -1,5 +1,5 @@
-#include "gp/AppIdentity.h"
 #include "gp/DeviceNotificationHelper.h"
+#include "gp/AppIdentity.h"
 #include "gp/Init_GP.h"
 #include "gp/MainThreadHandOff.h"
 
@@ -94,7 +94,8 @@ TEST_F(DeviceNotificationHelperTest, DriverEventsTravelThroughTheHandOffAsInterf
     Recorder a("a", journal);
     helper.addListener(&a);
 
-    const std::string path = "usb#vid_1234&pid_5678&rev_0100#1-2#{11111111-2222-3333-4444-555555555555}";
+    const std::string path =
+        "usb#vid_1234&pid_5678&rev_0100#1-2#{11111111-2222-3333-4444-555555555555}";
     std::thread driver([&] {
         DeviceNotificationHelper::raiseDeviceInterfaceChange(DeviceNotificationListener::kArrival,
                                                              kClass, path);
@@ -106,8 +107,8 @@ TEST_F(DeviceNotificationHelperTest, DriverEventsTravelThroughTheHandOffAsInterf
 
     for (auto& work : queue)
         work();
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:change0", "a:interface0", "a:change1",
-                                                 "a:interface1"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a:change0", "a:interface0", "a:change1", "a:interface1"}));
     EXPECT_EQ(a.lastRecord.deviceType, 5u);
     EXPECT_EQ(a.lastRecord.size, 28u + 2u * (path.size() + 1));
     EXPECT_EQ(a.lastRecord.classGuid, kClass);

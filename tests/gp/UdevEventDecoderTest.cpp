@@ -1,5 +1,5 @@
-#include "gp/DeviceNotificationHelper.h"
 #include "gp/UdevEventDecoder.h"
+#include "gp/DeviceNotificationHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ TEST(UdevEventDecoderTest, UsbAndHidDevicesBecomeInterfacePaths) {
 
 TEST(UdevEventDecoderTest, RemovalReusesThePathOfTheArrival) {
     UdevEventDecoder decoder;
-    UdevEventDecoder::tEvent hid{"add", "hidraw", "", "hidraw3", "/sys/x/hidraw3", "",
-                                 "0003:00001234:00005678"};
+    UdevEventDecoder::tEvent hid{
+        "add", "hidraw", "", "hidraw3", "/sys/x/hidraw3", "", "0003:00001234:00005678"};
     auto arrival = decoder.decode(hid);
     hid.action = "remove";
     hid.hidId.clear(); // the parent is gone by now

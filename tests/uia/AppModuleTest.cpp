@@ -1,5 +1,5 @@
-#include "gp/LanguageCode.h"
 #include "uia/AppModule.h"
+#include "gp/LanguageCode.h"
 #include "uia/Application.h"
 #include "uia/FileVersion.h"
 #include "uia/RunApplication.h"
@@ -59,6 +59,7 @@ TestModule g_secondModule;
 
 TEST(AppModuleTest, FirstModuleConstructedIsRegistered) {
     EXPECT_EQ(AppModule::registered(), &g_module);
+    EXPECT_NE(AppModule::registered(), &g_secondModule);
 }
 
 TEST(AppModuleTest, RunApplicationCreatesRunsAndDestroys) {

@@ -1,5 +1,5 @@
-#include "uia/EventTarget.h"
 #include "uia/EventTimerManager.h"
+#include "uia/EventTarget.h"
 #include "uia/EventTypes.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +60,12 @@ TEST(EventTimerIntervalTest, IntervalsRoundToMultiplesOfThePeriod) {
 }
 
 TEST_F(EventTimerManagerTest, TimersRunByPriorityAndTheirOwnInterval) {
-    Target low("low", journal), high("high", journal), mid1("mid1", journal),
-        mid2("mid2", journal), slow("slow", journal);
+    Target low("low", journal), high("high", journal), mid1("mid1", journal), mid2("mid2", journal),
+        slow("slow", journal);
     manager.addTimer(&low, 0, -10);
     manager.addTimer(&mid1, 0, 0);
     manager.addTimer(&high, 0, 5);
-    manager.addTimer(&mid2, 40, 0); // equal priority goes behind
+    manager.addTimer(&mid2, 40, 0);    // equal priority goes behind
     manager.addTimer(&slow, 110, -20); // every third tick
     EXPECT_EQ(bridgeLog, (std::vector<std::string>{"start 40"}));
 

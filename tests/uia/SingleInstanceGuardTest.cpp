@@ -1,9 +1,9 @@
+#include "uia/SingleInstanceGuard.h"
 #include "uia/AppModule.h"
 #include "uia/Application.h"
 #include "uia/EventTypes.h"
 #include "uia/IMainWindow.h"
 #include "uia/InteractionMode.h"
-#include "uia/SingleInstanceGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +129,8 @@ TEST(SingleInstanceGuardTest, LaterInstanceHandsOverItsArgumentAndExits) {
         {"1", {absolute}, 0, {"10003 " + absolute}, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("mode ") + c.mode + " with " +
-                     std::to_string(c.arguments.size()) + " argument(s)");
+        SCOPED_TRACE(std::string("mode ") + c.mode + " with " + std::to_string(c.arguments.size()) +
+                     " argument(s)");
         Delivery d = startLaterInstance(c.mode, c.arguments, dir);
         ASSERT_TRUE(WIFEXITED(d.status));
         EXPECT_EQ(WEXITSTATUS(d.status), c.exitCode);
