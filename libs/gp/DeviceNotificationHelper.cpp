@@ -21,6 +21,9 @@ const Guid DeviceNotificationHelper::kHidClass =
     *Guid::parse("{4d1e55b2-f16f-11cf-88cb-001111000030}");
 
 DeviceNotificationHelper& DeviceNotificationHelper::instance() {
+    // The hand-off's state is made first so that it outlives the helper,
+    // whose destructor joins a thread that may still be handing off.
+    MainThreadHandOff::hasPoster();
     static DeviceNotificationHelper helper;
     return helper;
 }

@@ -48,6 +48,9 @@ struct Guard {
 };
 
 Guard& guard() {
+    // The hand-off's state is made first so that it outlives the guard,
+    // whose destructor joins the listener that hands off.
+    GP::MainThreadHandOff::hasPoster();
     static Guard g;
     return g;
 }
