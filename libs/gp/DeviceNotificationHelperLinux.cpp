@@ -12,7 +12,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -59,14 +58,21 @@ void raise(const UdevEventDecoder::tNotification& n) {
 
 class DeviceNotificationHelper::OSImpl {
 public:
-    OSImpl() {
+    // The monitor is open and receiving before start() returns, so no event
+    // after start-up is missed.
+    OSImpl() : m_context(udev_new()), m_monitor(openMonitor(m_context)) {
+        if (!m_monitor)
+            log("no device manager to watch; only device drivers raise notifications");
         m_wake = ::eventfd(0, EFD_CLOEXEC);
-        if (m_wake < 0)
+        if (m_wake < 0) {
+            release();
             throw std::system_error(errno, std::generic_category(), "eventfd");
+        }
         try {
             m_thread = std::thread([this] { run(); });
         } catch (...) {
             ::close(m_wake);
+            release();
             throw;
         }
     }
@@ -76,9 +82,10 @@ public:
         [[maybe_unused]] auto written = ::write(m_wake, &one, sizeof one);
         m_thread.join();
         ::close(m_wake);
+        release();
     }
 
-    bool watching() const { return m_watching.load(); }
+    bool watching() const { return m_monitor != nullptr; }
 
 private:
     // Opens the monitor; nothing when the system has no device manager.
@@ -98,38 +105,39 @@ private:
         return monitor;
     }
 
-    void run() {
-        udev* context = udev_new();
-        udev_monitor* monitor = openMonitor(context);
-        m_watching.store(monitor != nullptr);
-        if (!monitor)
-            log("no device manager to watch; only device drivers raise notifications");
+    void release() {
+        if (m_monitor)
+            udev_monitor_unref(m_monitor);
+        if (m_context)
+            udev_unref(m_context);
+        m_monitor = nullptr;
+        m_context = nullptr;
+    }
 
+    void run() {
         UdevEventDecoder decoder;
         pollfd fds[2] = {{m_wake, POLLIN, 0},
-                         {monitor ? udev_monitor_get_fd(monitor) : -1, POLLIN, 0}};
+                         {m_monitor ? udev_monitor_get_fd(m_monitor) : -1, POLLIN, 0}};
         for (;;) {
-            int ready = ::poll(fds, monitor ? 2 : 1, -1);
+            int ready = ::poll(fds, m_monitor ? 2 : 1, -1);
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready < 0 || (fds[0].revents & POLLIN))
                 break;
             if (fds[1].revents & POLLIN) {
-                if (udev_device* device = udev_monitor_receive_device(monitor)) {
+                if (udev_device* device = udev_monitor_receive_device(m_monitor)) {
                     if (auto n = decoder.decode(describe(device)))
                         raise(*n);
                     udev_device_unref(device);
                 }
             }
         }
-        if (monitor)
-            udev_monitor_unref(monitor);
-        if (context)
-            udev_unref(context);
     }
 
+    // Used by the thread only, after the constructor.
+    udev* m_context = nullptr;
+    udev_monitor* m_monitor = nullptr;
     int m_wake = -1;
-    std::atomic<bool> m_watching{false};
     std::thread m_thread;
 };
 
