@@ -59,7 +59,10 @@ void Application::dispatchNative(const SDL_Event& event) {
     if (event.type == m_loop->wakeEventType())
         return; // the posted calls run after it
     if (event.type == SDL_QUIT) {
-        quit();
+        // A termination signal: asked like any other quit, so that the
+        // application can refuse while it must not stop (an update runs).
+        std::uint32_t command = Events::kQuitCommand;
+        sendEvent(Events::kCommand, &command);
         return;
     }
     m_loop->observe(event);

@@ -8,7 +8,8 @@
 // Quit protocol: the quit command (event 1200 with command 30002) asks the
 // application itself with the quit query; when nobody clears the allow
 // byte, the main window is destroyed, the quit flag is set and the loop
-// ends after the current turn.
+// ends after the current turn. A termination request from the system
+// (SDL_QUIT, e.g. on SIGTERM) goes through the same quit command.
 #include "uia/EventTarget.h"
 #include "uia/EventTimerManager.h"
 #include "uia/IApplication.h"

@@ -15,6 +15,9 @@ bool g_videoStarted = false;
 
 bool Init_UIA() {
     if (!g_videoStarted) {
+        // Closing the last window is a close request of that window, which
+        // the application may refuse; it must not end the loop by itself.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Exit_UIA();
             return false;

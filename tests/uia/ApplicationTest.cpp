@@ -2,6 +2,7 @@
 #include "uia/EventTypes.h"
 #include "uia/IMainWindow.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -170,4 +171,23 @@ TEST(ApplicationTest, WindowTickRunsFromTheLoopEvenWhenPostedCallsFlood) {
     EXPECT_EQ(window.ticks, 3);
     EXPECT_GT(floods, 3);
     EXPECT_FALSE(timers.hasTimers());
+}
+
+TEST(ApplicationTest, SystemQuitRequestIsAskedLikeTheQuitCommand) {
+    TestApp app;
+    app.allowQuit = false;
+    auto pushQuit = [] {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    };
+    pushQuit();
+    app.postToMainThread([&] {
+        // Runs after the refused request was handled.
+        app.allowQuit = true;
+        pushQuit();
+    });
+    app.run();
+    EXPECT_EQ(app.queries, 2);
+    EXPECT_TRUE(app.quitRequested());
 }
