@@ -2,10 +2,13 @@
 
 #include "gp/AppIdentity.h"
 #include "gp/Assertion.h"
+#include "gp/DeviceNotificationHelper.h"
 #include "gp/FileTypeRegistry.h"
 #include "gp/Log.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <unistd.h>
 
@@ -17,6 +20,17 @@ std::atomic<bool> g_initialised{false};
 // still recorded so that start-up and shutdown stay symmetric.
 std::atomic<std::uint32_t> g_comThread{0};
 
+// Without its device notifications the program cannot follow the controller
+// across its reboots, so start-up does not go on.
+void startDeviceNotifications() {
+    DeviceNotificationHelper& helper = DeviceNotificationHelper::instance();
+    if (!helper.start()) {
+        std::fputs("Device notifications could not be started\n", stderr);
+        std::_Exit(1);
+    }
+    helper.startInventory();
+}
+
 } // namespace
 
 bool Init_GP(std::uint32_t applicationCode, const char* applicationName) {
@@ -26,6 +40,7 @@ bool Init_GP(std::uint32_t applicationCode, const char* applicationName) {
     AppIdentity::setName(applicationName);
     try {
         FileTypeRegistry::build();
+        startDeviceNotifications();
     } catch (const std::exception&) {
         Exit_GP();
         return false;
@@ -38,6 +53,8 @@ bool Init_GP(std::uint32_t applicationCode, const char* applicationName) {
 
 void Exit_GP() {
     FileTypeRegistry::clear();
+    DeviceNotificationHelper::instance().stopInventory();
+    DeviceNotificationHelper::instance().stop();
     g_comThread.store(0);
     Log::clearChannels();
     g_initialised.store(false);

@@ -1,7 +1,8 @@
 #pragma once
 // Start-up and shutdown of the foundation. Init_GP records the application
-// identity, builds the file-type registry and the per-thread bookkeeping of
-// the user-interface thread; Exit_GP undoes whatever Init_GP set up, also
+// identity, builds the file-type registry, starts the device notifications
+// (ending the process when they cannot start) and the per-thread bookkeeping
+// of the user-interface thread; Exit_GP undoes whatever Init_GP set up, also
 // after a failed start-up. A second Init_GP without Exit_GP is an assertion
 // failure.
 #include <cstdint>
