@@ -60,6 +60,7 @@ public:
     std::int32_t width() const { return m_width; }
     std::int32_t height() const { return m_height; }
     std::size_t capacity() const { return m_capacity; }
+    std::uint32_t headerSize() const { return m_headerSize; }
     std::uint32_t* pixels() { return m_pixels; }
     const std::uint32_t* pixels() const { return m_pixels; }
     std::uint32_t* row(std::int32_t y) { return m_pixels + std::size_t(y) * std::size_t(m_width); }

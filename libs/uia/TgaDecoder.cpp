@@ -9,8 +9,6 @@
 namespace Lumo::UIA {
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
-
 // The bytes left in the stream, or -1 when the storage cannot tell.
 std::int64_t bytesLeft(GP::Stream& stream) {
     GP::IStorage* storage = stream.storage();
