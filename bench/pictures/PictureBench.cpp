@@ -95,8 +95,8 @@ void BM_PixmanOver(benchmark::State& state) {
     const auto target = opaqueTarget();
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                                    premultiplied.data(), kWidth * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                   target->pixels(), kWidth * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, target->pixels(), kWidth * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth,
                                  kHeight);
@@ -145,8 +145,9 @@ std::vector<unsigned char> panelPng() {
             double alpha = outside <= 0 ? 235 : std::max(0.0, 90 - outside * 12);
             const int noise = random() % 48 == 0 ? 1 : 0; // sparse dither
             const int shade = 40 + y * 60 / h + noise;
-            p->setPixel(x, y, std::uint32_t(alpha) << 24 | std::uint32_t(shade) << 16 |
-                                  std::uint32_t(shade + 8) << 8 | std::uint32_t(shade + 20));
+            p->setPixel(x, y,
+                        std::uint32_t(alpha) << 24 | std::uint32_t(shade) << 16 |
+                            std::uint32_t(shade + 8) << 8 | std::uint32_t(shade + 20));
         }
     GP::MemoryStorage memory;
     memory.create(0, 65536, 0);

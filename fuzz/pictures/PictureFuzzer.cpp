@@ -46,7 +46,9 @@ bool run(bool (*decode)(GP::Stream&, Picture&), const std::uint8_t* data, std::s
     return true;
 }
 
-bool load(GP::Stream& stream, Picture& picture) { return picture.load(stream); }
+bool load(GP::Stream& stream, Picture& picture) {
+    return picture.load(stream);
+}
 
 } // namespace
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <lcms2.h>
 
 namespace Lumo::UIA {
@@ -130,7 +130,8 @@ void convertPlain(const JSAMPLE* in, std::uint32_t* out, std::size_t n, int comp
             // Amounts of ink left out: 255 - ink; Adobe data stores them so.
             const auto keep = [&](int c) { return adobeInverted ? in[c] : 255u - in[c]; };
             const std::uint32_t k = keep(3);
-            r = (keep(0) * k + 127) / 255, g = (keep(1) * k + 127) / 255, b = (keep(2) * k + 127) / 255;
+            r = (keep(0) * k + 127) / 255, g = (keep(1) * k + 127) / 255,
+            b = (keep(2) * k + 127) / 255;
         }
         out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
@@ -157,15 +158,14 @@ bool startDecoding(jpeg_decompress_struct& info) {
 
 // No object with a destructor may live in this frame: libjpeg leaves it by
 // longjmp. Everything that needs freeing belongs to the caller's context.
-bool decodeImage(jpeg_decompress_struct& info, tError& error, tContext& context,
-                 Picture& picture) {
+bool decodeImage(jpeg_decompress_struct& info, tError& error, tContext& context, Picture& picture) {
     if (setjmp(error.jump))
         return false;
     jpeg_create_decompress(&info);
-    auto* source = static_cast<tSource*>(
-        (*info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(tSource)));
+    auto* source = static_cast<tSource*>((*info.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(tSource)));
     source->stream = static_cast<GP::Stream*>(info.client_data);
-    source->manager = {nullptr, 0, &initSource, &fillInput, &skipInput, &jpeg_resync_to_restart,
+    source->manager = {nullptr,    0, &initSource, &fillInput, &skipInput, &jpeg_resync_to_restart,
                        &termSource};
     info.src = &source->manager;
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);

@@ -28,7 +28,9 @@ Picture::tRect Picture::tRect::offset(std::int32_t dx, std::int32_t dy) const {
     return {left + dx, top + dy, right + dx, bottom + dy};
 }
 
-Picture::~Picture() { release(); }
+Picture::~Picture() {
+    release();
+}
 
 bool Picture::allocate(std::int32_t width, std::int32_t height, bool exactFit) {
     if (width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension ||

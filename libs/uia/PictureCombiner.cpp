@@ -15,7 +15,8 @@ tPoint PictureCombinerBase::offsetFor(const Picture& source) const {
 tRect PictureCombinerBase::areaFor(const tRect* clip) const {
     tRect area = m_target.drawableArea();
     if (clip)
-        area = area.intersection(clip->normalised().offset(m_target.origin().x, m_target.origin().y));
+        area =
+            area.intersection(clip->normalised().offset(m_target.origin().x, m_target.origin().y));
     return area;
 }
 

@@ -8,10 +8,14 @@ namespace Lumo::UIA::PictureCombinerFunctors {
 namespace K = PictureCombinerKernels;
 namespace {
 
-std::uint32_t channel(std::uint32_t value, int shift) { return (value >> shift) & 0xFF; }
+std::uint32_t channel(std::uint32_t value, int shift) {
+    return (value >> shift) & 0xFF;
+}
 
 // (v + (v >> 8) + 1) >> 8: v / 255, rounded, for v up to 255 × 255.
-std::uint32_t div255(std::uint32_t v) { return (v + (v >> 8) + 1) >> 8; }
+std::uint32_t div255(std::uint32_t v) {
+    return (v + (v >> 8) + 1) >> 8;
+}
 
 // Blends each colour channel of the destination with the colour with weight
 // t, keeping the destination alpha.
@@ -94,11 +98,23 @@ tKernels kernels(eKernelSet set) {
 
 } // namespace
 
-tRowFunction CopySource::row(eKernelSet set) { return kernels(set).copy; }
-tRowFunction CopySource::row() { return row(bestKernelSet()); }
-tRowFunction BlendUsingAlpha::row(eKernelSet set) { return kernels(set).blend; }
-tRowFunction BlendUsingAlpha::row() { return row(bestKernelSet()); }
-tRowFunction DyeUsingAlphaMask::row(eKernelSet set) { return kernels(set).dye; }
-tRowFunction DyeUsingAlphaMask::row() { return row(bestKernelSet()); }
+tRowFunction CopySource::row(eKernelSet set) {
+    return kernels(set).copy;
+}
+tRowFunction CopySource::row() {
+    return row(bestKernelSet());
+}
+tRowFunction BlendUsingAlpha::row(eKernelSet set) {
+    return kernels(set).blend;
+}
+tRowFunction BlendUsingAlpha::row() {
+    return row(bestKernelSet());
+}
+tRowFunction DyeUsingAlphaMask::row(eKernelSet set) {
+    return kernels(set).dye;
+}
+tRowFunction DyeUsingAlphaMask::row() {
+    return row(bestKernelSet());
+}
 
 } // namespace Lumo::UIA::PictureCombinerFunctors

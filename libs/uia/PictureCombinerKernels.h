@@ -9,12 +9,12 @@ namespace Lumo::UIA::PictureCombinerKernels {
 // The single-precision value nearest to 1/255.
 constexpr float kInv255 = 1.0f / 255.0f;
 
-#define LUMO_PICTURE_KERNEL_SET(ns)                                                               \
-    namespace ns {                                                                                \
-    void copySource(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t);      \
-    void blendUsingAlpha(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t); \
-    void dyeUsingAlphaMask(std::uint32_t* d, const std::uint32_t* s, std::size_t n,               \
-                           std::uint32_t dye);                                                    \
+#define LUMO_PICTURE_KERNEL_SET(ns)                                                                \
+    namespace ns {                                                                                 \
+    void copySource(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t);       \
+    void blendUsingAlpha(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t);  \
+    void dyeUsingAlphaMask(std::uint32_t* d, const std::uint32_t* s, std::size_t n,                \
+                           std::uint32_t dye);                                                     \
     }
 
 LUMO_PICTURE_KERNEL_SET(Plain)

@@ -15,8 +15,7 @@ void blendUsingAlpha(std::uint32_t* d, const std::uint32_t* s, std::size_t n, st
         d[i] = BlendUsingAlpha::pixel(d[i], s[i]);
 }
 
-void dyeUsingAlphaMask(std::uint32_t* d, const std::uint32_t* s, std::size_t n,
-                       std::uint32_t dye) {
+void dyeUsingAlphaMask(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t dye) {
     for (std::size_t i = 0; i < n; ++i)
         d[i] = DyeUsingAlphaMask::pixel(d[i], s[i], dye);
 }

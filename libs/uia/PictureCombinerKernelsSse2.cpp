@@ -33,14 +33,16 @@ __m128i overPixels(__m128i s, __m128i d) {
     // Both factors are below 256, so the low 16 bits hold the whole product.
     const __m128i e = _mm_mullo_epi16(invi, dai);
     const __m128i c128 = _mm_set1_epi32(128);
-    const __m128i rounded = _mm_add_epi32(_mm_add_epi32(e, _mm_srli_epi32(_mm_add_epi32(e, c128), 8)), c128);
+    const __m128i rounded =
+        _mm_add_epi32(_mm_add_epi32(e, _mm_srli_epi32(_mm_add_epi32(e, c128), 8)), c128);
     const __m128i alpha = _mm_add_epi32(sai, _mm_srli_epi32(rounded, 8));
     return _mm_or_si128(out, _mm_slli_epi32(alpha, 24));
 }
 
 // (v + (v >> 8) + 1) >> 8 on 16-bit lanes; v ≤ 255 × 255 cannot overflow.
 __m128i div255(__m128i v) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), _mm_set1_epi16(1)), 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), _mm_set1_epi16(1)),
+                          8);
 }
 
 // Weights t (one per pixel, in the low 16 bits of its 32-bit lane) blend the
@@ -51,8 +53,10 @@ __m128i blendWords(__m128i d, __m128i t, __m128i colourLo, __m128i colourHi) {
     const __m128i t2 = _mm_or_si128(t, _mm_slli_epi32(t, 16));
     const __m128i tLo = _mm_unpacklo_epi32(t2, t2), tHi = _mm_unpackhi_epi32(t2, t2);
     const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    const __m128i vLo = _mm_add_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(ff, tLo)), _mm_mullo_epi16(colourLo, tLo));
-    const __m128i vHi = _mm_add_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(ff, tHi)), _mm_mullo_epi16(colourHi, tHi));
+    const __m128i vLo =
+        _mm_add_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(ff, tLo)), _mm_mullo_epi16(colourLo, tLo));
+    const __m128i vHi =
+        _mm_add_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(ff, tHi)), _mm_mullo_epi16(colourHi, tHi));
     const __m128i packed = _mm_packus_epi16(div255(vLo), div255(vHi));
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     return _mm_or_si128(_mm_andnot_si128(alphaMask, packed), _mm_and_si128(alphaMask, d));
@@ -60,11 +64,16 @@ __m128i blendWords(__m128i d, __m128i t, __m128i colourLo, __m128i colourHi) {
 
 __m128i weight(__m128i a, __m128i b) {
     const __m128i x = _mm_mullo_epi16(a, b);
-    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)), 8);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)),
+                          8);
 }
 
-__m128i load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void store(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i load(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void store(std::uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 } // namespace
 
@@ -89,7 +98,8 @@ void blendUsingAlpha(std::uint32_t* d, const std::uint32_t* s, std::size_t n, st
 }
 
 void dyeUsingAlphaMask(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t dye) {
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(dye)), _mm_setzero_si128());
+    const __m128i colour =
+        _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(dye)), _mm_setzero_si128());
     const __m128i ca = _mm_set1_epi32(static_cast<int>(dye >> 24));
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {

@@ -29,9 +29,13 @@ void PictureProperties::setMarginFlag(std::int32_t flag, bool on) {
     onPropertiesChanged();
 }
 
-void PictureProperties::setTopBottomMargins(bool on) { setMarginFlag(eTopBottomMargins, on); }
+void PictureProperties::setTopBottomMargins(bool on) {
+    setMarginFlag(eTopBottomMargins, on);
+}
 
-void PictureProperties::setLeftRightMargins(bool on) { setMarginFlag(eLeftRightMargins, on); }
+void PictureProperties::setLeftRightMargins(bool on) {
+    setMarginFlag(eLeftRightMargins, on);
+}
 
 void PictureProperties::setTopMargin(std::int32_t value) {
     m_topMargin = value;
@@ -56,7 +60,7 @@ void PictureProperties::setRightMargin(std::int32_t value) {
 void PictureProperties::readFrom(GP::Stream& stream) {
     stream.read32(); // version
     m_hasTransparency = stream.read8();
-    std::int32_t* fields[] = {&m_frameLayout, &m_frameCount, &m_marginFlags, &m_topMargin,
+    std::int32_t* fields[] = {&m_frameLayout,  &m_frameCount, &m_marginFlags, &m_topMargin,
                               &m_bottomMargin, &m_leftMargin, &m_rightMargin};
     for (std::int32_t* field : fields)
         *field = static_cast<std::int32_t>(stream.read32());
@@ -66,7 +70,7 @@ void PictureProperties::readFrom(GP::Stream& stream) {
 void PictureProperties::writeTo(GP::Stream& stream) const {
     stream.write32(kStreamVersion);
     stream.write8(m_hasTransparency);
-    const std::int32_t fields[] = {m_frameLayout, m_frameCount,  m_marginFlags, m_topMargin,
+    const std::int32_t fields[] = {m_frameLayout,  m_frameCount, m_marginFlags, m_topMargin,
                                    m_bottomMargin, m_leftMargin, m_rightMargin};
     for (std::int32_t field : fields)
         stream.write32(static_cast<std::uint32_t>(field));

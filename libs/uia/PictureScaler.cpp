@@ -17,11 +17,13 @@ std::int32_t scaledLength(std::int32_t length, double factor) {
 
 std::unique_ptr<Picture> PictureScaler::scale(const Picture& source, double factor,
                                               bool nearestNeighbour) {
-    if (!(factor > 0) || !std::isfinite(factor) || source.width() * factor > Picture::kMaxDimension ||
+    if (!(factor > 0) || !std::isfinite(factor) ||
+        source.width() * factor > Picture::kMaxDimension ||
         source.height() * factor > Picture::kMaxDimension)
         return nullptr;
     auto target = std::make_unique<Picture>();
-    if (!target->resize(scaledLength(source.width(), factor), scaledLength(source.height(), factor)))
+    if (!target->resize(scaledLength(source.width(), factor),
+                        scaledLength(source.height(), factor)))
         return nullptr;
     static_cast<PictureProperties&>(*target) = source;
     target->setTopMargin(scaledLength(source.topMargin(), factor));
@@ -82,8 +84,10 @@ void PictureScaler::scaleBilinear(const Picture& source, Picture& target) {
                 const auto at = [shift](const std::uint32_t* r, std::int32_t i) {
                     return std::uint64_t((r[i] >> shift) & 0xFF);
                 };
-                const std::uint64_t top = at(upper, c.first) * (kOne - c.weight) + at(upper, c.second) * c.weight;
-                const std::uint64_t bottom = at(lower, c.first) * (kOne - c.weight) + at(lower, c.second) * c.weight;
+                const std::uint64_t top =
+                    at(upper, c.first) * (kOne - c.weight) + at(upper, c.second) * c.weight;
+                const std::uint64_t bottom =
+                    at(lower, c.first) * (kOne - c.weight) + at(lower, c.second) * c.weight;
                 const std::uint64_t sum = top * (kOne - row.weight) + bottom * row.weight;
                 out |= std::uint32_t((sum + (std::uint64_t(1) << 27)) >> 28) << shift;
             }

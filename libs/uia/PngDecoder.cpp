@@ -24,7 +24,9 @@ void readData(png_structp png, png_bytep data, std::size_t length) {
 }
 
 // libpng leaves by longjmp on errors; messages are of no use to the caller.
-void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void onWarning(png_structp, png_const_charp) {}
 
 void setTransformations(png_structp png, png_infop info, tContext& context) {
@@ -46,8 +48,8 @@ void setTransformations(png_structp png, png_infop info, tContext& context) {
     png_read_update_info(png, info);
     // Transparency chunks give grey and true-colour images transparent
     // pixels too, so they are checked like images with an alpha channel.
-    context.mayBeTransparent = hasTrns || (colourType & PNG_COLOR_MASK_ALPHA) ||
-                               colourType == PNG_COLOR_TYPE_PALETTE;
+    context.mayBeTransparent =
+        hasTrns || (colourType & PNG_COLOR_MASK_ALPHA) || colourType == PNG_COLOR_TYPE_PALETTE;
 }
 
 // No object with a destructor may live in this frame: libpng leaves it by

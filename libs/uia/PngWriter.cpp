@@ -15,7 +15,9 @@ void writeData(png_structp png, png_bytep data, std::size_t length) {
 }
 
 void flushData(png_structp) {}
-void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void onWarning(png_structp, png_const_charp) {}
 
 // No object with a destructor may live in this frame: libpng leaves it by longjmp.

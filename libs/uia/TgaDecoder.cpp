@@ -35,7 +35,8 @@ std::uint32_t fromBytes(const std::uint8_t* p, int bytes) {
     case 3:
         return 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
     default:
-        return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+        return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 |
+               p[0];
     }
 }
 
@@ -76,9 +77,9 @@ bool TgaDecoder::decode(GP::Stream& stream, Picture& picture) {
     if (h.width == 0 || h.height == 0)
         return false;
     // The image ID and an (unused) colour map come before the pixels.
-    const std::size_t skip = h.idLength + (h.colourMapType ? std::size_t(h.colourMapLength) *
-                                                                 ((h.colourMapDepth + 7u) / 8u)
-                                                           : 0);
+    const std::size_t skip =
+        h.idLength +
+        (h.colourMapType ? std::size_t(h.colourMapLength) * ((h.colourMapDepth + 7u) / 8u) : 0);
     std::vector<std::uint8_t> skipped(skip);
     if (skip && stream.read(skipped.data(), skip) != skip)
         return false;

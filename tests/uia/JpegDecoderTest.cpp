@@ -1,5 +1,5 @@
-#include "PictureTestSupport.h"
 #include "uia/JpegDecoder.h"
+#include "PictureTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,8 @@ namespace {
 
 // A 16 x 16 JPEG of one colour, written at the best quality, with an
 // optional embedded ICC profile.
-std::vector<unsigned char> encode(J_COLOR_SPACE space, int components, const std::vector<JSAMPLE>& colour,
+std::vector<unsigned char> encode(J_COLOR_SPACE space, int components,
+                                  const std::vector<JSAMPLE>& colour,
                                   const std::vector<unsigned char>& profile = {}) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;

@@ -12,7 +12,9 @@ namespace {
 std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
 }
-std::uint32_t at(std::uint32_t v, int shift) { return (v >> shift) & 0xFF; }
+std::uint32_t at(std::uint32_t v, int shift) {
+    return (v >> shift) & 0xFF;
+}
 
 // The over formula written out step by step: every single-precision product
 // stored (volatile keeps the compiler from fusing or reordering), left to
@@ -78,8 +80,8 @@ TEST(PictureCombinerFunctorsTest, CopySourceMatchesItsFormulaForEveryAlphaPair) 
         auto out = destinations;
         CopySource::row(set)(out.data(), sources.data(), out.size(), 0);
         for (std::size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], expected[i])
-                << name(set) << std::hex << ": source " << sources[i] << " over " << destinations[i];
+            ASSERT_EQ(out[i], expected[i]) << name(set) << std::hex << ": source " << sources[i]
+                                           << " over " << destinations[i];
     }
 }
 
@@ -123,6 +125,7 @@ TEST(PictureCombinerFunctorsTest, DyeLeavesUnmaskedPixelsAndPaintsFullyMaskedOne
 TEST(PictureCombinerFunctorsTest, CopySourceOfAnOpaquePixelIsThatPixel) {
     for (std::uint32_t c = 0; c < 256; ++c)
         for (std::uint32_t da : {0u, 77u, 255u})
-            ASSERT_EQ(CopySource::pixel(da << 24 | 0x102030, 0xFF000000 | c << 16 | (255 - c) << 8 | c),
-                      0xFF000000 | c << 16 | (255 - c) << 8 | c);
+            ASSERT_EQ(
+                CopySource::pixel(da << 24 | 0x102030, 0xFF000000 | c << 16 | (255 - c) << 8 | c),
+                0xFF000000 | c << 16 | (255 - c) << 8 | c);
 }

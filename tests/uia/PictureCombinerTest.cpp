@@ -1,5 +1,5 @@
-#include "PictureTestSupport.h"
 #include "uia/PictureCombiner.h"
+#include "PictureTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -98,8 +98,9 @@ TEST(PictureCombinerTest, NineSliceFrameDrawnAtItsOwnSizeIsPlacedOneToOne) {
         auto expected = makePicture(14, 14, 0xFF000000);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x)
-                expected->setPixel(x + 1, y + 1,
-                                   BlendUsingAlpha::pixel(0xFF000000, strip->pixel(x, frame * 12 + y)));
+                expected->setPixel(
+                    x + 1, y + 1,
+                    BlendUsingAlpha::pixel(0xFF000000, strip->pixel(x, frame * 12 + y)));
         EXPECT_TRUE(samePixels(*target, *expected, "frame" + std::to_string(frame)));
     }
 }

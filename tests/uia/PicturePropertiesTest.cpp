@@ -1,6 +1,6 @@
+#include "uia/PictureProperties.h"
 #include "gp/MemoryStorage.h"
 #include "gp/Stream.h"
-#include "uia/PictureProperties.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(PicturePropertiesTest, DefaultsAreASingleOpaqueFrameWithoutMargins) {
 TEST(PicturePropertiesTest, EverySetterStoresItsValueThenReportsTheChange) {
     CountingProperties p;
     const std::vector<std::function<void()>> setters = {
-        [&] { p.setHasTransparency(true); }, [&] { p.setFramesSideBySide(true); },
+        [&] { p.setHasTransparency(true); },  [&] { p.setFramesSideBySide(true); },
         [&] { p.setFrameCount(12); },         [&] { p.setTopBottomMargins(true); },
         [&] { p.setLeftRightMargins(true); }, [&] { p.setTopMargin(1); },
         [&] { p.setBottomMargin(2); },        [&] { p.setLeftMargin(3); },
@@ -81,11 +81,15 @@ TEST(PicturePropertiesTest, StreamFormIsVersionByteAndSevenIntegersInTheStreamsO
         const unsigned char* b = memory.data();
         EXPECT_EQ(b[4], 1);
         if (order == GP::Stream::kLittleEndian) {
-            EXPECT_EQ(std::vector<unsigned char>(b, b + 4), (std::vector<unsigned char>{1, 0, 0, 0}));
-            EXPECT_EQ(std::vector<unsigned char>(b + 29, b + 33), (std::vector<unsigned char>{4, 3, 2, 1}));
+            EXPECT_EQ(std::vector<unsigned char>(b, b + 4),
+                      (std::vector<unsigned char>{1, 0, 0, 0}));
+            EXPECT_EQ(std::vector<unsigned char>(b + 29, b + 33),
+                      (std::vector<unsigned char>{4, 3, 2, 1}));
         } else {
-            EXPECT_EQ(std::vector<unsigned char>(b, b + 4), (std::vector<unsigned char>{0, 0, 0, 1}));
-            EXPECT_EQ(std::vector<unsigned char>(b + 29, b + 33), (std::vector<unsigned char>{1, 2, 3, 4}));
+            EXPECT_EQ(std::vector<unsigned char>(b, b + 4),
+                      (std::vector<unsigned char>{0, 0, 0, 1}));
+            EXPECT_EQ(std::vector<unsigned char>(b + 29, b + 33),
+                      (std::vector<unsigned char>{1, 2, 3, 4}));
         }
         memory.seek(0, GP::IStorage::eFromStart);
         CountingProperties back;

@@ -1,5 +1,5 @@
-#include "PictureTestSupport.h"
 #include "uia/PictureScaler.h"
+#include "PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

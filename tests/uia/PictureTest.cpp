@@ -27,7 +27,9 @@ TEST(PictureTest, AllocateGrowsTheBlockOnlyWhenNeededOrWhenAnExactFitIsAsked) {
 TEST(PictureTest, ImpossibleSizesFailAndLeaveThePictureAsItWas) {
     Picture p;
     ASSERT_TRUE(p.resize(3, 2));
-    for (auto [w, h] : {std::pair{-1, 5}, {5, -1}, {Picture::kMaxDimension + 1, 1},
+    for (auto [w, h] : {std::pair{-1, 5},
+                        {5, -1},
+                        {Picture::kMaxDimension + 1, 1},
                         {Picture::kMaxDimension, Picture::kMaxDimension}}) {
         EXPECT_FALSE(p.allocate(w, h)) << w << "x" << h;
         EXPECT_EQ(p.width() * 10 + p.height(), 32);
@@ -126,8 +128,8 @@ TEST(PictureTest, OutlineDrawsEachEdgePixelOnceAndLeavesOutClippedEdges) {
     const std::uint32_t once = PictureCombinerFunctors::CopySource::pixel(0xFF000000, half);
     for (std::int32_t y = 0; y < 8; ++y)
         for (std::int32_t x = 0; x < 8; ++x) {
-            const bool edge = x >= 1 && x <= 5 && y >= 1 && y <= 4 &&
-                              (x == 1 || x == 5 || y == 1 || y == 4);
+            const bool edge =
+                x >= 1 && x <= 5 && y >= 1 && y <= 4 && (x == 1 || x == 5 || y == 1 || y == 4);
             EXPECT_EQ(p->pixel(x, y), edge ? once : 0xFF000000u) << x << "," << y;
         }
     auto clipped = makePicture(8, 8);

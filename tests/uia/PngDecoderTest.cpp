@@ -1,5 +1,5 @@
-#include "PictureTestSupport.h"
 #include "uia/PngDecoder.h"
+#include "PictureTestSupport.h"
 #include "uia/PngWriter.h"
 
 #include <filesystem>
@@ -150,8 +150,8 @@ TEST(PngDecoderTest, TruncatedAndForeignDataFail) {
     Lumo::GP::Stream out(&memory);
     ASSERT_TRUE(PngWriter::write(*source, out));
     const std::vector<unsigned char> whole(memory.data(), memory.data() + memory.position());
-    for (std::size_t cut : {std::size_t(0), std::size_t(7), std::size_t(20), whole.size() / 2,
-                            whole.size() - 1}) {
+    for (std::size_t cut :
+         {std::size_t(0), std::size_t(7), std::size_t(20), whole.size() / 2, whole.size() - 1}) {
         bool ok = true;
         decodeBytes({whole.begin(), whole.begin() + long(cut)}, &ok);
         EXPECT_FALSE(ok) << "cut at " << cut;

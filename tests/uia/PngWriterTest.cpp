@@ -1,7 +1,7 @@
+#include "uia/PngWriter.h"
 #include "PictureTestSupport.h"
 #include "gp/FileStream.h"
 #include "uia/PngDecoder.h"
-#include "uia/PngWriter.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ using namespace Lumo;
 
 TEST(PngWriterTest, WrittenPicturesReadBackWithEveryChannel) {
     const auto source = Testing::makePattern(33, 17, 12);
-    const auto path = (std::filesystem::temp_directory_path() / "lumo-png-writer-test.png").string();
+    const auto path =
+        (std::filesystem::temp_directory_path() / "lumo-png-writer-test.png").string();
     ASSERT_TRUE(PngWriter::writeFile(*source, path));
     {
         auto stream = GP::FileStream::open(path, GP::IStorage::eRead);

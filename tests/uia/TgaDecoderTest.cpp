@@ -1,5 +1,5 @@
-#include "PictureTestSupport.h"
 #include "uia/TgaDecoder.h"
+#include "PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,24 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 Bytes header(int type, int width, int height, int depth, int descriptor, int idLength = 0) {
-    return {std::uint8_t(idLength), 0, std::uint8_t(type), 0, 0, 0, 0, 0, 0, 0, 0, 0,
-            std::uint8_t(width),    std::uint8_t(width >> 8),  std::uint8_t(height),
-            std::uint8_t(height >> 8), std::uint8_t(depth), std::uint8_t(descriptor)};
+    return {std::uint8_t(idLength),
+            0,
+            std::uint8_t(type),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            std::uint8_t(width),
+            std::uint8_t(width >> 8),
+            std::uint8_t(height),
+            std::uint8_t(height >> 8),
+            std::uint8_t(depth),
+            std::uint8_t(descriptor)};
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {
