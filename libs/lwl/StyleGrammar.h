@@ -124,6 +124,9 @@ private:
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     int m_line = 1;
+    // The line on which the style being read began: moved by every counted
+    // line end while no selector is pending, 1 before the first line end of
+    // the buffer and 0 after a committed style until the next line end.
     int m_styleStartLine = 1;
 
     StyleParser2::tSimpleSelector m_current;
