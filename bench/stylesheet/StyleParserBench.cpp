@@ -79,10 +79,18 @@ void scan(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
-void BM_ParseWizard(benchmark::State& state) { parse(state, wizardText()); }
-void BM_ParseMegabyte(benchmark::State& state) { parse(state, megabyteText()); }
-void BM_ReferenceScanWizard(benchmark::State& state) { scan(state, wizardText()); }
-void BM_ReferenceScanMegabyte(benchmark::State& state) { scan(state, megabyteText()); }
+void BM_ParseWizard(benchmark::State& state) {
+    parse(state, wizardText());
+}
+void BM_ParseMegabyte(benchmark::State& state) {
+    parse(state, megabyteText());
+}
+void BM_ReferenceScanWizard(benchmark::State& state) {
+    scan(state, wizardText());
+}
+void BM_ReferenceScanMegabyte(benchmark::State& state) {
+    scan(state, megabyteText());
+}
 
 } // namespace
 

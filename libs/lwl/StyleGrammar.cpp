@@ -1,30 +1,29 @@
 #include "lwl/StyleGrammar.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include "lwl/StyleNumberScanner.h"
+
 #include <cstring>
 #include <fmt/format.h>
-#include <limits>
 #include <utility>
 
 namespace Lumo::Lwl {
 
 namespace {
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-int hexDigit(char c) {
-    if (isDigit(c))
-        return c - '0';
-    c = lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAlnum(char c) {
+    return isAlpha(c) || isDigit(c);
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // Matches lowerText at p without regard to ASCII case.
@@ -174,10 +173,14 @@ bool StyleGrammar::whitespace(bool countLines) {
     return m_pos != start;
 }
 
-bool StyleGrammar::WS() { return whitespace(true); }
+bool StyleGrammar::WS() {
+    return whitespace(true);
+}
 
 // Skips whitespace that has been counted already.
-bool StyleGrammar::quietWS() { return whitespace(false); }
+bool StyleGrammar::quietWS() {
+    return whitespace(false);
+}
 
 bool StyleGrammar::comma() {
     if (!lit(','))
@@ -464,12 +467,12 @@ bool StyleGrammar::numericProperty(tValue& out) {
 // otherwise the number is read as a float.
 bool StyleGrammar::numberValue(tValue& out) {
     std::int32_t integer = 0;
-    if (integerLookahead() && signedInteger(integer)) {
+    if (integerLookahead() && StyleNumberScanner::signedInteger(m_pos, m_end, integer)) {
         out = tValue(integer, Property::eNone);
         return true;
     }
     float real = 0;
-    if (realNumber(real)) {
+    if (StyleNumberScanner::realNumber(m_pos, m_end, real)) {
         out = tValue(real, Property::eNone);
         return true;
     }
@@ -479,7 +482,7 @@ bool StyleGrammar::numberValue(tValue& out) {
 bool StyleGrammar::integerLookahead() {
     const char* save = m_pos;
     std::int32_t ignored = 0;
-    bool ok = signedInteger(ignored);
+    bool ok = StyleNumberScanner::signedInteger(m_pos, m_end, ignored);
     if (ok) {
         quietWS();
         unit();
@@ -488,126 +491,6 @@ bool StyleGrammar::integerLookahead() {
     }
     m_pos = save;
     return ok;
-}
-
-bool StyleGrammar::signedInteger(std::int32_t& out) {
-    const char* p = m_pos;
-    bool negative = false;
-    if (p < m_end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    const char* digits = p;
-    std::int64_t value = 0;
-    const std::int64_t limit = negative ? std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1
-                                        : std::numeric_limits<std::int32_t>::max();
-    for (; p < m_end && isDigit(*p); ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > limit)
-            return false;
-    }
-    if (p == digits)
-        return false;
-    out = std::int32_t(negative ? -value : value);
-    m_pos = p;
-    return true;
-}
-
-bool StyleGrammar::unsignedDecimal(std::uint32_t& out) {
-    const char* p = m_pos;
-    std::uint64_t value = 0;
-    for (; p < m_end && isDigit(*p); ++p) {
-        value = value * 10 + std::uint64_t(*p - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return false;
-    }
-    if (p == m_pos)
-        return false;
-    out = std::uint32_t(value);
-    m_pos = p;
-    return true;
-}
-
-bool StyleGrammar::hexadecimal(std::uint32_t& out) {
-    const char* p = m_pos;
-    std::uint64_t value = 0;
-    for (int d; p < m_end && (d = hexDigit(*p)) >= 0; ++p) {
-        value = value * 16 + std::uint64_t(d);
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return false;
-    }
-    if (p == m_pos)
-        return false;
-    out = std::uint32_t(value);
-    m_pos = p;
-    return true;
-}
-
-// "nan", optionally followed by "(...)", or "inf" or "infinity", in any case.
-bool StyleGrammar::nanOrInfinity(const char*& p, float& out) const {
-    if (matchNoCase(p, m_end, "nan")) {
-        const char* q = p + 3;
-        if (q < m_end && *q == '(') {
-            const char* close = static_cast<const char*>(std::memchr(q, ')', std::size_t(m_end - q)));
-            if (!close)
-                return false;
-            q = close + 1;
-        }
-        p = q;
-        out = std::numeric_limits<float>::quiet_NaN();
-        return true;
-    }
-    if (matchNoCase(p, m_end, "inf")) {
-        p += matchNoCase(p, m_end, "infinity") ? 8 : 3;
-        out = std::numeric_limits<float>::infinity();
-        return true;
-    }
-    return false;
-}
-
-// A real number: sign, digits, an optional fraction (a leading or trailing
-// dot is allowed) and an optional exponent, which is left alone when no
-// digits follow its "e".
-bool StyleGrammar::realNumber(float& out) {
-    const char* p = m_pos;
-    bool negative = false;
-    if (p < m_end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    const char* number = p;
-    while (p < m_end && isDigit(*p))
-        ++p;
-    bool gotNumber = p != number;
-    if (!gotNumber && nanOrInfinity(p, out)) {
-        out = negative ? -out : out;
-        m_pos = p;
-        return true;
-    }
-    if (p < m_end && *p == '.') {
-        const char* fraction = ++p;
-        while (p < m_end && isDigit(*p))
-            ++p;
-        if (p == fraction && !gotNumber)
-            return false;
-    } else if (!gotNumber) {
-        return false;
-    }
-    const char* exponent = p;
-    if (p < m_end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < m_end && (*p == '+' || *p == '-'))
-            ++p;
-        const char* digits = p;
-        while (p < m_end && isDigit(*p))
-            ++p;
-        if (p == digits)
-            p = exponent;
-    }
-    auto [end, error] = std::from_chars(number, p, out);
-    if (error == std::errc::result_out_of_range)
-        out = std::strtof(std::string(number, p).c_str(), nullptr); // infinity or 0
-    else if (error != std::errc() || end != p)
-        return false;
-    out = negative ? -out : out;
-    m_pos = p;
-    return true;
 }
 
 Property::eUnit StyleGrammar::unit() {
@@ -648,7 +531,7 @@ bool StyleGrammar::colorComponents(bool alpha, std::uint32_t& out) {
     std::uint32_t components[4] = {};
     std::size_t count = 0;
     std::uint32_t value = 0;
-    if (!unsignedDecimal(value))
+    if (!StyleNumberScanner::unsignedDecimal(m_pos, m_end, value))
         return false;
     for (;;) {
         if (count < 4)
@@ -658,7 +541,7 @@ bool StyleGrammar::colorComponents(bool alpha, std::uint32_t& out) {
         const char* save = m_pos;
         if (!comma())
             break;
-        if (!unsignedDecimal(value)) {
+        if (!StyleNumberScanner::unsignedDecimal(m_pos, m_end, value)) {
             m_pos = save;
             break;
         }
@@ -678,7 +561,7 @@ bool StyleGrammar::hexColor(std::uint32_t& out) {
     if (!lit('#'))
         return false;
     std::uint32_t value = 0;
-    expect(hexadecimal(value), "unsigned-integer");
+    expect(StyleNumberScanner::hexadecimal(m_pos, m_end, value), "unsigned-integer");
     out = 0xFF000000u + (value & 0x00FFFFFFu);
     return true;
 }
@@ -893,8 +776,7 @@ void StyleGrammar::report(const std::string& text) {
 // comment does not count. The position ends after the skip character
 // (consume) or on it; without one, at the end or on the last byte.
 void StyleGrammar::recover(const tExpectationFailure& failure, char skip, bool consume) {
-    report(fmt::format("PARSER ERROR at line {}: {}", m_line,
-                       expectationText(failure.expected)));
+    report(fmt::format("PARSER ERROR at line {}: {}", m_line, expectationText(failure.expected)));
     enum { eCode, eLineComment, eBlockComment } mode = eCode;
     const char* p = failure.where;
     for (; p < m_end; ++p) {

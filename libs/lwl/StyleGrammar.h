@@ -82,11 +82,6 @@ private:
     bool numericProperty(tValue& out);
     bool numberValue(tValue& out);
     bool integerLookahead();
-    bool signedInteger(std::int32_t& out);
-    bool unsignedDecimal(std::uint32_t& out);
-    bool hexadecimal(std::uint32_t& out);
-    bool realNumber(float& out);
-    bool nanOrInfinity(const char*& p, float& out) const;
     Property::eUnit unit();
     bool url(std::string_view& out);
     bool color(std::uint32_t& out);

@@ -54,7 +54,7 @@ StyleParser2::eEncoding detectEncoding(std::string_view buffer, std::size_t& mar
 
 // Only regular files are read: a device or a pipe could block forever.
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -63,8 +63,7 @@ bool isRegularFile(const std::string& path) {
 // ------------------------------------------------------------------ records
 
 bool StyleParser2::tSimpleSelector::empty() const {
-    return type.empty() && styleClass.empty() && id.empty() && states.empty() &&
-           attributes.empty();
+    return type.empty() && styleClass.empty() && id.empty() && states.empty() && attributes.empty();
 }
 
 void StyleParser2::tSimpleSelector::clear() {
@@ -191,9 +190,9 @@ void StyleParser2::importStylesheet(int line, const std::string& name) {
     std::replace(normalised.begin(), normalised.end(), '\\', '/');
 
     if (m_imported.count(normalised)) {
-        reportError(importingPath, line,
-                    fmt::format("PARSER ERROR at line {}: recursive import of stylesheet {}",
-                                line, name));
+        reportError(
+            importingPath, line,
+            fmt::format("PARSER ERROR at line {}: recursive import of stylesheet {}", line, name));
     } else {
         m_imported.insert(normalised);
         std::string tried = normalised;
@@ -209,8 +208,8 @@ void StyleParser2::importStylesheet(int line, const std::string& name) {
         }
         if (!ok) {
             reportError(importingPath, line,
-                        fmt::format("PARSER ERROR at line {}: Failed to import stylesheet {}",
-                                    line, tried));
+                        fmt::format("PARSER ERROR at line {}: Failed to import stylesheet {}", line,
+                                    tried));
             m_imported.erase(normalised);
         }
     }
@@ -230,9 +229,12 @@ bool StyleParser2::importFromResource(const std::string& name) {
 
 void StyleParser2::reportError(const std::string& path, int line, const std::string& message) {
     m_errors[path].emplace(line, message);
-    DiagnosticListeners::notify(fmt::format("Stylesheet error: {0}:{1} - {2}", path, line, message));
+    DiagnosticListeners::notify(
+        fmt::format("Stylesheet error: {0}:{1} - {2}", path, line, message));
 }
 
-void StyleParser2::commitStyle(tStyle&& style) { m_styles.push_back(std::move(style)); }
+void StyleParser2::commitStyle(tStyle&& style) {
+    m_styles.push_back(std::move(style));
+}
 
 } // namespace Lumo::Lwl

@@ -121,8 +121,14 @@ public:
         std::vector<tDeclaration> declarations;
     };
 
-    enum eEncoding : int { eNoMark, eUtf8, eUtf16BigEndian, eUtf16LittleEndian,
-                           eUtf32LittleEndian, eUtf32BigEndian };
+    enum eEncoding : int {
+        eNoMark,
+        eUtf8,
+        eUtf16BigEndian,
+        eUtf16LittleEndian,
+        eUtf32LittleEndian,
+        eUtf32BigEndian
+    };
 
     // Per stylesheet path, the messages by line.
     using tErrorRecord = std::map<std::string, std::multimap<int, std::string>>;

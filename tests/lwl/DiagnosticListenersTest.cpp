@@ -18,6 +18,6 @@ TEST(DiagnosticListenersTest, EveryListenerGetsTheTextInTheOrderAdded) {
     DiagnosticListeners::notify("again");
     DiagnosticListeners::remove(second);
     DiagnosticListeners::notify("nobody");
-    EXPECT_EQ(heard, (std::vector<std::string>{"1 hello", "2 hello (changed)",
-                                               "2 again (changed)"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"1 hello", "2 hello (changed)", "2 again (changed)"}));
 }

@@ -1,5 +1,5 @@
-#include "lwl/InternedName.h"
 #include "lwl/InternedNameTable.h"
+#include "lwl/InternedName.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -45,7 +45,8 @@ protected:
     }
 
     // The parser's messages for the unnamed stylesheet, in line order.
-    static std::vector<std::string> messages(const StyleParser2& parser, const std::string& path = "") {
+    static std::vector<std::string> messages(const StyleParser2& parser,
+                                             const std::string& path = "") {
         std::vector<std::string> out;
         auto it = parser.errors().find(path);
         if (it != parser.errors().end())
@@ -92,6 +93,10 @@ TEST_F(StyleParser2Test, ValuesParseToTheirKindAndUnit) {
         {"x: 2.0px;", 2.0f, Property::ePixels},
         {"x: 1e3;", 1000.0f, Property::eNone},
         {"x: .5;", 0.5f, Property::eNone},
+        {"x: 5.;", 5.0f, Property::eNone},
+        {"x: 1e+2;", 100.0f, Property::eNone},
+        {"x: 2.5e-1px;", 0.25f, Property::ePixels},
+        {"x: 4294967296;", 4294967296.0f, Property::eNone},
         {"x: 7 /* seven */ ;", std::int32_t(7), Property::eNone},
         {"outer-margin-right: 1 }", std::int32_t(1), Property::eNone},
         {"x: true;", true, Property::eBool},
@@ -104,7 +109,8 @@ TEST_F(StyleParser2Test, ValuesParseToTheirKindAndUnit) {
     };
     for (const auto& c : cases) {
         StyleParser2 parser;
-        std::string text = std::string("A { ") + c.text + (c.text[std::strlen(c.text) - 1] == '}' ? "" : " }");
+        std::string text =
+            std::string("A { ") + c.text + (c.text[std::strlen(c.text) - 1] == '}' ? "" : " }");
         ASSERT_TRUE(parser.processString(text.c_str())) << text;
         EXPECT_TRUE(parser.errors().empty()) << text;
         ASSERT_EQ(parser.styles().size(), 1u) << text;
@@ -145,40 +151,52 @@ TEST_F(StyleParser2Test, ErrorsAreReportedWithTheirLineAndParsingResumes) {
         {"A { c: ; }", {"1: PARSER ERROR at line 1: Expecting sequence"}, 1},
         {"Label. { }", {}, 0},
         {"A { c 1; d: 2; }", {"1: PARSER ERROR at line 1: Expecting :"}, 1},
+        {"A { c: 1e99999999999; }", {"1: PARSER ERROR at line 1: Expecting } or ;"}, 0},
         {"A { c: 1 2 }\nB { d: 3 }", {"1: PARSER ERROR at line 1: Expecting } or ;"}, 1},
         {"A { c: 1;", {"1: PARSER ERROR at line 1: Expecting } or ;"}, 0},
         {"A + B { c: 1; }\nB { d: 1; }",
-         {"1: PARSER ERROR at line 1: Expecting selector relation operator or {"}, 1},
+         {"1: PARSER ERROR at line 1: Expecting selector relation operator or {"},
+         1},
         {"A[index=1] { x: 1; }", {"1: PARSER ERROR at line 1: Expecting Identifier"}, 1},
         {"A[a:b] { x: 1; }", {"1: PARSER ERROR at line 1: Expecting unnamed-rule"}, 1},
         {"A[=b] { x: 1; }", {"1: PARSER ERROR at line 1: Expecting attribute declaration"}, 1},
         {"A[a=b { x: 1; }\nB { y: 1; }",
          {"1: PARSER ERROR at line 1: Expecting ]",
-          "2: PARSER ERROR at line 2: Expecting selector relation operator or {"}, 0},
+          "2: PARSER ERROR at line 2: Expecting selector relation operator or {"},
+         0},
         {"A:1\n{ x: 1; }", {"1: PARSER ERROR at line 1: Expecting Identifier"}, 0},
         {"tree< 1 > { x: 1; }",
          {"1: PARSER ERROR at line 1: Expecting Identifier",
-          "1: PARSER ERROR at line 1: Expecting selector relation operator or {"}, 0},
-        {"@foo\nA { x: 1; }", {"1: PARSER ERROR at line 1: Expecting statement, whitespace or eoi"}, 1},
+          "1: PARSER ERROR at line 1: Expecting selector relation operator or {"},
+         0},
+        {"@foo\nA { x: 1; }",
+         {"1: PARSER ERROR at line 1: Expecting statement, whitespace or eoi"},
+         1},
         {"@define $a 1\nA { x: 1; }", {"2: PARSER ERROR at line 2: Expecting ;"}, 0},
         {"@define a 1;\nA { x: 1; }", {"1: PARSER ERROR at line 1: Expecting unnamed-rule"}, 1},
         {"@define $a;\nA { x: 1; }", {"1: PARSER ERROR at line 1: Expecting WS"}, 1},
         {"@define $a ;\nA { x: 1; }", {"1: PARSER ERROR at line 1: Expecting Property"}, 1},
         {"@import foo;\nA { x: 1; }", {"1: PARSER ERROR at line 1: Expecting URL"}, 1},
         {"@define $a 1;\n@define $a 2;\nA { x: $a; }",
-         {"2: PARSER ERROR at line 2: constant already defined"}, 1},
+         {"2: PARSER ERROR at line 2: constant already defined"},
+         1},
         {"A { x: $nope; }", {"1: PARSER ERROR at line 1: use of undefined constant nope"}, 1},
         {"A { c 1; // }\n d: 2; /* } */ e: 3 }\nB { f 4 }",
-         {"1: PARSER ERROR at line 1: Expecting :", "3: PARSER ERROR at line 3: Expecting :"}, 2},
+         {"1: PARSER ERROR at line 1: Expecting :", "3: PARSER ERROR at line 3: Expecting :"},
+         2},
         {"A {\n c: 1;\n}\n\nB {\n d: 1\n}\nC { e 1 }",
-         {"8: PARSER ERROR at line 8: Expecting :"}, 3},
+         {"8: PARSER ERROR at line 8: Expecting :"},
+         3},
         {"A { c: 1;\n\n}\nB { x }", {"4: PARSER ERROR at line 4: Expecting :"}, 2},
         {"A { c: 1\n\n}\nB { x }", {"4: PARSER ERROR at line 4: Expecting :"}, 2},
         {"A { c: 1 ;\r\n\r\n}\rB { x }", {"4: PARSER ERROR at line 4: Expecting :"}, 2},
-        {"/* a\n b */ A\n/* c\n */ , B\n{ c: 1 }\nC { x }", {"6: PARSER ERROR at line 6: Expecting :"}, 2},
+        {"/* a\n b */ A\n/* c\n */ , B\n{ c: 1 }\nC { x }",
+         {"6: PARSER ERROR at line 6: Expecting :"},
+         2},
         {"@foo // a } { \n@bar /* \n */ x\nA { x: 1; }",
          {"1: PARSER ERROR at line 1: Expecting statement, whitespace or eoi",
-          "2: PARSER ERROR at line 2: Expecting statement, whitespace or eoi"}, 1},
+          "2: PARSER ERROR at line 2: Expecting statement, whitespace or eoi"},
+         1},
     };
     for (const auto& c : cases) {
         StyleParser2 parser;
@@ -213,6 +231,25 @@ TEST_F(StyleParser2Test, RecoveredDeclarationsAndSelectorsKeepWhatWasRead) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->value, Value::tValue(std::uint32_t(0)));
     EXPECT_EQ(c->unit, Property::eColor);
+}
+
+// A selector that fails half-way keeps the compounds read before the error;
+// the compound being read is dropped and does not leak into the next style.
+TEST_F(StyleParser2Test, AFailedCompoundLeavesNothingBehind) {
+    StyleParser2 parser;
+    parser.processString("A B.cls#id[a=b]:1\n{ x: 1 }\nC { y: 1 }");
+    EXPECT_EQ(messages(parser),
+              std::vector<std::string>{"1: PARSER ERROR at line 1: Expecting Identifier"});
+    ASSERT_EQ(parser.styles().size(), 2u);
+    const auto& a = parser.styles()[0].selectors.at(0);
+    EXPECT_EQ(a.subject.type.str(), "A");
+    EXPECT_TRUE(a.ancestors.empty());
+    const auto& c = parser.styles()[1].selectors.at(0);
+    EXPECT_EQ(c.subject.type.str(), "C");
+    EXPECT_TRUE(c.subject.styleClass.empty());
+    EXPECT_TRUE(c.subject.id.empty());
+    EXPECT_TRUE(c.subject.attributes.empty());
+    EXPECT_EQ(c.line, 3);
 }
 
 TEST_F(StyleParser2Test, ConstantsAreReplacedByTheirValueAndUnit) {
@@ -317,10 +354,15 @@ TEST_F(StyleParser2Test, ByteOrderMarks) {
         bool ok;
         StyleParser2::eEncoding encoding;
     } cases[] = {
-        {"\xEF\xBB\xBF" "A { x: 1; }", true, StyleParser2::eUtf8},
+        {"\xEF\xBB\xBF"
+         "A { x: 1; }",
+         true, StyleParser2::eUtf8},
         {"\xEF\xBB\xBF", true, StyleParser2::eUtf8},
         {"A { x: 1; }", true, StyleParser2::eNoMark},
-        {std::string("\xFF\xFE" "A\0", 4), false, StyleParser2::eUtf16LittleEndian},
+        {std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         false, StyleParser2::eUtf16LittleEndian},
         {std::string("\xFE\xFF\0A", 4), false, StyleParser2::eUtf16BigEndian},
         {std::string("\xFF\xFE\0\0", 4), false, StyleParser2::eUtf32LittleEndian},
         {std::string("\0\0\xFE\xFF", 4), false, StyleParser2::eUtf32BigEndian},
@@ -356,7 +398,8 @@ TEST_F(StyleParser2Test, ResourceImportsShareConstantsAndKeepTheirOrder) {
                                      "@import url(\"missing.txt\");\nB { b: $c }"));
     std::vector<std::string> order;
     for (const auto& style : parser.styles())
-        order.push_back(style.selectors[0].subject.type.str() + "@" + style.selectors[0].stylesheet);
+        order.push_back(style.selectors[0].subject.type.str() + "@" +
+                        style.selectors[0].stylesheet);
     EXPECT_EQ(order, (std::vector<std::string>{"A@(StyleParser2::processString)", "X@colours.txt",
                                                "Y@colours.txt", "Z@sub\\more.txt",
                                                "B@(StyleParser2::processString)"}));
@@ -430,8 +473,8 @@ TEST_F(StyleParser2Test, WizardStylesheetParsesWithoutError) {
     std::istringstream lines(text);
     std::string line, previous;
     for (int n = 1; std::getline(lines, line); ++n, previous = line) {
-        bool startsRule = !line.empty() && line[0] != ' ' && line[0] != '/' && line[0] != '@' &&
-                          line[0] != '}';
+        bool startsRule =
+            !line.empty() && line[0] != ' ' && line[0] != '/' && line[0] != '@' && line[0] != '}';
         bool continues = !previous.empty() && previous.back() == ',';
         if (startsRule && !continues)
             ruleLines.push_back(n);
