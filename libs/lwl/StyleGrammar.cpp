@@ -623,8 +623,10 @@ bool StyleGrammar::style() {
             expect(lit('}'), "}");
             return true;
         } catch (const tExpectationFailure& failure) {
-            recover(failure, '}', true);
+            // Dropped before the scan, so the line ends it skips move the
+            // start line of the style that follows.
             discardPending();
+            recover(failure, '}', true);
         }
     }
 }

@@ -234,13 +234,15 @@ TEST_F(StyleParser2Test, RecoveredDeclarationsAndSelectorsKeepWhatWasRead) {
 }
 
 // A selector that fails half-way keeps the compounds read before the error;
-// the compound being read is dropped and does not leak into the next style.
-TEST_F(StyleParser2Test, AFailedCompoundLeavesNothingBehind) {
+// the compound being read is dropped and does not leak into the next style,
+// and a dropped style does not hold the start line of the next one.
+TEST_F(StyleParser2Test, FailedSelectorsAndStylesLeaveNothingBehind) {
     StyleParser2 parser;
-    parser.processString("A B.cls#id[a=b]:1\n{ x: 1 }\nC { y: 1 }");
+    parser.processString("A B.cls#id[a=b]:1\n{ x: 1 }\nC { y: 1 }\nD {\n z: 1 2\n} E { w: 1 }");
     EXPECT_EQ(messages(parser),
-              std::vector<std::string>{"1: PARSER ERROR at line 1: Expecting Identifier"});
-    ASSERT_EQ(parser.styles().size(), 2u);
+              (std::vector<std::string>{"1: PARSER ERROR at line 1: Expecting Identifier",
+                                        "5: PARSER ERROR at line 5: Expecting } or ;"}));
+    ASSERT_EQ(parser.styles().size(), 3u);
     const auto& a = parser.styles()[0].selectors.at(0);
     EXPECT_EQ(a.subject.type.str(), "A");
     EXPECT_TRUE(a.ancestors.empty());
@@ -250,6 +252,8 @@ TEST_F(StyleParser2Test, AFailedCompoundLeavesNothingBehind) {
     EXPECT_TRUE(c.subject.id.empty());
     EXPECT_TRUE(c.subject.attributes.empty());
     EXPECT_EQ(c.line, 3);
+    // The dropped style D does not pin the start line of E on its line.
+    EXPECT_EQ(parser.styles()[2].selectors.at(0).line, 6);
 }
 
 TEST_F(StyleParser2Test, ConstantsAreReplacedByTheirValueAndUnit) {
