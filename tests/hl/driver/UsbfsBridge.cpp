@@ -15,6 +15,10 @@ namespace {
 namespace Err = GP::Err;
 constexpr unsigned kBus = 1;
 
+// The testbed is not thread-safe, and every bridge changes it from its own
+// thread.
+std::mutex g_testbedLock;
+
 std::string hex(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     char two[3];
@@ -55,6 +59,7 @@ UsbfsBridge::~UsbfsBridge() {
     m_controller->setBusListener(nullptr);
     m_bus.drain();
     disappear();
+    std::lock_guard testbed(g_testbedLock);
     for (auto& [node, attachment] : m_attachments)
         umockdev_testbed_detach_ioctl(m_testbed, node.c_str(), nullptr);
     for (auto* list : {&m_inFlight, &m_done})
@@ -82,6 +87,7 @@ void UsbfsBridge::appear() {
     }
     std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", kBus, number);
     std::snprintf(devnum, sizeof devnum, "%03u", number);
+    std::lock_guard testbed(g_testbedLock);
     umockdev_testbed_attach_ioctl(m_testbed, node, m_handler, nullptr);
 
     std::string name = std::to_string(kBus) + "-" + std::to_string(m_port);
@@ -122,6 +128,7 @@ void UsbfsBridge::disappear() {
     m_node.clear();
     m_claimed.clear(); // claims end with the device
     lock.unlock();
+    std::lock_guard testbed(g_testbedLock);
     umockdev_testbed_uevent(m_testbed, sysPath.c_str(), "remove");
     umockdev_testbed_remove_device(m_testbed, sysPath.c_str());
 }
