@@ -356,3 +356,22 @@ TEST_F(LibusbDriverTest, HotplugArrivalsAndRemovalsReachTheNotificationEntry) {
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(m_driver->interfacePaths(InterfaceClasses::usbDevice()).empty());
 }
+
+TEST_F(LibusbDriverTest, PendingRequestEndsWhenTheDeviceLeaves) {
+    VirtualControllerSettings s = dfuMode();
+    s.faults.pendingAtBlock = 0;
+    auto c = plug(s);
+    auto h = openDfu(*c);
+    std::uint8_t data[8] = {};
+    auto block = dnloadBlock(0, data, 8);
+    IoRequest r;
+    r.code = IoControl::kDfuDownload;
+    r.input = block.data();
+    r.inputSize = 8196;
+    r.reset();
+    ASSERT_EQ(h->submit(r), Err::kIoPending);
+    c->unplug();
+    bridge().settle();
+    ASSERT_TRUE(r.completion().waitFor(std::chrono::seconds(5)));
+    EXPECT_EQ(r.error(), Err::kDeviceNotConnected);
+}
