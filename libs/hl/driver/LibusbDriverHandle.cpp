@@ -66,7 +66,9 @@ std::uint32_t LibusbDriverHandle::carryOut(IoRequest& request, const UsbAction& 
         error = action.refuseError;
         break;
     case UsbAction::eDfuInfo:
-        error = IoControlTranslator::answerDfuInfo(request, m_description.dfuInterface(), bytes);
+        error = isPresent() ? IoControlTranslator::answerDfuInfo(
+                                  request, m_description.dfuInterface(), bytes)
+                            : Err::kDeviceNotConnected;
         break;
     case UsbAction::ePortReset:
         error = portReset();
@@ -171,7 +173,20 @@ std::uint32_t LibusbDriverHandle::portReset() {
     return r == LIBUSB_ERROR_NOT_FOUND ? Err::kSuccess : LibusbErrors::fromError(r);
 }
 
+bool LibusbDriverHandle::isPresent() const {
+    libusb_device** list = nullptr;
+    ssize_t count = libusb_get_device_list(m_context->get(), &list);
+    if (count < 0)
+        return false;
+    libusb_device* mine = libusb_get_device(m_handle);
+    bool present = std::find(list, list + count, mine) != list + count;
+    libusb_free_device_list(list, 1);
+    return present;
+}
+
 std::uint32_t LibusbDriverHandle::hidAttributes(HidAttributes& attributes) {
+    if (!isPresent())
+        return Err::kDeviceNotConnected;
     if (!m_description.hasHidInterface())
         return Err::kNotSupported;
     attributes = {m_description.vendorId(), m_description.productId(),

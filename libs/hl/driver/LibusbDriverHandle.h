@@ -41,6 +41,9 @@ private:
     std::uint32_t startControl(IoRequest& request, const UsbAction& action);
     std::uint32_t claimDfuInterface();
     std::uint32_t portReset();
+    // Whether the device is still on the bus, for the answers that need no
+    // transfer.
+    bool isPresent() const;
     static void onTransferDone(libusb_transfer* transfer);
     void finish(tTransfer* done);
 

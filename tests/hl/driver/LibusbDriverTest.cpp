@@ -188,6 +188,11 @@ TEST_F(LibusbDriverTest, DetachReEnumeratesInDfuModeWithTheSameSerialNumber) {
     EXPECT_EQ(request(*runtime, IoControl::kGetDescriptor, "\0\0\0\0\1\0\0\0", 8, buf, 18),
               Err::kDeviceNotConnected)
         << "a handle of the earlier attachment is dead";
+    std::uint8_t info[7];
+    EXPECT_EQ(request(*runtime, IoControl::kDfuInfo, nullptr, 0, info, 7),
+              Err::kDeviceNotConnected);
+    HidAttributes gone;
+    EXPECT_EQ(runtime->hidAttributes(gone), Err::kDeviceNotConnected);
     runtime.reset();
     auto dfu = openDfu(*c);
     ASSERT_TRUE(dfu);
