@@ -12,8 +12,6 @@ namespace Lumo::Lhl2 {
 namespace Err = GP::Err;
 
 namespace {
-// HID strings are read synchronously, as the system's HID calls do.
-constexpr unsigned kStringTimeoutMs = 1000;
 constexpr std::uint16_t kEnglishUs = 0x0409;
 } // namespace
 
@@ -66,9 +64,11 @@ std::uint32_t LibusbDriverHandle::carryOut(IoRequest& request, const UsbAction& 
         error = action.refuseError;
         break;
     case UsbAction::eDfuInfo:
-        error = isPresent() ? IoControlTranslator::answerDfuInfo(
-                                  request, m_description.dfuInterface(), bytes)
-                            : Err::kDeviceNotConnected;
+        if (!isPresent())
+            error = Err::kDeviceNotConnected;
+        else
+            error =
+                IoControlTranslator::answerDfuInfo(request, m_description.dfuInterface(), bytes);
         break;
     case UsbAction::ePortReset:
         error = portReset();
@@ -194,6 +194,7 @@ std::uint32_t LibusbDriverHandle::hidAttributes(HidAttributes& attributes) {
     return Err::kSuccess;
 }
 
+// Read synchronously, as the system's HID string calls are.
 std::uint32_t LibusbDriverHandle::hidString(eHidString which, std::u16string& text) {
     if (!m_description.hasHidInterface())
         return Err::kNotSupported;
