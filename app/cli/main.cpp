@@ -3,6 +3,7 @@
 #include "CommandLineUpdater.h"
 #include "ExitCode.h"
 #include "FirmwareUpdaterConfig.h"
+#include "RealDrivers.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/AppIdentity.h"
@@ -18,8 +19,11 @@ namespace {
 
 int run(const Cli::CommandLine& line) {
     std::unique_ptr<VirtualControllerSetup> simulation;
+    std::unique_ptr<RealDrivers> drivers;
     if (line.simulate)
         simulation = std::make_unique<VirtualControllerSetup>(line.simulation);
+    else
+        drivers = std::make_unique<RealDrivers>();
     VQ4UpdaterUpgradeLogic logic;
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;

@@ -1,5 +1,6 @@
 #include "hl/USBDeviceFactoryOSImpl.h"
 
+#include "gp/DeviceNotificationHelper.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/USBDeviceIdentity.h"
@@ -88,8 +89,19 @@ void USBDeviceFactory::OSImpl::interfaceEvent(bool isArrival, const GP::Guid& in
         removal(path);
 }
 
-void USBDeviceFactory::OSImpl::startWatching() { m_watching = true; }
+void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(eEvent event,
+                                                       const tDeviceInterface& record) {
+    interfaceEvent(event == kArrival, record.classGuid, record.devicePath);
+}
 
-void USBDeviceFactory::OSImpl::stopWatching() { m_watching = false; }
+void USBDeviceFactory::OSImpl::startWatching() {
+    m_watching = true;
+    GP::DeviceNotificationHelper::instance().addListener(this);
+}
+
+void USBDeviceFactory::OSImpl::stopWatching() {
+    m_watching = false;
+    GP::DeviceNotificationHelper::instance().removeListener(this);
+}
 
 } // namespace Lumo::Lhl2

@@ -2,6 +2,7 @@
 // The platform part of a USBDeviceFactory: the filter and interface class of
 // the last enumeration, whether identifiers are compared, and the devices
 // seen (lower-cased path → matched).
+#include "gp/DeviceNotificationListener.h"
 #include "gp/Guid.h"
 #include "hl/USBDeviceFactory.h"
 
@@ -10,10 +11,10 @@
 
 namespace Lumo::Lhl2 {
 
-class USBDeviceFactory::OSImpl {
+class USBDeviceFactory::OSImpl : public GP::DeviceNotificationListener {
 public:
     explicit OSImpl(USBDeviceFactory& owner) : m_owner(owner) {}
-    virtual ~OSImpl();
+    ~OSImpl() override;
 
     bool enumerate(const USBDeviceFilter& filter, bool watch);
     void reset();
@@ -22,6 +23,9 @@ public:
     void removal(const std::string& path);
     // A device interface event of any class; only the enumerated class counts.
     void interfaceEvent(bool arrival, const GP::Guid& interfaceClass, const std::string& path);
+    // While watching: the notifications of the device notification helper.
+    void onDeviceInterfaceChange(eEvent event, const tDeviceInterface& record) override;
+    bool isWatching() const { return m_watching; }
 
     // Whether identifiers are compared for this filter.
     static bool comparesIdentifiers(const USBDeviceFilter& filter);

@@ -3,6 +3,7 @@
 #include "hl/InterfaceClasses.h"
 #include "hl/USBDeviceFactory.h"
 #include "hl/USBDeviceFactoryOSImpl.h"
+#include "gp/DeviceNotificationHelper.h"
 
 using namespace Lumo::Lhl2;
 using namespace Lumo::Lhl2::Testing;
@@ -122,4 +123,26 @@ TEST_F(USBDeviceFactoryTest, UnknownKeyEnumeratesNothingButStillRuns) {
     plug(at("a"));
     EXPECT_TRUE(factory.enumerate(filter(1, 0, 0, "no-such-key"), false));
     EXPECT_TRUE(found.empty());
+}
+
+TEST_F(USBDeviceFactoryTest, WatchingReportsLaterArrivalsAndRemovalsOfTheClass) {
+    auto& helper = Lumo::GP::DeviceNotificationHelper::instance();
+    ASSERT_TRUE(helper.start());
+    plug(at("first"));
+    auto f = filter(3, Config::kControllerVendorId, Config::kControllerProductId,
+                    "lumodfu-guid-magic");
+    ASSERT_TRUE(factory.enumerate(f, true));
+    ASSERT_EQ(found.size(), 1u);
+    auto second = plug(at("second"));
+    ASSERT_EQ(found.size(), 2u) << "the arrival of a second controller is reported";
+    EXPECT_NE(found[1].find("#second#"), std::string::npos);
+    plug(at("other", 0x0150)); // same class, but it does not match the filter
+    EXPECT_EQ(found.size(), 2u);
+    second->unplug();
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], found[1]);
+    factory.reset();
+    m_controllers.front()->unplug();
+    EXPECT_EQ(removed.size(), 1u) << "after reset nothing is watched";
+    helper.stop();
 }

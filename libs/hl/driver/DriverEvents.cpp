@@ -1,5 +1,7 @@
 #include "hl/driver/DriverEvents.h"
 
+#include "gp/DeviceNotificationHelper.h"
+
 #include <mutex>
 
 namespace Lumo::Lhl2 {
@@ -10,9 +12,9 @@ DriverEvents::Handler g_handler;
 
 } // namespace
 
-void DriverEvents::setHandler(Handler handler) {
+void DriverEvents::setObserver(Handler observer) {
     std::lock_guard lock(g_lock);
-    g_handler = std::move(handler);
+    g_handler = std::move(observer);
 }
 
 void DriverEvents::raise(bool arrival, const GP::Guid& interfaceClass, const std::string& path) {
@@ -23,6 +25,9 @@ void DriverEvents::raise(bool arrival, const GP::Guid& interfaceClass, const std
     }
     if (handler)
         handler(arrival, interfaceClass, path);
+    GP::DeviceNotificationHelper::raiseDeviceInterfaceChange(
+        arrival ? GP::DeviceNotificationListener::kArrival : GP::DeviceNotificationListener::kRemoval,
+        interfaceClass, path);
 }
 
 } // namespace Lumo::Lhl2

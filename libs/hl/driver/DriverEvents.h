@@ -1,7 +1,8 @@
 #pragma once
 // The one entry through which drivers report that a device interface arrived
-// or left, so those events reach the program the same way for virtual and
-// real devices. The program connects it to its device notification service.
+// or left: the events go to the foundation's device notification helper, so
+// they reach the program's listeners the same way for virtual and real
+// devices. An observer may watch them too (tests do).
 #include "gp/Guid.h"
 
 #include <functional>
@@ -14,7 +15,7 @@ public:
     using Handler =
         std::function<void(bool arrival, const GP::Guid& interfaceClass, const std::string& path)>;
 
-    static void setHandler(Handler handler);
+    static void setObserver(Handler observer);
     static void raise(bool arrival, const GP::Guid& interfaceClass, const std::string& path);
 };
 

@@ -28,18 +28,14 @@ VirtualController::VirtualController(VirtualControllerSettings settings)
 VirtualController::~VirtualController() { m_delayed.clear(); }
 
 void VirtualController::setBusListener(BusListener listener) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_listenerLock);
     m_listener = std::move(listener);
 }
 
 void VirtualController::notify(bool arrived) {
-    BusListener listener;
-    {
-        std::lock_guard lock(m_lock);
-        listener = m_listener;
-    }
-    if (listener)
-        listener(*this, arrived);
+    std::lock_guard lock(m_listenerLock);
+    if (m_listener)
+        m_listener(*this, arrived);
 }
 
 void VirtualController::plug() { arrive(m_settings.startInDfuMode ? eDfuMode : eRuntime); }

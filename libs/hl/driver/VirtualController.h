@@ -25,8 +25,9 @@ public:
     // A control transfer's outcome: 0 done, 31 stalled, 1167 gone from the
     // bus, 997 left pending (it never completes by itself).
     using Result = std::uint32_t;
-    // Called (outside the controller's lock) when it arrives on or leaves
-    // the bus.
+    // Called (outside the controller's state lock) when it arrives on or
+    // leaves the bus. Replacing the listener waits for a call in progress, so
+    // a listener may refer to its owner until it is replaced.
     using BusListener = std::function<void(VirtualController&, bool arrived)>;
 
     explicit VirtualController(VirtualControllerSettings settings = {});
@@ -84,6 +85,7 @@ private:
 
     const VirtualControllerSettings m_settings;
     mutable std::mutex m_lock;
+    std::recursive_mutex m_listenerLock;
     BusListener m_listener;
     bool m_present = false;
     std::uint32_t m_attachment = 0;

@@ -36,11 +36,9 @@ void VirtualDriver::attach(const std::shared_ptr<VirtualController>& controller)
         std::lock_guard lock(m_lock);
         m_entries.push_back({controller, {}});
     }
-    std::weak_ptr<VirtualDriver> self = weak_from_this();
-    controller->setBusListener([self](VirtualController& c, bool arrived) {
-        if (auto driver = self.lock())
-            driver->onBus(c, arrived);
-    });
+    // The driver outlives the listener: detachAll() replaces it, which waits
+    // for a notification in progress.
+    controller->setBusListener([this](VirtualController& c, bool arrived) { onBus(c, arrived); });
 }
 
 void VirtualDriver::detachAll() {

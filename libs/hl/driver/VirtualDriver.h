@@ -12,7 +12,7 @@
 
 namespace Lumo::Lhl2 {
 
-class VirtualDriver : public DeviceDriver, public std::enable_shared_from_this<VirtualDriver> {
+class VirtualDriver : public DeviceDriver {
 public:
     static constexpr const char* kName = "virtual";
 

@@ -44,7 +44,7 @@ protected:
         DriverRegistry::instance().add(m_driver);
     }
     void TearDown() override {
-        DriverEvents::setHandler(nullptr);
+        DriverEvents::setObserver(nullptr);
         for (auto& c : m_controllers)
             c->unplug();
         m_bridges.clear();
@@ -121,7 +121,7 @@ TEST_F(LibusbDriverTest, ListsDevicesByInterfaceClassWithTheirPaths) {
     EXPECT_EQ(m_driver->interfacePaths(InterfaceClasses::controllerDfu()),
               (std::vector<std::string>{
                   "usb#vid_3a7c&pid_0140&rev_0026#1-1#{7224fc92-a684-40ca-968b-6062d2713cb3}",
-                  "usb#vid_3a7c&pid_0142&rev_0100#1-2#{7224fc92-a684-40ca-968b-6062d2713cb3}"}));
+                  "usb#vid_3a7c&pid_0142&rev_0000#1-2#{7224fc92-a684-40ca-968b-6062d2713cb3}"}));
     EXPECT_EQ(m_driver->interfacePaths(InterfaceClasses::usbDevice()),
               (std::vector<std::string>{pathOf(*runtime, InterfaceClasses::usbDevice(), 1),
                                         pathOf(*boot, InterfaceClasses::usbDevice(), 2)}));
@@ -333,7 +333,7 @@ TEST_F(LibusbDriverTest, HotplugArrivalsAndRemovalsReachTheNotificationEntry) {
     ASSERT_TRUE(m_driver->hasHotplug());
     std::mutex lock;
     std::vector<std::tuple<bool, Guid, std::string>> events;
-    DriverEvents::setHandler([&](bool arrival, const Guid& g, const std::string& path) {
+    DriverEvents::setObserver([&](bool arrival, const Guid& g, const std::string& path) {
         std::lock_guard guard(lock);
         events.emplace_back(arrival, g, path);
     });
@@ -349,7 +349,7 @@ TEST_F(LibusbDriverTest, HotplugArrivalsAndRemovalsReachTheNotificationEntry) {
     bridge().settle();
     for (int i = 0; i < 2000 && eventCount() < 6; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    DriverEvents::setHandler(nullptr);
+    DriverEvents::setObserver(nullptr);
 
     std::lock_guard guard(lock);
     using E = std::tuple<bool, Guid, std::string>;

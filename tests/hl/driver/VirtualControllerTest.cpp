@@ -188,7 +188,7 @@ TEST_F(VirtualControllerTest, PendingRequestCompletesOnlyWhenCancelled) {
 TEST_F(VirtualControllerTest, ArrivalsAndRemovalsAreRaisedForEachInterfaceClass) {
     std::mutex lock;
     std::vector<std::pair<bool, std::string>> events;
-    DriverEvents::setHandler([&](bool arrival, const Lumo::GP::Guid&, const std::string& path) {
+    DriverEvents::setObserver([&](bool arrival, const Lumo::GP::Guid&, const std::string& path) {
         std::lock_guard g(lock);
         events.emplace_back(arrival, path);
     });
@@ -199,7 +199,7 @@ TEST_F(VirtualControllerTest, ArrivalsAndRemovalsAreRaisedForEachInterfaceClass)
     EXPECT_EQ(paths[0],
               "virtual#vid_3a7c&pid_0140&rev_0026#port1#{7224fc92-a684-40ca-968b-6062d2713cb3}");
     c->unplug();
-    DriverEvents::setHandler(nullptr);
+    DriverEvents::setObserver(nullptr);
     std::lock_guard g(lock);
     ASSERT_EQ(events.size(), 6u) << "usb device, DFU and HID interfaces, in and out";
     EXPECT_TRUE(events[0].first);
