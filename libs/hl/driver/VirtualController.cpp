@@ -14,6 +14,13 @@ namespace Err = GP::Err;
 constexpr VirtualController::Result kStall = Err::kGenFailure;
 constexpr std::uint8_t kManufacturerIndex = 1, kProductIndex = 2, kSerialIndex = 3;
 
+// Appends bytes one by one (an initializer-list insert trips a false
+// array-bounds warning in GCC 12).
+void append(std::vector<std::uint8_t>& v, std::initializer_list<std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes)
+        v.push_back(b);
+}
+
 void put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
     v.push_back(std::uint8_t(x));
     v.push_back(std::uint8_t(x >> 8));
@@ -127,11 +134,11 @@ std::optional<DfuInterfaceInfo> VirtualController::dfuInterface() const {
 std::vector<std::uint8_t> VirtualController::deviceDescriptor() const {
     std::vector<std::uint8_t> d = {18, Usb::kDescriptorDevice};
     put16(d, 0x0200);
-    d.insert(d.end(), {0, 0, 0, 64});
+    append(d, {0, 0, 0, 64});
     put16(d, m_settings.vendorId);
     put16(d, productId());
     put16(d, releaseNumber());
-    d.insert(d.end(), {kManufacturerIndex, kProductIndex, kSerialIndex, 1});
+    append(d, {kManufacturerIndex, kProductIndex, kSerialIndex, 1});
     return d;
 }
 
@@ -148,15 +155,15 @@ std::vector<std::uint8_t> VirtualController::configurationLocked() const {
     std::uint8_t dfuNumber = 0;
     if (hid) {
         // Interface 0: a HID interface with one interrupt IN endpoint.
-        c.insert(c.end(), {9, Usb::kDescriptorInterface, 0, 0, 1, 0x03, 0, 0, 0});
-        c.insert(c.end(), {9, Usb::kDescriptorHid, 0x11, 0x01, 0, 1, 0x22, 34, 0});
-        c.insert(c.end(), {7, 0x05, 0x81, 0x03, 64, 0, 10});
+        append(c, {9, Usb::kDescriptorInterface, 0, 0, 1, 0x03, 0, 0, 0});
+        append(c, {9, Usb::kDescriptorHid, 0x11, 0x01, 0, 1, 0x22, 34, 0});
+        append(c, {7, 0x05, 0x81, 0x03, 64, 0, 10});
         dfuNumber = 1;
     }
     std::uint8_t protocol = dfuMode ? Dfu::kProtocolDfuMode : Dfu::kProtocolRuntime;
-    c.insert(c.end(), {9, Usb::kDescriptorInterface, dfuNumber, 0, 0, Dfu::kInterfaceClass,
+    append(c, {9, Usb::kDescriptorInterface, dfuNumber, 0, 0, Dfu::kInterfaceClass,
                        Dfu::kInterfaceSubClass, protocol, 0});
-    c.insert(c.end(), {9, Usb::kDescriptorDfuFunctional, m_settings.attributes});
+    append(c, {9, Usb::kDescriptorDfuFunctional, m_settings.attributes});
     put16(c, m_settings.detachTimeout);
     put16(c, dfuMode ? m_settings.dfuTransferSize : m_settings.runtimeTransferSize);
     put16(c, 0x0110);
