@@ -2,7 +2,9 @@
 
 #include "PictureTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace Lumo::UIA;
 using Lumo::UIA::DETAIL::FTRenderCache;
@@ -74,4 +76,36 @@ TEST(GlyphPainterTest, GlyphPartlyOutsideThePictureDrawsOnlyTheInsidePart) {
     EXPECT_EQ(target->pixel(2, 2), 0xFFFEFEFEu);
     EXPECT_EQ(target->pixel(2, 0), 0xFF000000u);
     EXPECT_EQ(target->pixel(0, 2), 0xFF000000u);
+}
+
+TEST(GlyphPainterTest, EveryPixelOfAWideGlyphFollowsTheFormula) {
+    // 13 columns: whole groups of four and a remainder, on rows that start
+    // at odd places; coverage includes 0, 1 and 255.
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> coverage(13 * 6);
+    for (auto& m : coverage)
+        m = std::uint8_t(random() % 4 == 0 ? 0 : random() % 4 == 0 ? 255 : random() % 256);
+    coverage[0] = 1;
+    const auto glyph = glyphOf(13, 6, 0, 0, coverage);
+    const auto channel = [](std::uint32_t c, std::uint32_t d, std::uint32_t g, int shift) {
+        return ((((c >> shift) & 0xFF) * g + ((d >> shift) & 0xFF) * (256 - g)) >> 8) << shift;
+    };
+    for (std::uint32_t colour : {0xFF204080u, 0x01FFFFFFu, 0x80C0FF10u, 0x00FFFFFFu, 0xE6102331u}) {
+        auto target = Testing::makePattern(20, 8, colour, false);
+        const auto before = Testing::makePattern(20, 8, colour, false);
+        GlyphPainter(*target, colour).draw(3, 1, glyph);
+        for (std::int32_t y = 0; y < 8; ++y)
+            for (std::int32_t x = 0; x < 20; ++x) {
+                const std::uint32_t d = before->pixel(x, y);
+                const bool inside = x >= 3 && x < 16 && y >= 1 && y < 7;
+                const std::uint32_t m = inside ? coverage[std::size_t(y - 1) * 13 + (x - 3)] : 0;
+                const std::uint32_t g = m * (colour >> 24) / 255;
+                std::uint32_t expected = d;
+                if (g != 0)
+                    expected = channel(colour, d, g, 0) | channel(colour, d, g, 8) |
+                               channel(colour, d, g, 16) | (std::min(255u, g + (d >> 24)) << 24);
+                ASSERT_EQ(target->pixel(x, y), expected)
+                    << std::hex << "colour " << colour << " at " << std::dec << x << "," << y;
+            }
+    }
 }
