@@ -85,7 +85,6 @@ const tLayout& layout() {
     return value;
 }
 
-
 void BM_FontDrawWarm(benchmark::State& state) {
     Font font(kFont);
     Picture picture;

@@ -62,9 +62,9 @@ bool copyCoverage(const FT_Bitmap& bitmap, FTRenderCache::tGlyphEntry& entry) {
 
 } // namespace
 
-std::shared_ptr<FTRenderCache> FTRenderCache::open(
-    std::shared_ptr<FreeTypeLibrary> library, std::shared_ptr<const std::vector<unsigned char>> file,
-    tRequest request) {
+std::shared_ptr<FTRenderCache>
+FTRenderCache::open(std::shared_ptr<FreeTypeLibrary> library,
+                    std::shared_ptr<const std::vector<unsigned char>> file, tRequest request) {
     if (!library || !file || file->empty() || request.pixelSize < 1 ||
         request.pixelSize > kMaxPixelSize)
         return nullptr;
@@ -84,7 +84,9 @@ FTRenderCache::FTRenderCache(std::shared_ptr<FreeTypeLibrary> library,
     m_glyphs.max_load_factor(1.0f);
 }
 
-FTRenderCache::~FTRenderCache() { FT_Done_Face(m_face); }
+FTRenderCache::~FTRenderCache() {
+    FT_Done_Face(m_face);
+}
 
 FTRenderCache::tMetrics FTRenderCache::deriveMetrics(const tFaceGlobals& face,
                                                      std::int32_t pixelSize) {

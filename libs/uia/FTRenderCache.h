@@ -57,9 +57,9 @@ public:
     // Opens face 0 of the file bytes with the Unicode character map at the
     // requested size; null when the face cannot be opened, has no Unicode
     // map or rejects the size. The cache keeps the library and the bytes.
-    static std::shared_ptr<FTRenderCache> open(std::shared_ptr<FreeTypeLibrary> library,
-                                               std::shared_ptr<const std::vector<unsigned char>> file,
-                                               tRequest request);
+    static std::shared_ptr<FTRenderCache>
+    open(std::shared_ptr<FreeTypeLibrary> library,
+         std::shared_ptr<const std::vector<unsigned char>> file, tRequest request);
     ~FTRenderCache();
     FTRenderCache(const FTRenderCache&) = delete;
     FTRenderCache& operator=(const FTRenderCache&) = delete;

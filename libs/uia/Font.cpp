@@ -125,13 +125,17 @@ void Font::setScale(float scale) {
     m_hasFace = m_cache != nullptr;
 }
 
-const FontRegistry::tCache& Font::renderCache() const { return m_caches.at(m_scale); }
+const FontRegistry::tCache& Font::renderCache() const {
+    return m_caches.at(m_scale);
+}
 
 std::int32_t Font::lineHeight() const {
     return m_cache ? m_cache->metrics().lineHeight : kLineHeightWithoutFace;
 }
 
-std::int32_t Font::ascent() const { return m_cache ? m_cache->metrics().ascent : 0; }
+std::int32_t Font::ascent() const {
+    return m_cache ? m_cache->metrics().ascent : 0;
+}
 
 std::int32_t Font::advance(char32_t codePoint) {
     if (!m_cache)
@@ -186,8 +190,7 @@ std::size_t Font::fittingBytes(std::string_view text, std::int32_t width, int mo
     return taken;
 }
 
-std::int32_t Font::alignmentOffset(std::string_view text, std::int32_t width,
-                                   std::uint32_t flags) {
+std::int32_t Font::alignmentOffset(std::string_view text, std::int32_t width, std::uint32_t flags) {
     if (flags & kAlignLeft)
         return 0;
     const std::int64_t sum = sumAdvances(text, width);
@@ -222,7 +225,8 @@ void Font::drawText(Picture& target, const Picture::tRect& rect, std::string_vie
     Utf8Reader reader(text);
     for (;;) {
         // A line whose glyphs cannot reach the rectangle is only read through.
-        const bool visible = baseline + height >= rect.top && baseline - height - ascent() <= rect.bottom;
+        const bool visible =
+            baseline + height >= rect.top && baseline - height - ascent() <= rect.bottom;
         std::int32_t x = visible ? lineStart(text.substr(reader.position()), rect, flags) : 0;
         std::int32_t c;
         while ((c = reader.next()) > 0 && c != kLineFeed) {
@@ -230,7 +234,8 @@ void Font::drawText(Picture& target, const Picture::tRect& rect, std::string_vie
                 continue;
             if (const auto* glyph = m_cache->glyph(char32_t(c))) {
                 drawGlyph(target, painter, x, clampToInt32(baseline), *glyph, colour);
-                x = clampToInt32(std::int64_t(x) + DETAIL::FTRenderCache::wholePixels(glyph->advance));
+                x = clampToInt32(std::int64_t(x) +
+                                 DETAIL::FTRenderCache::wholePixels(glyph->advance));
             }
         }
         if (c != kLineFeed)

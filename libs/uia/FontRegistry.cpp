@@ -13,7 +13,9 @@ FontRegistry::FontRegistry() : m_library(DETAIL::FreeTypeLibrary::create()) {}
 
 FontRegistry::~FontRegistry() = default;
 
-bool FontRegistry::hasFile(const tKey& key) const { return m_entries.contains(key); }
+bool FontRegistry::hasFile(const tKey& key) const {
+    return m_entries.contains(key);
+}
 
 void FontRegistry::addFile(const tKey& key, std::vector<unsigned char> bytes) {
     if (bytes.empty() || hasFile(key))
@@ -27,7 +29,8 @@ FontRegistry::tCache FontRegistry::renderCache(const tKey& key, std::int32_t pix
     if (found == m_entries.end())
         return nullptr;
     tEntry& entry = found->second;
-    const std::uint64_t request = (std::uint64_t(std::uint32_t(pixelSize)) << 1) | (hinting ? 1 : 0);
+    const std::uint64_t request =
+        (std::uint64_t(std::uint32_t(pixelSize)) << 1) | (hinting ? 1 : 0);
     std::weak_ptr<DETAIL::FTRenderCache>& slot = entry.caches[request];
     if (tCache live = slot.lock())
         return live;

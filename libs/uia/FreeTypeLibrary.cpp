@@ -12,6 +12,8 @@ std::shared_ptr<FreeTypeLibrary> FreeTypeLibrary::create() {
     return std::shared_ptr<FreeTypeLibrary>(new FreeTypeLibrary(handle));
 }
 
-FreeTypeLibrary::~FreeTypeLibrary() { FT_Done_FreeType(m_handle); }
+FreeTypeLibrary::~FreeTypeLibrary() {
+    FT_Done_FreeType(m_handle);
+}
 
 } // namespace Lumo::UIA::DETAIL

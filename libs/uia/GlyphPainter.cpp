@@ -28,9 +28,10 @@ public:
             return;
         const __m128i zero = _mm_setzero_si128();
         // g = m × Ca ÷ 255, exact for m × Ca < 2^16: (x + 1 + (x >> 8)) >> 8.
-        const __m128i x = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), m_alpha);
-        const __m128i g = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)),
-                                                       _mm_srli_epi16(x, 8)), 8);
+        const __m128i x =
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), m_alpha);
+        const __m128i g = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
         const __m128i gPairs = _mm_unpacklo_epi16(g, g);
         const __m128i gLow = _mm_unpacklo_epi32(gPairs, gPairs);  // pixels 0, 1
         const __m128i gHigh = _mm_unpackhi_epi32(gPairs, gPairs); // pixels 2, 3
@@ -38,10 +39,12 @@ public:
         std::memcpy(&d, pixels, 16);
         const __m128i low = mix(_mm_unpacklo_epi8(d, zero), gLow);
         const __m128i high = mix(_mm_unpackhi_epi8(d, zero), gHigh);
-        const __m128i channels = _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF));
+        const __m128i channels =
+            _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF));
         // Alpha saturates at 255: an unsigned saturating byte add.
         const __m128i gAlpha = _mm_slli_epi32(_mm_unpacklo_epi16(g, zero), 24);
-        const __m128i alpha = _mm_adds_epu8(_mm_and_si128(d, _mm_set1_epi32(int(0xFF000000u))), gAlpha);
+        const __m128i alpha =
+            _mm_adds_epu8(_mm_and_si128(d, _mm_set1_epi32(int(0xFF000000u))), gAlpha);
         const __m128i result = _mm_or_si128(channels, alpha);
         std::memcpy(pixels, &result, 16);
     }
@@ -49,7 +52,8 @@ public:
 private:
     __m128i mix(__m128i d, __m128i g) const {
         const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(256), g);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(m_colour, g), _mm_mullo_epi16(d, rest)), 8);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(m_colour, g), _mm_mullo_epi16(d, rest)),
+                              8);
     }
 
     __m128i m_colour; // b g r a b g r a as 16-bit lanes
@@ -60,8 +64,7 @@ private:
 } // namespace
 
 GlyphPainter::GlyphPainter(Picture& target, std::uint32_t colour)
-    : m_target(target), m_colour(colour), m_area(target.drawableArea()),
-      m_origin(target.origin()) {
+    : m_target(target), m_colour(colour), m_area(target.drawableArea()), m_origin(target.origin()) {
     const std::uint32_t alpha = colour >> 24;
     for (std::uint32_t m = 0; m < 256; ++m)
         m_weights[m] = std::uint8_t(m * alpha / 255);
@@ -70,8 +73,10 @@ GlyphPainter::GlyphPainter(Picture& target, std::uint32_t colour)
 std::uint32_t GlyphPainter::blend(std::uint32_t d, std::uint32_t c, std::uint32_t g) {
     // Blue and red share one multiply: each lane's sum stays below 2^16.
     const std::uint32_t rest = 256 - g;
-    const std::uint32_t redBlue = (((c & 0x00FF00FFu) * g + (d & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
-    const std::uint32_t green = (((c & 0x0000FF00u) * g + (d & 0x0000FF00u) * rest) >> 8) & 0x0000FF00u;
+    const std::uint32_t redBlue =
+        (((c & 0x00FF00FFu) * g + (d & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
+    const std::uint32_t green =
+        (((c & 0x0000FF00u) * g + (d & 0x0000FF00u) * rest) >> 8) & 0x0000FF00u;
     const std::uint32_t alpha = std::min<std::uint32_t>(255, g + (d >> 24));
     return (alpha << 24) | redBlue | green;
 }

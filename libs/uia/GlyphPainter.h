@@ -17,7 +17,8 @@ public:
     GlyphPainter(Picture& target, std::uint32_t colour);
 
     // The glyph with its pen at (x, baseline y), in drawing coordinates.
-    void draw(std::int32_t x, std::int32_t y, const DETAIL::FTRenderCache::tGlyphEntry& glyph) const;
+    void draw(std::int32_t x, std::int32_t y,
+              const DETAIL::FTRenderCache::tGlyphEntry& glyph) const;
 
     // One pixel D blended with colour C at weight g (1 to 255).
     static std::uint32_t blend(std::uint32_t destination, std::uint32_t colour, std::uint32_t g);

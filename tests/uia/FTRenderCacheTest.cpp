@@ -63,8 +63,8 @@ TEST(FTRenderCacheMetricsTest, DerivesPixelMetricsFromFaceGlobals) {
 
 TEST(FTRenderCacheMetricsTest, WholePixelAdvancesRoundHalvesToEven) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {0, 0}, {31, 0}, {32, 0}, {33, 1}, {64, 1}, {96, 2}, {160, 2}, {161, 3},
-        {224, 4}, {-32, 0}, {-33, -1}, {-96, -2}, {-160, -2},
+        {0, 0},   {31, 0},  {32, 0},  {33, 1},   {64, 1},   {96, 2},    {160, 2},
+        {161, 3}, {224, 4}, {-32, 0}, {-33, -1}, {-96, -2}, {-160, -2},
     };
     for (const auto& [advance, pixels] : cases)
         EXPECT_EQ(FTRenderCache::wholePixels(advance), pixels) << advance;
@@ -74,9 +74,9 @@ TEST_F(FTRenderCacheTest, BuiltinFontsAt12PixelsMatchTheirFaceValues) {
     for (const auto& file : {regular, builtinFont("raldo.ttf", 0)}) {
         // The face's global values, read here straight from FreeType.
         FT_Face face = nullptr;
-        ASSERT_EQ(FT_New_Memory_Face(library->handle(), file->data(), FT_Long(file->size()), 0,
-                                     &face),
-                  0);
+        ASSERT_EQ(
+            FT_New_Memory_Face(library->handle(), file->data(), FT_Long(file->size()), 0, &face),
+            0);
         const double k = 12.0 / face->units_per_EM;
         long lineHeight = std::lround(k * double(face->bbox.yMax - face->bbox.yMin));
         const long ascent = std::lround(k * double(face->bbox.yMax));
@@ -88,10 +88,9 @@ TEST_F(FTRenderCacheTest, BuiltinFontsAt12PixelsMatchTheirFaceValues) {
 
         const auto cache = FTRenderCache::open(library, file, {12, false});
         ASSERT_TRUE(cache);
-        EXPECT_EQ(cache->metrics(), (FTRenderCache::tMetrics{std::int32_t(lineHeight),
-                                                             std::int32_t(ascent),
-                                                             std::int32_t(underline),
-                                                             std::int32_t(thickness)}));
+        EXPECT_EQ(cache->metrics(),
+                  (FTRenderCache::tMetrics{std::int32_t(lineHeight), std::int32_t(ascent),
+                                           std::int32_t(underline), std::int32_t(thickness)}));
         // Both built-in sans faces come out at these sizes.
         EXPECT_EQ(cache->metrics(), (FTRenderCache::tMetrics{16, 13, -1, 1}));
     }
@@ -133,8 +132,8 @@ TEST_F(FTRenderCacheTest, CodePointMissingFromTheFontGetsTheQuestionMark) {
 
 TEST_F(FTRenderCacheTest, UnusableFilesAndSizesGiveNoCache) {
     auto garbage = std::make_shared<const std::vector<unsigned char>>(4096, 0x5A);
-    auto truncated =
-        std::make_shared<const std::vector<unsigned char>>(regular->begin(), regular->begin() + 600);
+    auto truncated = std::make_shared<const std::vector<unsigned char>>(regular->begin(),
+                                                                        regular->begin() + 600);
     EXPECT_FALSE(FTRenderCache::open(library, garbage, {12, false}));
     EXPECT_FALSE(FTRenderCache::open(library, truncated, {12, false}));
     EXPECT_FALSE(FTRenderCache::open(library, std::make_shared<const std::vector<unsigned char>>(),

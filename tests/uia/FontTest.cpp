@@ -16,7 +16,9 @@ constexpr std::uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 const std::string kLongLine = "An error occurred while updating your Veltro Q4 (error -2).";
 
 // The built-in regular sans (resource number 1) at a pixel size.
-FontDescription regular(std::int32_t size, std::uint32_t style = 0) { return {"", 1, size, style}; }
+FontDescription regular(std::int32_t size, std::uint32_t style = 0) {
+    return {"", 1, size, style};
+}
 
 // The smallest rectangle holding every pixel that differs from the background.
 Picture::tRect inkBounds(const Picture& picture, std::uint32_t background) {
@@ -141,11 +143,11 @@ TEST(FontTest, CountsTheBytesThatFit) {
         std::int32_t width;
         std::size_t nearest, inside, overhang; // modes 0, 1, 2
     } cases[] = {
-        {"WWWW", 2 * a + 1, 2, 2, 3},   // the third W ends far past the width
-        {"WWWW", 3 * a - 1, 3, 2, 3},   // the third W ends just past it
-        {"WWWW", 4 * a, 4, 4, 4},       // everything fits exactly
+        {"WWWW", 2 * a + 1, 2, 2, 3}, // the third W ends far past the width
+        {"WWWW", 3 * a - 1, 3, 2, 3}, // the third W ends just past it
+        {"WWWW", 4 * a, 4, 4, 4},     // everything fits exactly
         {"WWWW", 0, 0, 0, 1},
-        {"WW\nWW", 100 * a, 2, 2, 2},   // the first line only
+        {"WW\nWW", 100 * a, 2, 2, 2}, // the first line only
         {"\xC3\xA9\xC3\xA9", e + 1, 2, 2, 4},
         {"\xC3\xA9\xC3\xA9", 2 * e - 1, 4, 2, 4},
     };
@@ -229,7 +231,8 @@ TEST(FontTest, UnderlineRunsUnderEachGlyphAtItsAdvance) {
     const std::int32_t space = font.advance(U' ');
     ASSERT_GT(space, 0);
     auto picture = makePicture(40, 30, kBlack);
-    font.drawText(*picture, {3, 2, 40, 30}, "  ", 0xFFFF0000, Font::kAlignLeft | Font::kAlignTop, 0);
+    font.drawText(*picture, {3, 2, 40, 30}, "  ", 0xFFFF0000, Font::kAlignLeft | Font::kAlignTop,
+                  0);
     // Baseline 2 + 13; underline at baseline + 1, thickness 1.
     for (std::int32_t y = 0; y < 30; ++y)
         for (std::int32_t x = 0; x < 40; ++x) {

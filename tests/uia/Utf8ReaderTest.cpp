@@ -31,12 +31,12 @@ TEST(Utf8ReaderTest, ReadsCodePointsAndStopsAtFaults) {
         {"\xC3\xA9\xE4\xB8\x80", {0xE9, 0x4E00, 0}},
         {"\xF0\x9F\x98\x80", {0x1F600, 0}},
         {std::string("A\0B", 3), {65, 0}},
-        {"A\xC0\x80", {65, -1}},         // overlong NUL
-        {"\xED\xA0\x80", {-1}},          // surrogate
-        {"\xF4\x90\x80\x80", {-1}},      // beyond U+10FFFF
-        {"A\xE4\xB8", {65, -1}},         // cut off at the end
-        {"\x80Z", {-1}},                 // stray continuation byte
-        {"\xC3Z", {-1}},                 // lead without continuation
+        {"A\xC0\x80", {65, -1}},    // overlong NUL
+        {"\xED\xA0\x80", {-1}},     // surrogate
+        {"\xF4\x90\x80\x80", {-1}}, // beyond U+10FFFF
+        {"A\xE4\xB8", {65, -1}},    // cut off at the end
+        {"\x80Z", {-1}},            // stray continuation byte
+        {"\xC3Z", {-1}},            // lead without continuation
         {"\xFF", {-1}},
     };
     for (const auto& c : cases)
