@@ -111,14 +111,14 @@ void Font::loadFile(GP::Stream* fontFile) {
 }
 
 void Font::setScale(float scale) {
-    if (scale == m_scale)
+    // A scale that is no number cannot key the ordered map of caches.
+    if (scale == m_scale || !std::isfinite(scale))
         return;
     m_scale = scale;
     FontRegistry::tCache& cache = m_caches[scale];
     if (!cache) {
         const double size = double(m_pixelSize) * double(scale);
-        const bool sane = std::isfinite(size) && std::fabs(size) < 1e9;
-        if (sane)
+        if (std::fabs(size) < 1e9)
             cache = m_registry->renderCache(key(), std::int32_t(std::lround(size)), m_hinting);
     }
     m_cache = cache.get();

@@ -3,6 +3,7 @@
 #include "PictureTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Lumo::UIA;
 using Lumo::UIA::Testing::BytesStream;
@@ -223,6 +224,11 @@ TEST(FontTest, EachScaleHasItsOwnCacheAndScaleOneKeepsTheFirst) {
     EXPECT_EQ(font.lineHeight(), 10);
     font.setScale(1.0f);
     EXPECT_TRUE(font.hasFace());
+    EXPECT_EQ(font.renderCache(), first);
+    // Scales that are no number are ignored.
+    font.setScale(std::numeric_limits<float>::quiet_NaN());
+    font.setScale(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(font.scale(), 1.0f);
     EXPECT_EQ(font.renderCache(), first);
 }
 
