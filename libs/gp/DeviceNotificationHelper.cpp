@@ -79,15 +79,17 @@ void DeviceNotificationHelper::raiseDeviceChange(eEvent event) {
 
 // Walks the list by index because listeners may change it from inside a
 // call. Each listener is called at most once per event: one that removed
-// itself is not called again, and one that removed and re-added itself does
-// not make the walk go round for ever.
-void DeviceNotificationHelper::dispatchDeviceInterface(eEvent event,
-                                                       const tDeviceInterface& record) {
+// itself is not called again (not even its second operation), and one that
+// removed and re-added itself does not make the walk go round for ever.
+void DeviceNotificationHelper::dispatch(eEvent event, const tDeviceInterface* record) {
     std::lock_guard lock(m_listenersMutex);
     if (!m_started.load())
         return;
     std::vector<DeviceNotificationListener*> called;
     std::size_t i = 0;
+    auto stillHere = [&](DeviceNotificationListener* l) {
+        return i < m_listeners.size() && m_listeners[i] == l;
+    };
     while (i < m_listeners.size()) {
         DeviceNotificationListener* listener = m_listeners[i];
         if (contains(called, listener)) {
@@ -96,31 +98,18 @@ void DeviceNotificationHelper::dispatchDeviceInterface(eEvent event,
         }
         called.push_back(listener);
         listener->onDeviceChange(event);
-        if (i < m_listeners.size() && m_listeners[i] == listener) {
-            listener->onDeviceInterfaceChange(event, record);
-            if (i < m_listeners.size() && m_listeners[i] == listener)
-                ++i;
-        }
+        if (record && stillHere(listener))
+            listener->onDeviceInterfaceChange(event, *record);
+        if (stillHere(listener))
+            ++i;
     }
 }
 
-void DeviceNotificationHelper::dispatchDeviceChange(eEvent event) {
-    std::lock_guard lock(m_listenersMutex);
-    if (!m_started.load())
-        return;
-    std::vector<DeviceNotificationListener*> called;
-    std::size_t i = 0;
-    while (i < m_listeners.size()) {
-        DeviceNotificationListener* listener = m_listeners[i];
-        if (contains(called, listener)) {
-            ++i;
-            continue;
-        }
-        called.push_back(listener);
-        listener->onDeviceChange(event);
-        if (i < m_listeners.size() && m_listeners[i] == listener)
-            ++i;
-    }
+void DeviceNotificationHelper::dispatchDeviceInterface(eEvent event,
+                                                       const tDeviceInterface& record) {
+    dispatch(event, &record);
 }
+
+void DeviceNotificationHelper::dispatchDeviceChange(eEvent event) { dispatch(event, nullptr); }
 
 } // namespace Lumo::GP

@@ -72,6 +72,7 @@ public:
 
 private:
     class OSImpl;
+    void dispatch(eEvent event, const tDeviceInterface* record);
 
     DeviceNotificationHelper();
     ~DeviceNotificationHelper() override;

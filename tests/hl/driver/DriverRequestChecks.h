@@ -113,4 +113,21 @@ inline void checkBlockNumberIsChecked(DriverHandle& h) {
     EXPECT_EQ(s.bStatus, 0x0F);
 }
 
+// On a controller that leaves its first DNLOAD pending: the request stays
+// pending until it is cancelled, and then ends with 995.
+inline void checkPendingRequestEndsWhenCancelled(DriverHandle& h) {
+    std::uint8_t data[8] = {};
+    auto block = dnloadBlock(0, data, 8);
+    IoRequest r;
+    r.code = IoControl::kDfuDownload;
+    r.input = block.data();
+    r.inputSize = IoControl::kDownloadBlockSize;
+    r.reset();
+    ASSERT_EQ(h.submit(r), GP::Err::kIoPending);
+    EXPECT_FALSE(r.completion().waitFor(std::chrono::milliseconds(20)));
+    EXPECT_TRUE(h.cancel(r));
+    r.completion().wait();
+    EXPECT_EQ(r.error(), GP::Err::kOperationAborted);
+}
+
 } // namespace Lumo::Lhl2::Testing

@@ -273,18 +273,9 @@ TEST_F(LibusbDriverTest, PendingRequestEndsWhenCancelledOrClosed) {
     VirtualControllerSettings s = dfuMode();
     s.faults.pendingAtBlock = 0;
     auto h = openDfu(*plug(s));
+    checkPendingRequestEndsWhenCancelled(*h);
     std::uint8_t data[8] = {};
     auto block = dnloadBlock(0, data, 8);
-    IoRequest r;
-    r.code = IoControl::kDfuDownload;
-    r.input = block.data();
-    r.inputSize = 8196;
-    r.reset();
-    ASSERT_EQ(h->submit(r), Err::kIoPending);
-    EXPECT_FALSE(r.completion().waitFor(std::chrono::milliseconds(20)));
-    EXPECT_TRUE(h->cancel(r));
-    r.completion().wait();
-    EXPECT_EQ(r.error(), Err::kOperationAborted);
 
     // The handle still serves requests; one still pending when a handle
     // closes ends before the close returns.

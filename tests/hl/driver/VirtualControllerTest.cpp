@@ -171,18 +171,7 @@ TEST_F(VirtualControllerTest, PendingRequestCompletesOnlyWhenCancelled) {
     s.startInDfuMode = true;
     s.faults.pendingAtBlock = 0;
     auto h = openDfu(*plug(s));
-    std::uint8_t data[8] = {};
-    auto block = dnloadBlock(0, data, 8);
-    IoRequest r;
-    r.code = IoControl::kDfuDownload;
-    r.input = block.data();
-    r.inputSize = 8196;
-    r.reset();
-    ASSERT_EQ(h->submit(r), Err::kIoPending);
-    EXPECT_FALSE(r.completion().waitFor(std::chrono::milliseconds(20)));
-    EXPECT_TRUE(h->cancel(r));
-    r.completion().wait();
-    EXPECT_EQ(r.error(), Err::kOperationAborted);
+    checkPendingRequestEndsWhenCancelled(*h);
 }
 
 TEST_F(VirtualControllerTest, ArrivalsAndRemovalsAreRaisedForEachInterfaceClass) {
