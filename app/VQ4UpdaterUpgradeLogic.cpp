@@ -89,15 +89,16 @@ bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
 }
 
 bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
+    // Two workers on one device would interleave their blocks: while the
+    // last one still runs, nothing new starts (and its result is untouched).
+    if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
+        return false;
     if (!m_device.isOpen() || m_device.dfuMode() != 2) {
         result.store(kNotStarted, std::memory_order_release);
         return false;
     }
     result.store(kRunning, std::memory_order_release);
-    boost::thread worker([this, &result] { runUpdate(result); });
-    if (m_worker.joinable())
-        m_worker.detach();
-    m_worker = std::move(worker);
+    m_worker = boost::thread([this, &result] { runUpdate(result); });
     return true;
 }
 

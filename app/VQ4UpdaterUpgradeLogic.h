@@ -29,6 +29,8 @@ public:
     static constexpr std::uint32_t kRebootWaitMs = 5000;
 
     VQ4UpdaterUpgradeLogic();
+    // startUpdate refuses (returns false, result untouched) while an earlier
+    // worker still runs, instead of leaving it detached on the same device.
     // Waits for a worker that still downloads (never cutting a flash write
     // short), interrupting only its final wait.
     ~VQ4UpdaterUpgradeLogic();

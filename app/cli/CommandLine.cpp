@@ -15,11 +15,22 @@ po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "yes,y", "update without asking first")(
-        "simulate", po::value<std::string>()->implicit_value("0.2.6"),
+        "simulate", po::value<std::string>()->value_name("[=REVISION]"),
         "use a virtual controller running REVISION (default 0.2.6) instead of USB")(
         "fault", po::value<std::vector<std::string>>()->composing(),
         "a fault of the virtual controller (repeatable)");
     return o;
+}
+
+// A bare "--simulate" means the default revision; its value is never taken
+// from the next word, so "--simulate info" runs info on 0.2.6.
+std::vector<std::string> withDefaults(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        args.push_back(a == "--simulate" ? "--simulate=0.2.6" : a);
+    }
+    return args;
 }
 
 bool applySimulation(const po::variables_map& vm, CommandLine& line, std::string& error) {
@@ -58,7 +69,11 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     positional.add("command", 1);
     po::variables_map vm;
     try {
-        po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(), vm);
+        po::store(po::command_line_parser(withDefaults(argc, argv))
+                      .options(all)
+                      .positional(positional)
+                      .run(),
+                  vm);
         po::notify(vm);
     } catch (const po::error& e) {
         error = e.what();

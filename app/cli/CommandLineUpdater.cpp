@@ -73,9 +73,10 @@ int CommandLineUpdater::download() {
     bool stopped = false;
     while (result.load(std::memory_order_acquire) == VQ4UpdaterUpgradeLogic::kRunning) {
         view.show(m_progress());
-        if (interrupts.take() && !stopped) {
+        auto request = interrupts.take();
+        if (request != InterruptRequest::eNone && !stopped) {
             view.finish();
-            if (confirm(kQuitQuestion)) {
+            if (request == InterruptRequest::eTerminate || confirm(kQuitQuestion)) {
                 // The transfer itself is never cut; only the wait after it ends.
                 m_config.stopUpdate();
                 stopped = true;

@@ -8,7 +8,7 @@ namespace {
 volatile std::sig_atomic_t g_requested = 0;
 struct sigaction g_oldInt, g_oldTerm;
 
-void onSignal(int) { g_requested = 1; }
+void onSignal(int signal) { g_requested = signal == SIGTERM ? 2 : 1; }
 
 } // namespace
 
@@ -26,11 +26,10 @@ InterruptRequest::~InterruptRequest() {
     sigaction(SIGTERM, &g_oldTerm, nullptr);
 }
 
-bool InterruptRequest::take() {
-    if (!g_requested)
-        return false;
+InterruptRequest::eKind InterruptRequest::take() {
+    int requested = g_requested;
     g_requested = 0;
-    return true;
+    return requested == 2 ? eTerminate : requested == 1 ? eInterrupt : eNone;
 }
 
 } // namespace Lumo::Cli

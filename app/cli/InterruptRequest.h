@@ -1,7 +1,8 @@
 #pragma once
 // Ctrl-C during an update must not cut the transfer: while installed, SIGINT
-// and SIGTERM only set a flag that the updater checks and then asks the
-// user, as the window does on close.
+// and SIGTERM only set a flag that the updater checks. For SIGINT it asks
+// the user, as the window does on close; SIGTERM (a script or service
+// manager) is a stop request that needs no answer.
 namespace Lumo::Cli {
 
 class InterruptRequest {
@@ -11,8 +12,9 @@ public:
     InterruptRequest(const InterruptRequest&) = delete;
     InterruptRequest& operator=(const InterruptRequest&) = delete;
 
-    // True once per signal received.
-    bool take();
+    enum eKind { eNone, eInterrupt, eTerminate };
+    // The signal received since the last call, once.
+    eKind take();
 };
 
 } // namespace Lumo::Cli

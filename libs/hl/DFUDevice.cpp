@@ -159,7 +159,10 @@ bool DFUDevice::manifestStep(std::uint8_t& state, tStatus& status, std::uint32_t
             status.bStatus = kFailed;
         else if (status.bStatus == 0)
             state = status.bState;
-        if (state == kManifest && elapsed + interval > limit)
+        // Any state but a finished one counts: a controller that keeps going
+        // back to dfuMANIFEST-SYNC must not keep the loop going either.
+        bool finished = state == kAppIdle || state == kDfuIdle || state == kManifestWaitReset;
+        if (!finished && elapsed + interval > limit)
             status.bStatus = kFailed;
     } else if (elapsed > m_detachTimeout || elapsed > limit) {
         status.bStatus = kFailed;

@@ -15,8 +15,12 @@ USBDevice::USBDevice() : m_impl(std::make_unique<OSImpl>(*this)) {}
 USBDevice::~USBDevice() = default;
 
 bool USBDevice::open(const USBDeviceOSHandle& handle) {
-    if (!m_impl->open(handle.path))
+    // The platform part lets go of a previous handle first, so a failed open
+    // leaves the channel closed (path and identity stay as they were).
+    if (!m_impl->open(handle.path)) {
+        m_isOpen = false;
         return false;
+    }
     m_isOpen = true;
     m_path = handle.path;
     m_impl->readIdentity(m_identity);

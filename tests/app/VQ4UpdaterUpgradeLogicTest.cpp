@@ -185,6 +185,19 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, StopDuringTheFinalWaitLeavesZero) {
     EXPECT_EQ(result.load(), 0);
 }
 
+TEST_F(VQ4UpdaterUpgradeLogicTest, NoSecondWorkerWhileTheFirstStillRuns) {
+    VirtualControllerSetup sim(controller());
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode());
+    armFinalWait(true);
+    ASSERT_TRUE(logic.startUpdate(result));
+    g_finalWait.wait();
+    Result second{7};
+    EXPECT_FALSE(logic.startUpdate(second));
+    EXPECT_EQ(second.load(), 7) << "left untouched";
+    logic.stopUpdate();
+}
+
 TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
     // Faults that keep the controller out of DFU mode.
     for (const char* fault : {"refuse-detach", "no-reappearance", "transfer-size=0"}) {

@@ -219,10 +219,14 @@ TEST_F(DFUDeviceTest, ControllersThatNeverFinishDoNotHangTheDownload) {
     manifesting.attributes |= Dfu::kManifestationTolerant;
     manifesting.faults.stuckInManifest = true;
     manifesting.location = "manifest";
+    auto syncing = dfuMode();
+    syncing.attributes |= Dfu::kManifestationTolerant;
+    syncing.faults.manifestSyncForever = true;
+    syncing.location = "sync";
     auto rebooting = dfuMode();
     rebooting.faults.noReturnAfterReboot = true;
     rebooting.location = "gone";
-    for (const auto& s : {busy, manifesting, rebooting}) {
+    for (const auto& s : {busy, manifesting, syncing, rebooting}) {
         auto c = plug(s);
         DFUDevice d;
         ASSERT_TRUE(openOn(d, *c));

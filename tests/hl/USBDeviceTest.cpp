@@ -53,6 +53,7 @@ TEST_F(USBDeviceTest, FailedOpenLeavesPathAndIdentity) {
     ASSERT_TRUE(device.open(dfuPath(*c)));
     std::string path = device.path();
     EXPECT_FALSE(device.open(USBDeviceOSHandle{"virtual#vid_0000&pid_0000&rev_0000#x#{}"}));
+    EXPECT_FALSE(device.isOpen()) << "the previous handle was let go";
     EXPECT_EQ(device.path(), path);
     EXPECT_EQ(device.identity().productId, c->productId());
 }

@@ -19,6 +19,7 @@ struct VirtualControllerFaults {
     std::optional<std::uint32_t> pendingAtBlock;     // DNLOAD k never completes (until cancelled)
     std::optional<std::uint32_t> disconnectAtBlock;  // unplugged during DNLOAD k
     bool stuckInManifest = false;     // stays in dfuMANIFEST (tolerant) / never reboots
+    bool manifestSyncForever = false; // tolerant: keeps going back to dfuMANIFEST-SYNC
     bool stuckBusy = false;           // stays in dfuDNBUSY after the first block
     bool getStateFails = false;       // GET_STATE is stalled
     bool noReturnAfterReboot = false; // leaves the bus for good when it reboots out of DFU mode

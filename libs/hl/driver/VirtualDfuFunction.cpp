@@ -146,7 +146,9 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::getStatus(std::uint8_t* in, std
         }
         break;
     case Dfu::kManifest:
-        if (!tolerant || m_settings.faults.stuckInManifest) {
+        if (tolerant && m_settings.faults.manifestSyncForever) {
+            m_state = Dfu::kManifestSync;
+        } else if (!tolerant || m_settings.faults.stuckInManifest) {
             poll = m_settings.pollTimeoutMs;
         } else if (m_manifestLeft > 0) {
             --m_manifestLeft;

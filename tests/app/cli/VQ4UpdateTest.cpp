@@ -31,8 +31,9 @@ std::string readAll(int fd) {
 }
 
 // Starts the program with stdin from /dev/null; when interruptAt is given,
-// sends SIGINT once stdout shows that text.
-Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr) {
+// sends the signal once stdout shows that text.
+Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr,
+            int signal = SIGINT) {
     int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
@@ -61,7 +62,7 @@ Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr) {
     while ((n = read(out[0], buf, sizeof buf)) > 0) {
         r.out.append(buf, std::size_t(n));
         if (interruptAt && !sent && r.out.find(interruptAt) != std::string::npos) {
-            kill(pid, SIGINT);
+            kill(pid, signal);
             sent = true;
         }
     }
@@ -100,6 +101,7 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
         const char* says; // on stdout or stderr
     } cases[] = {
         {{"--simulate=0.2.7", "update", "--yes"}, ExitCode::kUpToDate, "up to date"},
+        {{"--simulate", "info"}, ExitCode::kUpdated, "Installed revision: 0.2.6"},
         {{"--simulate=0.2.6", "update"}, ExitCode::kCancelled, "use --yes"},
         {{"--simulate", "--fault=refuse-detach", "update", "-y"}, ExitCode::kNoDfuMode, "DFU mode"},
         {{"--simulate", "--fault=no-reappearance", "update", "-y"}, ExitCode::kNoDfuMode, "DFU mode"},
@@ -138,4 +140,12 @@ TEST(VQ4UpdateTest, InterruptDuringTheDownloadAsksAndKeepsGoingOnNo) {
     EXPECT_TRUE(has(r.err, "Do you really want to quit ? [y/N]")) << r.err;
     EXPECT_EQ(r.code, ExitCode::kUpdated) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Updated to revision 0.2.7.")) << r.out;
+}
+
+TEST(VQ4UpdateTest, TerminationDuringTheDownloadStopsAfterTheTransferWithoutAsking) {
+    Outcome r = run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"},
+                    "Downloaded 0%", SIGTERM);
+    EXPECT_FALSE(has(r.err, "Do you really want to quit")) << r.err;
+    EXPECT_EQ(r.code, ExitCode::kCancelled) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Downloaded 100%")) << "the transfer was not cut: " << r.out;
 }
