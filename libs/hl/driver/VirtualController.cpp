@@ -97,6 +97,18 @@ void VirtualController::scheduleReboot(std::chrono::milliseconds delay, bool int
     });
 }
 
+VirtualController::tSnapshot VirtualController::snapshotLocked() const {
+    bool dfu = m_mode == eDfuMode;
+    return {m_present, m_attachment, m_mode,
+            dfu ? std::uint16_t(m_settings.productId + 2) : m_settings.productId,
+            dfu ? m_settings.bootLoaderRelease : m_runningRelease};
+}
+
+VirtualController::tSnapshot VirtualController::snapshot() const {
+    std::lock_guard lock(m_lock);
+    return snapshotLocked();
+}
+
 bool VirtualController::isPresent() const {
     std::lock_guard lock(m_lock);
     return m_present;
@@ -112,15 +124,9 @@ VirtualController::eMode VirtualController::mode() const {
     return m_mode;
 }
 
-std::uint16_t VirtualController::productId() const {
-    std::lock_guard lock(m_lock);
-    return m_mode == eDfuMode ? std::uint16_t(m_settings.productId + 2) : m_settings.productId;
-}
+std::uint16_t VirtualController::productId() const { return snapshot().productId; }
 
-std::uint16_t VirtualController::releaseNumber() const {
-    std::lock_guard lock(m_lock);
-    return m_mode == eDfuMode ? m_settings.bootLoaderRelease : m_runningRelease;
-}
+std::uint16_t VirtualController::releaseNumber() const { return snapshot().releaseNumber; }
 
 bool VirtualController::hasHidInterface() const {
     std::lock_guard lock(m_lock);
@@ -132,12 +138,18 @@ std::optional<DfuInterfaceInfo> VirtualController::dfuInterface() const {
 }
 
 std::vector<std::uint8_t> VirtualController::deviceDescriptor() const {
+    std::lock_guard lock(m_lock);
+    return deviceDescriptorLocked();
+}
+
+std::vector<std::uint8_t> VirtualController::deviceDescriptorLocked() const {
+    const tSnapshot now = snapshotLocked();
     std::vector<std::uint8_t> d = {18, Usb::kDescriptorDevice};
     put16(d, 0x0200);
     append(d, {0, 0, 0, 64});
     put16(d, m_settings.vendorId);
-    put16(d, productId());
-    put16(d, releaseNumber());
+    put16(d, now.productId);
+    put16(d, now.releaseNumber);
     append(d, {kManufacturerIndex, kProductIndex, kSerialIndex, 1});
     return d;
 }
@@ -195,8 +207,8 @@ VirtualController::Result VirtualController::standardRequest(const UsbSetupPacke
         return kStall;
     std::vector<std::uint8_t> d;
     switch (setup.wValue >> 8) {
-    case Usb::kDescriptorDevice: d = deviceDescriptor(); break;
-    case Usb::kDescriptorConfiguration: d = configurationDescriptor(); break;
+    case Usb::kDescriptorDevice: d = deviceDescriptorLocked(); break;
+    case Usb::kDescriptorConfiguration: d = configurationLocked(); break;
     case Usb::kDescriptorString: d = stringDescriptor(std::uint8_t(setup.wValue)); break;
     default: break;
     }
@@ -207,45 +219,47 @@ VirtualController::Result VirtualController::standardRequest(const UsbSetupPacke
     return Err::kSuccess;
 }
 
-VirtualController::Result VirtualController::runtimeClassRequest(const UsbSetupPacket& setup) {
+VirtualController::Result VirtualController::runtimeClassRequest(const UsbSetupPacket& setup,
+                                                                 eAfter& after) {
     if (setup.bRequest != Dfu::kDetach || m_settings.faults.refuseDetach)
         return kStall;
-    {
-        std::lock_guard lock(m_lock);
-        ++m_detaches;
-    }
+    ++m_detaches;
     // With bitWillDetach the device detaches by itself and comes back in
     // DFU mode; without it, it waits for the host's reset.
-    if (!m_settings.faults.noReappearance && (m_settings.attributes & Dfu::kWillDetach))
-        scheduleReboot(m_settings.reenumerationDelay, true);
-    else if (m_settings.faults.noReappearance)
-        m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this] { leaveBus(); });
+    if (m_settings.faults.noReappearance)
+        after = eLeaveForGood;
+    else if (m_settings.attributes & Dfu::kWillDetach)
+        after = eDetachIntoDfu;
     return Err::kSuccess;
 }
 
 VirtualController::Result VirtualController::dfuClassRequest(const UsbSetupPacket& setup,
                                                              const std::uint8_t* out,
-                                                             std::uint8_t* in,
-                                                             std::uint32_t& bytes) {
+                                                             std::uint8_t* in, std::uint32_t& bytes,
+                                                             eAfter& after) {
     VirtualDfuFunction::eEffect effect = VirtualDfuFunction::eNoEffect;
-    VirtualDfuFunction::eOutcome outcome;
-    {
-        std::lock_guard lock(m_lock);
-        outcome = m_dfu.request(setup, out, in, bytes, effect);
-    }
-    if (effect == VirtualDfuFunction::eRebootNow) {
-        if (m_settings.faults.noReturnAfterReboot)
-            m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this] { leaveBus(); });
-        else
-            scheduleReboot(m_settings.rebootDelay, false);
-    }
+    VirtualDfuFunction::eOutcome outcome = m_dfu.request(setup, out, in, bytes, effect);
+    if (effect == VirtualDfuFunction::eRebootNow)
+        after = m_settings.faults.noReturnAfterReboot ? eLeaveForGood : eRebootIntoApplication;
     switch (outcome) {
     case VirtualDfuFunction::eAck: return Err::kSuccess;
     case VirtualDfuFunction::ePending: return Err::kIoPending;
     case VirtualDfuFunction::eDisconnect:
-        unplug();
+        after = eUnplug;
         return Err::kDeviceNotConnected;
     default: return kStall;
+    }
+}
+
+// Bus changes a request started, carried out once the state lock is free.
+void VirtualController::carryOut(eAfter after) {
+    const auto soon = GP::TimeScale::scaled(m_settings.detachDelay);
+    switch (after) {
+    case eStay: break;
+    case eDetachIntoDfu: scheduleReboot(m_settings.reenumerationDelay, true); break;
+    case eRebootIntoApplication: scheduleReboot(m_settings.rebootDelay, false); break;
+    case eLeaveForGood: m_delayed.post(soon, [this] { leaveBus(); }); break;
+    case eUnplug: unplug(); break;
     }
 }
 
@@ -255,33 +269,40 @@ VirtualController::Result VirtualController::controlTransfer(std::uint32_t attac
                                                              std::uint8_t* in,
                                                              std::uint32_t& bytes) {
     bytes = 0;
-    eMode mode;
+    eAfter after = eStay;
+    Result result;
     {
+        // The check and the request happen under one hold of the lock, so a
+        // request never reaches a later attachment.
         std::lock_guard lock(m_lock);
         if (!m_present || attachment != m_attachment)
             return Err::kDeviceNotConnected;
-        mode = m_mode;
+        if ((setup.bmRequestType & 0x60) == 0)
+            result = standardRequest(setup, in, bytes);
+        else if ((setup.bmRequestType & 0x7F) != (Usb::kClassInterfaceOut & 0x7F))
+            result = kStall;
+        else if (m_mode == eRuntime)
+            result = runtimeClassRequest(setup, after);
+        else
+            result = dfuClassRequest(setup, out, in, bytes, after);
     }
-    if ((setup.bmRequestType & 0x60) == 0)
-        return standardRequest(setup, in, bytes);
-    if ((setup.bmRequestType & 0x7F) != (Usb::kClassInterfaceOut & 0x7F))
-        return kStall;
-    return mode == eRuntime ? runtimeClassRequest(setup) : dfuClassRequest(setup, out, in, bytes);
+    carryOut(after);
+    return result;
 }
 
 VirtualController::Result VirtualController::portReset(std::uint32_t attachment) {
+    eAfter after = eRebootIntoApplication;
     {
         std::lock_guard lock(m_lock);
         if (!m_present || attachment != m_attachment)
             return Err::kDeviceNotConnected;
         ++m_resets;
+        // A reset re-enumerates: the boot loader starts the application when
+        // the flash holds a valid one; the application simply restarts.
+        if (m_settings.faults.noReturnAfterReboot && m_mode == eDfuMode)
+            after = eLeaveForGood;
     }
-    // A reset re-enumerates: the boot loader starts the application when the
-    // flash holds a valid one; the application simply restarts.
-    if (m_settings.faults.noReturnAfterReboot && mode() == eDfuMode)
-        m_delayed.post(GP::TimeScale::scaled(m_settings.detachDelay), [this] { leaveBus(); });
-    else
-        scheduleReboot(m_settings.rebootDelay, false);
+    carryOut(after);
     return Err::kSuccess;
 }
 

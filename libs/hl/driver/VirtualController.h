@@ -42,6 +42,16 @@ public:
 
     // Each arrival on the bus starts a new attachment; requests made through
     // an earlier attachment fail with 1167.
+    // What it looks like right now, read in one go.
+    struct tSnapshot {
+        bool present = false;
+        std::uint32_t attachment = 0;
+        eMode mode = eRuntime;
+        std::uint16_t productId = 0;
+        std::uint16_t releaseNumber = 0;
+    };
+    tSnapshot snapshot() const;
+
     bool isPresent() const;
     std::uint32_t attachment() const;
     eMode mode() const;
@@ -71,10 +81,17 @@ public:
     DelayedCalls& delayedCalls() { return m_delayed; }
 
 private:
+    // What a request makes the device do once it has answered.
+    enum eAfter { eStay, eDetachIntoDfu, eLeaveForGood, eRebootIntoApplication, eUnplug };
+
+    // The request handlers run under the state lock.
     Result standardRequest(const UsbSetupPacket& setup, std::uint8_t* in, std::uint32_t& bytes);
-    Result runtimeClassRequest(const UsbSetupPacket& setup);
+    Result runtimeClassRequest(const UsbSetupPacket& setup, eAfter& after);
     Result dfuClassRequest(const UsbSetupPacket& setup, const std::uint8_t* out, std::uint8_t* in,
-                           std::uint32_t& bytes);
+                           std::uint32_t& bytes, eAfter& after);
+    void carryOut(eAfter after);
+    tSnapshot snapshotLocked() const;
+    std::vector<std::uint8_t> deviceDescriptorLocked() const;
     std::vector<std::uint8_t> stringDescriptor(std::uint8_t index) const;
     std::vector<std::uint8_t> configurationLocked() const;
     // Bus changes; call without holding the lock.

@@ -12,9 +12,15 @@ namespace Lumo::Lhl2 {
 VirtualDriver::~VirtualDriver() { detachAll(); }
 
 std::string VirtualDriver::pathOf(const VirtualController& c, const GP::Guid& interfaceClass) {
+    return pathOf(c, c.snapshot(), interfaceClass);
+}
+
+std::string VirtualDriver::pathOf(const VirtualController& c,
+                                  const VirtualController::tSnapshot& looks,
+                                  const GP::Guid& interfaceClass) {
     char head[64];
     std::snprintf(head, sizeof head, "%s#vid_%04x&pid_%04x&rev_%04x#", kName,
-                  c.settings().vendorId, c.productId(), c.releaseNumber());
+                  c.settings().vendorId, looks.productId, looks.releaseNumber);
     std::string path = head + c.settings().location + "#" + interfaceClass.toString();
     for (char& ch : path)
         if (ch >= 'A' && ch <= 'Z')
@@ -88,10 +94,14 @@ std::unique_ptr<DriverHandle> VirtualDriver::open(const std::string& path, std::
     std::lock_guard lock(m_lock);
     for (auto& e : m_entries) {
         for (const auto& p : e.paths) {
-            if (p.second == path && e.controller->isPresent()) {
+            if (p.second != path)
+                continue;
+            // The path must still be the controller's as it is now: between
+            // a re-arrival and its notification the kept paths are stale.
+            const auto looks = e.controller->snapshot();
+            if (looks.present && pathOf(*e.controller, looks, p.first) == path) {
                 error = GP::Err::kSuccess;
-                return std::make_unique<VirtualDriverHandle>(e.controller,
-                                                             e.controller->attachment());
+                return std::make_unique<VirtualDriverHandle>(e.controller, looks.attachment);
             }
         }
     }

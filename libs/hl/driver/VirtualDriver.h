@@ -28,6 +28,9 @@ public:
 
     // The path of one interface class of a controller as it is now.
     static std::string pathOf(const VirtualController& controller, const GP::Guid& interfaceClass);
+    static std::string pathOf(const VirtualController& controller,
+                              const VirtualController::tSnapshot& looks,
+                              const GP::Guid& interfaceClass);
     // The interface classes a controller offers as it is now.
     static std::vector<GP::Guid> classesOf(const VirtualController& controller);
 

@@ -11,14 +11,31 @@ namespace Lumo::Lhl2 {
 
 namespace Err = GP::Err;
 
-bool VirtualDriverHandle::tPending::finish(IoRequest* request, std::uint32_t error,
-                                           std::uint32_t bytes) {
+std::uint64_t VirtualDriverHandle::tPending::add(IoRequest* request) {
     std::lock_guard guard(lock);
-    auto it = std::find(requests.begin(), requests.end(), request);
+    requests.emplace_back(request, ++nextSubmission);
+    return nextSubmission;
+}
+
+bool VirtualDriverHandle::tPending::finish(IoRequest* request, std::uint64_t submission,
+                                           std::uint32_t error, std::uint32_t bytes) {
+    std::lock_guard guard(lock);
+    auto it = std::find(requests.begin(), requests.end(), std::make_pair(request, submission));
     if (it == requests.end())
         return false;
     requests.erase(it);
     request->complete(error, bytes);
+    return true;
+}
+
+bool VirtualDriverHandle::tPending::finishAny(IoRequest* request, std::uint32_t error) {
+    std::lock_guard guard(lock);
+    auto it = std::find_if(requests.begin(), requests.end(),
+                           [request](const auto& p) { return p.first == request; });
+    if (it == requests.end())
+        return false;
+    requests.erase(it);
+    request->complete(error, 0);
     return true;
 }
 
@@ -29,7 +46,7 @@ VirtualDriverHandle::VirtualDriverHandle(std::shared_ptr<VirtualController> cont
 
 VirtualDriverHandle::~VirtualDriverHandle() {
     std::lock_guard guard(m_pending->lock);
-    for (IoRequest* r : m_pending->requests)
+    for (auto& [r, submission] : m_pending->requests)
         r->complete(Err::kOperationAborted, 0);
     m_pending->requests.clear();
 }
@@ -40,7 +57,7 @@ std::uint32_t VirtualDriverHandle::carryOut(IoRequest& request, std::uint32_t& b
     switch (action.kind) {
     case UsbAction::eRefuse: return action.refuseError;
     case UsbAction::eDfuInfo:
-        if (m_controller->attachment() != m_attachment || !m_controller->isPresent())
+        if (!stillAttached())
             return Err::kDeviceNotConnected;
         return IoControlTranslator::answerDfuInfo(request, m_dfu, bytes);
     case UsbAction::ePortReset: return m_controller->portReset(m_attachment);
@@ -51,19 +68,21 @@ std::uint32_t VirtualDriverHandle::carryOut(IoRequest& request, std::uint32_t& b
     return Err::kInvalidParameter;
 }
 
+bool VirtualDriverHandle::stillAttached() const {
+    const auto looks = m_controller->snapshot();
+    return looks.present && looks.attachment == m_attachment;
+}
+
 std::uint32_t VirtualDriverHandle::hold(IoRequest& request, std::uint32_t error,
                                         std::uint32_t bytes) {
-    {
-        std::lock_guard guard(m_pending->lock);
-        m_pending->requests.push_back(&request);
-    }
+    const std::uint64_t submission = m_pending->add(&request);
     auto latency = m_controller->settings().requestLatency;
     if (error != Err::kIoPending && latency.count() > 0) {
         std::weak_ptr<tPending> pending = m_pending;
         m_controller->delayedCalls().post(GP::TimeScale::scaled(latency),
-                                          [pending, &request, error, bytes] {
+                                          [pending, &request, submission, error, bytes] {
                                               if (auto p = pending.lock())
-                                                  p->finish(&request, error, bytes);
+                                                  p->finish(&request, submission, error, bytes);
                                           });
     }
     return Err::kIoPending;
@@ -79,17 +98,17 @@ std::uint32_t VirtualDriverHandle::submit(IoRequest& request) {
 }
 
 bool VirtualDriverHandle::cancel(IoRequest& request) {
-    m_pending->finish(&request, Err::kOperationAborted, 0);
+    m_pending->finishAny(&request, Err::kOperationAborted);
     return true;
 }
 
 std::uint32_t VirtualDriverHandle::hidAttributes(HidAttributes& attributes) {
-    if (!m_controller->isPresent() || m_controller->attachment() != m_attachment)
+    const auto looks = m_controller->snapshot();
+    if (!looks.present || looks.attachment != m_attachment)
         return Err::kDeviceNotConnected;
-    if (!m_controller->hasHidInterface())
+    if (looks.mode != VirtualController::eRuntime || !m_controller->settings().hasHidInterface)
         return Err::kNotSupported;
-    attributes = {m_controller->settings().vendorId, m_controller->productId(),
-                  m_controller->releaseNumber()};
+    attributes = {m_controller->settings().vendorId, looks.productId, looks.releaseNumber};
     return Err::kSuccess;
 }
 

@@ -23,14 +23,22 @@ public:
     std::uint32_t hidString(eHidString which, std::u16string& text) override;
 
 private:
+    // Requests not completed yet, each with the number of its submission,
+    // so a late completion never lands on a later submission of the same
+    // request record.
     struct tPending {
         std::mutex lock;
-        std::vector<IoRequest*> requests;
-        // Removes the request and completes it; false when it was not there.
-        bool finish(IoRequest* request, std::uint32_t error, std::uint32_t bytes);
+        std::uint64_t nextSubmission = 0;
+        std::vector<std::pair<IoRequest*, std::uint64_t>> requests;
+        std::uint64_t add(IoRequest* request);
+        // Removes the submission and completes it; false when it was not there.
+        bool finish(IoRequest* request, std::uint64_t submission, std::uint32_t error,
+                    std::uint32_t bytes);
+        bool finishAny(IoRequest* request, std::uint32_t error);
     };
 
     std::uint32_t carryOut(IoRequest& request, std::uint32_t& bytes);
+    bool stillAttached() const;
     std::uint32_t hold(IoRequest& request, std::uint32_t error, std::uint32_t bytes);
 
     std::shared_ptr<VirtualController> m_controller;
