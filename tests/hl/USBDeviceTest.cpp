@@ -59,7 +59,9 @@ TEST_F(USBDeviceTest, FailedOpenLeavesPathAndIdentity) {
 }
 
 TEST_F(USBDeviceTest, ControlTransfers) {
-    auto c = plug();
+    VirtualControllerSettings s;
+    s.attributes = Dfu::kCanDownload; // DETACH then waits for a reset: it stays on the bus
+    auto c = plug(s);
     USBDevice device;
     ASSERT_TRUE(device.open(dfuPath(*c)));
     std::uint8_t d[64] = {};
