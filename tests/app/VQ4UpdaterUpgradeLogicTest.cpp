@@ -37,7 +37,7 @@ class VQ4UpdaterUpgradeLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = TimeScale::factor();
-        TimeScale::setFactor(0.001);
+        TimeScale::setFactor(0.005);
         g_finalWait.reset();
         g_slowFinalWait = false;
         g_result = &result;

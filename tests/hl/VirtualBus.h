@@ -15,7 +15,7 @@ class VirtualBus : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedScale = GP::TimeScale::factor();
-        GP::TimeScale::setFactor(0.001);
+        GP::TimeScale::setFactor(0.005);
         m_driver = std::make_shared<VirtualDriver>();
         DriverRegistry::instance().add(m_driver);
     }

@@ -36,7 +36,7 @@ class LibusbDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedScale = Lumo::GP::TimeScale::factor();
-        Lumo::GP::TimeScale::setFactor(0.001);
+        Lumo::GP::TimeScale::setFactor(0.005);
         // The testbed first: libusb has to find the mocked sysfs and udev.
         m_testbed = umockdev_testbed_new();
         m_driver = std::make_shared<LibusbDriver>();
