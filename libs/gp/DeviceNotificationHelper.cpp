@@ -49,6 +49,16 @@ std::size_t DeviceNotificationHelper::listenerCount() const {
     return m_listeners.size();
 }
 
+void DeviceNotificationHelper::claimUsbDeviceEvents() {
+    m_usbDeviceClaims.fetch_add(1);
+}
+
+void DeviceNotificationHelper::releaseUsbDeviceEvents() {
+    int claims = m_usbDeviceClaims.load();
+    while (claims > 0 && !m_usbDeviceClaims.compare_exchange_weak(claims, claims - 1)) {
+    }
+}
+
 void DeviceNotificationHelper::startInventory() {
     m_inventoryActive = true;
     addListener(this);
@@ -110,6 +120,8 @@ void DeviceNotificationHelper::dispatchDeviceInterface(eEvent event,
     dispatch(event, &record);
 }
 
-void DeviceNotificationHelper::dispatchDeviceChange(eEvent event) { dispatch(event, nullptr); }
+void DeviceNotificationHelper::dispatchDeviceChange(eEvent event) {
+    dispatch(event, nullptr);
+}
 
 } // namespace Lumo::GP

@@ -60,6 +60,15 @@ public:
     // ignored while the helper is not started.
     static void raiseDeviceInterfaceChange(eEvent event, const Guid& interfaceClass,
                                            std::string devicePath);
+    // A USB driver that reports USB device arrivals and removals itself,
+    // with devices it can open at once, takes them over from the system's
+    // events while it is claimed, so each arrival reaches listeners once.
+    // Claims are counted; the system's USB device events resume when the
+    // last claim is released.
+    void claimUsbDeviceEvents();
+    void releaseUsbDeviceEvents();
+    bool usbDeviceEventsClaimed() const { return m_usbDeviceClaims.load() > 0; }
+
     // Raises the arrival or removal of a device that is not an interface
     // (only onDeviceChange is called). Any thread; ignored while not started.
     static void raiseDeviceChange(eEvent event);
@@ -78,6 +87,7 @@ private:
     ~DeviceNotificationHelper() override;
 
     std::atomic<bool> m_started{false};
+    std::atomic<int> m_usbDeviceClaims{0};
     bool m_inventoryActive = false;
     mutable std::recursive_mutex m_listenersMutex;
     std::vector<DeviceNotificationListener*> m_listeners;

@@ -47,6 +47,9 @@ UdevEventDecoder::tEvent describe(udev_device* device) {
 }
 
 void raise(const UdevEventDecoder::tNotification& n) {
+    if (n.isInterface && n.interfaceClass == DeviceNotificationHelper::kUsbDeviceClass &&
+        DeviceNotificationHelper::instance().usbDeviceEventsClaimed())
+        return;
     if (n.isInterface)
         DeviceNotificationHelper::raiseDeviceInterfaceChange(n.event, n.interfaceClass,
                                                              n.devicePath);

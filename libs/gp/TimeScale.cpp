@@ -9,19 +9,8 @@
 namespace Lumo::GP {
 namespace {
 
-double fromEnvironment() {
-    const char* text = std::getenv("LUMO_TIME_SCALE");
-    if (!text || !*text)
-        return 1.0;
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(value) || value <= 0)
-        return 1.0;
-    return value;
-}
-
 std::atomic<double>& factorStore() {
-    static std::atomic<double> value{fromEnvironment()};
+    static std::atomic<double> value{1.0};
     return value;
 }
 
@@ -34,9 +23,24 @@ void observe(std::chrono::milliseconds duration) {
 
 } // namespace
 
-void TimeScale::setSleepObserver(SleepObserver observer) { g_observer.store(observer); }
+void TimeScale::setSleepObserver(SleepObserver observer) {
+    g_observer.store(observer);
+}
 
-double TimeScale::factor() { return factorStore().load(); }
+double TimeScale::factor() {
+    return factorStore().load();
+}
+
+std::optional<double> TimeScale::environmentFactor() {
+    const char* text = std::getenv("LUMO_TIME_SCALE");
+    if (!text || !*text)
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
 
 void TimeScale::setFactor(double factor) {
     if (std::isfinite(factor) && factor > 0)
@@ -61,7 +65,9 @@ void TimeScale::sleepInterruptible(std::chrono::milliseconds duration) {
 Deadline::Deadline(std::chrono::milliseconds duration)
     : m_when(std::chrono::steady_clock::now() + TimeScale::scaled(duration)) {}
 
-bool Deadline::expired() const { return std::chrono::steady_clock::now() >= m_when; }
+bool Deadline::expired() const {
+    return std::chrono::steady_clock::now() >= m_when;
+}
 
 std::chrono::nanoseconds Deadline::remaining() const {
     auto left = m_when - std::chrono::steady_clock::now();

@@ -1,9 +1,12 @@
 #pragma once
 // Every device wait of the program (pauses, searches, polls) goes through
 // these helpers, which multiply the wanted duration by a process-wide factor.
-// The factor comes from LUMO_TIME_SCALE (default 1) or from setFactor, so
-// tests and simulations can run seconds in milliseconds.
+// The factor is 1 unless a test, a benchmark or a simulation sets it: a real
+// controller must get every wait at full length, so nothing here reads the
+// environment. The front ends take LUMO_TIME_SCALE (environmentFactor) only
+// while they simulate the controller.
 #include <chrono>
+#include <optional>
 
 namespace Lumo::GP {
 
@@ -12,6 +15,9 @@ public:
     static double factor();
     // A factor of 0 or below, or not a number, is ignored.
     static void setFactor(double factor);
+    // LUMO_TIME_SCALE as a factor, when it holds one (a positive finite
+    // number); for simulations only.
+    static std::optional<double> environmentFactor();
 
     static std::chrono::nanoseconds scaled(std::chrono::milliseconds duration);
     // Sleeps for the scaled duration.

@@ -1,5 +1,6 @@
 #include "gp/UdevEventDecoder.h"
 
+#include "gp/DeviceInterfacePath.h"
 #include "gp/DeviceNotificationHelper.h"
 
 #include <cctype>
@@ -30,19 +31,11 @@ std::string field(const std::string& text, char separator, int index) {
     return text.substr(start, text.find(separator, start) - start);
 }
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string makePath(const char* driver, unsigned vid, unsigned pid, unsigned rev,
                      const std::string& location, const Guid& interfaceClass) {
-    char ids[64];
-    std::snprintf(ids, sizeof ids, "vid_%04x&pid_%04x&rev_%04x", vid & 0xFFFF, pid & 0xFFFF,
-                  rev & 0xFFFF);
-    return lower(std::string(driver) + "#" + ids + "#" + location + "#" +
-                 interfaceClass.toString());
+    return DeviceInterfacePath::make(driver,
+                                     {std::uint16_t(vid), std::uint16_t(pid), std::uint16_t(rev)},
+                                     location, interfaceClass);
 }
 
 } // namespace

@@ -95,3 +95,39 @@ TEST(DeviceNotificationUdevTest, SystemEventsReachListenersThroughTheHandOff) {
     g_free(disk);
     g_object_unref(bed);
 }
+
+// A USB driver that raises USB device arrivals itself takes them over: the
+// system's USB device events are left out while it holds its claim, others
+// still flow, and they come back when the claim is released.
+TEST(DeviceNotificationUdevTest, ClaimedUsbDeviceEventsAreLeftToTheDriver) {
+    UMockdevTestbed* bed = umockdev_testbed_new();
+    gchar* usb =
+        umockdev_testbed_add_device(bed, "usb", "1-3", nullptr, "idVendor", "1234", nullptr,
+                                    "DEVTYPE", "usb_device", "PRODUCT", "1234/5678/100", nullptr);
+    gchar* disk = umockdev_testbed_add_device(bed, "block", "sdy", nullptr, nullptr, "DEVTYPE",
+                                              "disk", nullptr);
+    ASSERT_TRUE(usb && disk);
+    Pump pump;
+    Journal journal;
+    DeviceNotificationHelper& helper = DeviceNotificationHelper::instance();
+    ASSERT_TRUE(helper.start());
+    helper.addListener(&journal);
+
+    helper.claimUsbDeviceEvents();
+    umockdev_testbed_uevent(bed, usb, "add");
+    umockdev_testbed_uevent(bed, disk, "add"); // events keep their order: the USB one came first
+    ASSERT_TRUE(pump.run(1));
+    EXPECT_EQ(journal.entries, std::vector<std::string>{"change0"});
+
+    helper.releaseUsbDeviceEvents();
+    EXPECT_FALSE(helper.usbDeviceEventsClaimed());
+    umockdev_testbed_uevent(bed, usb, "remove");
+    ASSERT_TRUE(pump.run(1));
+    EXPECT_EQ(
+        journal.entries.back(),
+        "interface1 usb#vid_1234&pid_5678&rev_0100#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+    helper.stop();
+    g_free(usb);
+    g_free(disk);
+    g_object_unref(bed);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// ASCII case rules for the program's identifiers (device paths, resource
+// names, GUID texts): only the letters A-Z and a-z change or compare without
+// regard to case; every other byte, UTF-8 included, stays as it is.
+#include <string>
+#include <string_view>
+
+namespace Lumo::GP {
+
+class Ascii {
+public:
+    static char toLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+    static std::string toLower(std::string_view text);
+    static bool equalsIgnoreCase(std::string_view a, std::string_view b);
+};
+
+} // namespace Lumo::GP
