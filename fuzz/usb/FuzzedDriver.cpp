@@ -22,12 +22,15 @@ public:
         if (!m_driver.next(pick))
             return Err::kDeviceNotConnected;
         switch (pick % 8) {
-        case 0: return Err::kGenFailure;
+        case 0:
+            return Err::kGenFailure;
         case 1:
             m_pending.push_back(&request);
             return Err::kIoPending;
-        case 2: return Err::kDeviceNotConnected;
-        default: break;
+        case 2:
+            return Err::kDeviceNotConnected;
+        default:
+            break;
         }
         auto* out = static_cast<std::uint8_t*>(request.output);
         std::uint32_t bytes = 0;
@@ -37,7 +40,7 @@ public:
         request.complete(Err::kSuccess, bytes);
         return Err::kSuccess;
     }
-    bool cancel(Lhl2::IoRequest& request) override {
+    std::uint32_t cancel(Lhl2::IoRequest& request) override {
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
             if (*it == &request) {
                 m_pending.erase(it);
@@ -45,7 +48,7 @@ public:
                 break;
             }
         }
-        return true;
+        return Err::kSuccess;
     }
     std::uint32_t hidAttributes(Lhl2::HidAttributes&) override { return Err::kNotSupported; }
     std::uint32_t hidString(eHidString, std::u16string&) override { return Err::kNotSupported; }

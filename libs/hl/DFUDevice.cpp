@@ -6,8 +6,10 @@
 #include "hl/USBDeviceFactory.h"
 #include "hl/USBDeviceIdentity.h"
 #include "hl/driver/IoControlCodes.h"
+#include "hl/driver/UsbSetupPacket.h"
 
 #include <algorithm>
+#include <boost/endian/conversion.hpp>
 #include <cstring>
 
 namespace Lumo::Lhl2 {
@@ -15,17 +17,37 @@ namespace {
 
 using std::chrono::milliseconds;
 namespace Io = IoControl;
+using namespace Dfu;
 
-constexpr std::uint8_t kAppIdle = 0, kDfuIdle = 2, kDnBusy = 4, kDnloadIdle = 5,
-                       kManifestSync = 6, kManifest = 7, kManifestWaitReset = 8, kError = 10;
-
-std::uint16_t baseProduct(std::uint16_t productId) { return productId & 0xFFF0; }
+std::uint16_t baseProduct(std::uint16_t productId) {
+    return productId & 0xFFF0;
+}
 
 } // namespace
+
+struct DFUDevice::tManifestation {
+    std::uint8_t state = kError;
+    bool rebooting = false; // off the bus (or reset) to boot the new firmware
+    bool rebooted = false;  // found again in runtime mode and reopened
+    milliseconds polled{0};
+    milliseconds searched{0};
+};
+
+bool DFUDevice::isManifestationTolerant() const {
+    return (m_attributes & kManifestationTolerant) != 0;
+}
+
+bool DFUDevice::willDetach() const {
+    return (m_attributes & kWillDetach) != 0;
+}
 
 bool DFUDevice::send(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
                      std::uint32_t outputSize, std::uint32_t* bytes) {
     return ioControl(code, input, inputSize, output, outputSize, bytes) == 0;
+}
+
+bool DFUDevice::sendReset() {
+    return send(Io::kDfuReset, nullptr, 0, nullptr, 0);
 }
 
 void DFUDevice::refreshDfuInfo() {
@@ -35,58 +57,68 @@ void DFUDevice::refreshDfuInfo() {
         return;
     m_dfuMode = info[0];
     m_attributes = info[1];
-    m_detachTimeout = std::uint16_t(info[2] | info[3] << 8);
-    m_transferSize = std::uint16_t(info[4] | info[5] << 8);
+    m_detachTimeout = boost::endian::load_little_u16(info + 2);
+    m_transferSize = boost::endian::load_little_u16(info + 4);
     m_extraInfo = bytes < Io::kDfuInfoSize ? info[0] : info[6];
 }
 
-bool DFUDevice::detach() { return send(Io::kDfuDetach, nullptr, 0, nullptr, 0); }
+// DFU 1.1: a controller without bitWillDetach stays on the bus after DETACH
+// until the host resets it, which must happen within wDetachTimeOut; at once
+// is within.
+bool DFUDevice::detach() {
+    if (!send(Io::kDfuDetach, nullptr, 0, nullptr, 0))
+        return false;
+    return willDetach() || sendReset();
+}
 
-bool DFUDevice::abort() { return send(Io::kDfuAbort, nullptr, 0, nullptr, 0); }
+bool DFUDevice::abort() {
+    return send(Io::kDfuAbort, nullptr, 0, nullptr, 0);
+}
 
 bool DFUDevice::getStatus(tStatus& status) {
     return send(Io::kDfuGetStatus, nullptr, 0, &status, sizeof status);
 }
 
 bool DFUDevice::resetDevice() {
-    if (isOpen() && m_dfuMode == 1)
+    if (isOpen() && m_dfuMode == eModeRuntime)
         return true;
-    return send(Io::kDfuReset, nullptr, 0, nullptr, 0);
+    return sendReset();
 }
 
 bool DFUDevice::sendBlock(std::uint16_t number, const std::uint8_t* data, std::uint16_t length) {
-    m_block[0] = std::uint8_t(number);
-    m_block[1] = std::uint8_t(number >> 8);
-    m_block[2] = std::uint8_t(length);
-    m_block[3] = std::uint8_t(length >> 8);
+    boost::endian::store_little_u16(m_block.data(), number);
+    boost::endian::store_little_u16(m_block.data() + 2, length);
     if (length)
         std::memcpy(m_block.data() + Io::kDownloadHeaderSize, data, length);
     return send(Io::kDfuDownload, m_block.data(), Io::kDownloadBlockSize, nullptr, 0);
 }
 
 bool DFUDevice::statusLoop(tStatus& status) {
-    std::uint32_t busyMs = 0;
+    milliseconds busy{0};
     for (;;) {
         if (!getStatus(status) || status.bStatus != 0)
             return false;
         switch (status.bState) {
         case kDnBusy: {
-            std::uint32_t wait = std::min<std::uint32_t>(status.pollTimeout(), 1000);
+            milliseconds wait{std::min<std::uint32_t>(status.pollTimeout(), 1000)};
             // A controller busy for good would hang the update: give up.
-            busyMs += std::max<std::uint32_t>(wait, 1);
-            if (busyMs > kMaxBusyMs) {
+            busy += std::max(wait, milliseconds(1));
+            m_transferBusy += std::max(wait, milliseconds(1));
+            if (busy > kMaxBusy || m_transferBusy > kMaxBlockTransfer) {
                 status.bStatus = kFailed;
                 return false;
             }
-            if (wait)
-                GP::TimeScale::sleep(milliseconds(wait));
+            if (wait.count())
+                GP::TimeScale::sleep(wait);
             break;
         }
         case kDnloadIdle:
         case kManifestSync:
         case kManifest:
-        case kManifestWaitReset: return true;
-        default: return false;
+        case kManifestWaitReset:
+            return true;
+        default:
+            return false;
         }
     }
 }
@@ -102,11 +134,20 @@ bool DFUDevice::blockStep(std::uint16_t number, const std::uint8_t* data, std::u
 bool DFUDevice::download(const std::uint8_t* data, std::uint32_t size, tStatus& status) {
     status = tStatus{};
     m_confirmed.store(0, std::memory_order_release);
+    bool ok = downloadBlocks(data, size, status);
+    // A failed request or an unexpected state says nothing in bStatus by
+    // itself; the caller must never read a failure as "status OK".
+    if (!ok && status.bStatus == 0)
+        status.bStatus = kFailed;
+    return ok;
+}
+
+bool DFUDevice::downloadBlocks(const std::uint8_t* data, std::uint32_t size, tStatus& status) {
     if (!data || size == 0) {
         status.bStatus = kNoData;
         return false;
     }
-    if (m_dfuMode != 2) {
+    if (m_dfuMode != eModeDfu) {
         status.bStatus = kNotInDfuMode;
         return false;
     }
@@ -117,6 +158,7 @@ bool DFUDevice::download(const std::uint8_t* data, std::uint32_t size, tStatus& 
                    "DFUDevice", int(t));
         return false;
     }
+    m_transferBusy = milliseconds(0);
     const std::uint32_t full = size / t, rest = size % t;
     std::uint16_t number = 0;
     for (std::uint32_t i = 0; i < full; ++i, ++number)
@@ -136,7 +178,7 @@ bool DFUDevice::download(const std::uint8_t* data, std::uint32_t size, tStatus& 
 
 // The reboot watcher: the rebooted controller is the one with this
 // device's normal-mode product ID and serial number.
-void DFUDevice::onRebootArrival(const std::string& path, std::uint8_t& state) {
+void DFUDevice::onRebootArrival(const std::string& path, tManifestation& m) {
     USBDeviceInfo found;
     if (!USBDeviceIdentity::read(path, USBDeviceFilter::eDescriptors, true, found))
         return;
@@ -145,73 +187,131 @@ void DFUDevice::onRebootArrival(const std::string& path, std::uint8_t& state) {
         return;
     close();
     open(USBDeviceOSHandle::fromPath(path));
-    state = kManifestWaitReset;
+    m.rebooted = true;
 }
 
-bool DFUDevice::manifestStep(std::uint8_t& state, tStatus& status, std::uint32_t& elapsed) {
-    const bool tolerant = isManifestationTolerant();
-    const std::uint32_t interval = tolerant ? 1 : 10;
-    GP::TimeScale::sleep(milliseconds(interval * 1000));
-    // Neither kind of controller may keep the updater waiting for ever.
-    const std::uint32_t limit = kMaxBusyMs / 1000;
-    if (tolerant) {
-        if (!getStatus(status))
-            status.bStatus = kFailed;
-        else if (status.bStatus == 0)
-            state = status.bState;
-        // Any state but a finished one counts: a controller that keeps going
-        // back to dfuMANIFEST-SYNC must not keep the loop going either.
-        bool finished = state == kAppIdle || state == kDfuIdle || state == kManifestWaitReset;
-        if (!finished && elapsed + interval > limit)
-            status.bStatus = kFailed;
-    } else if (elapsed > m_detachTimeout || elapsed > limit) {
+// After the zero-length block the controller is in dfuMANIFEST-SYNC; its
+// status answer moves it on. No answer counts as dfuMANIFEST.
+void DFUDevice::manifestSync(tManifestation& m, tStatus& status) {
+    if (!getStatus(status)) {
+        status.bStatus = 0;
+        m.state = kManifest;
+        return;
+    }
+    if (status.bStatus == 0)
+        m.state = status.bState == kManifestSync ? kManifest : status.bState;
+}
+
+// A tolerant controller stays on the bus; it is asked once a second until it
+// reports a finished state.
+void DFUDevice::pollTolerant(tManifestation& m, tStatus& status) {
+    constexpr milliseconds interval{1000};
+    GP::TimeScale::sleep(interval);
+    if (!getStatus(status))
         status.bStatus = kFailed;
-    } else if (const USBDeviceFilter* f =
-                   DeviceTable::findFilterByProduct(baseProduct(identity().productId), 3)) {
+    else if (status.bStatus == 0)
+        m.state = status.bState;
+    m.polled += interval;
+    bool finished = m.state == kAppIdle || m.state == kDfuIdle || m.state == kManifestWaitReset;
+    if (!finished && m.polled > kMaxBusy)
+        status.bStatus = kFailed;
+}
+
+// A controller that is not tolerant manifests, then either reboots by
+// itself (it stops answering) or reports dfuMANIFEST-WAIT-RESET and waits for
+// the host's reset. It is polled at its own pace until one of the two.
+void DFUDevice::pollRebooting(tManifestation& m, tStatus& status) {
+    milliseconds wait{std::min<std::uint32_t>(status.pollTimeout(), 1000)};
+    m.polled += std::max(wait, milliseconds(1));
+    if (m.polled > kMaxBusy) {
+        status.bStatus = kFailed;
+        return;
+    }
+    if (wait.count())
+        GP::TimeScale::sleep(wait);
+    if (!getStatus(status)) {
+        status.bStatus = 0;
+        m.rebooting = true;
+        return;
+    }
+    if (status.bStatus == 0)
+        m.state = status.bState;
+}
+
+// Searches for the controller under its normal-mode product ID, once per
+// interval, until wDetachTimeOut milliseconds have passed since the first
+// search (the vendor ID is not compared).
+void DFUDevice::searchRebooted(tManifestation& m, tStatus& status) {
+    GP::TimeScale::sleep(kRebootSearchInterval);
+    if (m.searched > milliseconds(m_detachTimeout)) {
+        status.bStatus = kFailed;
+        return;
+    }
+    if (const USBDeviceFilter* f = DeviceTable::findFilterByProduct(
+            baseProduct(identity().productId), USBDeviceFilter::eDriverDescriptors)) {
         USBDeviceFactory factory;
-        factory.setCallbacks(
-            [this, &state](const USBDeviceOSHandle& h, const USBDeviceFilter&) {
-                onRebootArrival(h.path, state);
-            },
-            nullptr);
+        factory.setCallbacks([this, &m](const USBDeviceOSHandle& h,
+                                        const USBDeviceFilter&) { onRebootArrival(h.path, m); },
+                             nullptr);
         factory.enumerate(*f, false);
         factory.reset();
     }
-    elapsed += interval;
-    return true;
+    m.searched += kRebootSearchInterval;
 }
 
 bool DFUDevice::manifest(tStatus& status) {
-    std::uint8_t state = kError;
-    send(Io::kDfuGetState, nullptr, 0, &state, 1);
-    std::uint32_t elapsed = 0;
+    tManifestation m;
+    send(Io::kDfuGetState, nullptr, 0, &m.state, 1);
     for (;;) {
         if (status.bStatus != 0)
             return false;
-        switch (state) {
-        case kAppIdle:
-        case kManifestWaitReset:
-            status.bState = state;
-            status.bStatus = 0;
+        if (m.rebooted) {
+            status.bState = kManifestWaitReset;
             return true;
-        case kDfuIdle: return getStatus(status) && status.bStatus == 0;
-        case kManifestSync:
-            if (getStatus(status) && status.bStatus != 0)
-                return false;
-            state = kManifest;
+        }
+        if (m.rebooting) {
+            searchRebooted(m, status);
+            continue;
+        }
+        switch (m.state) {
+        case kAppIdle:
+            status.bState = m.state;
+            return true;
+        case kManifestWaitReset:
+            if (isManifestationTolerant()) {
+                status.bState = m.state;
+                return true;
+            }
+            // It has manifested and boots the new firmware on the host's
+            // USB reset; then it is found again like one that reboots alone.
+            sendReset();
+            m.rebooting = true;
             break;
-        case kManifest: manifestStep(state, status, elapsed); break;
-        default: status.bStatus = kFailed; break;
+        case kDfuIdle:
+            return getStatus(status) && status.bStatus == 0;
+        case kManifestSync:
+            manifestSync(m, status);
+            break;
+        case kManifest:
+            if (isManifestationTolerant())
+                pollTolerant(m, status);
+            else
+                pollRebooting(m, status);
+            break;
+        default:
+            status.bStatus = kFailed;
+            break;
         }
     }
 }
 
 bool DFUDevice::waitForDfuDevice() {
-    if (isOpen() && m_dfuMode == 2)
+    if (isOpen() && m_dfuMode == eModeDfu)
         return true;
     const USBDeviceInfo id = identity();
     const std::uint16_t base = baseProduct(id.productId);
-    const USBDeviceFilter* f = DeviceTable::findFilter(id.vendorId, base, 3);
+    const USBDeviceFilter* f =
+        DeviceTable::findFilter(id.vendorId, base, USBDeviceFilter::eDriverDescriptors);
     if (!f)
         return false;
     if (isOpen()) {

@@ -1,19 +1,32 @@
 #pragma once
 // The USB DFU 1.1 protocol towards the controller, through its driver's DFU
-// requests: the DFU capabilities read when a channel opens, DETACH, finding
-// the controller again in DFU mode, the block-by-block download with status
-// polling, manifestation (polling a tolerant controller, or waiting for a
-// rebooting one to come back), ABORT and reset.
+// requests: the DFU capabilities read when a channel opens, DETACH (with the
+// host's USB reset that a controller without bitWillDetach waits for),
+// finding the controller again in DFU mode, the block-by-block download with
+// status polling, manifestation (polling a tolerant controller; following a
+// controller that is not tolerant until it reboots, resetting it when it
+// waits for the host's reset, and finding it back), ABORT and reset.
+//
+// Every wait is bounded: a busy block, the whole block transfer, the polls
+// during manifestation and the search for the rebooted controller.
 #include "hl/USBDevice.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace Lumo::Lhl2 {
 
 class DFUDevice : public USBDevice {
 public:
+    // The DFU interface protocol the driver reports.
+    enum eDfuMode : std::uint8_t {
+        eModeNone = 0,    // no DFU interface, or nothing read yet
+        eModeRuntime = 1, // the controller runs its application firmware
+        eModeDfu = 2,     // its DFU boot loader runs
+    };
+
     // The 6-byte GET_STATUS answer, also the download's status output.
     struct tStatus {
         std::uint8_t bStatus = 0;
@@ -29,25 +42,35 @@ public:
     static_assert(sizeof(tStatus) == 6);
 
     // Verdicts the download writes into bStatus (DFU 1.1 status numbers).
+    // A failed download always leaves a status that is not 0.
     static constexpr std::uint8_t kNoData = 1;       // errTARGET
     static constexpr std::uint8_t kNotInDfuMode = 3; // errWRITE
     static constexpr std::uint8_t kFailed = 14;      // errUNKNOWN
 
     static constexpr std::uint32_t kMaxTransferSize = 8191;
-    // A controller that stays busy or manifesting longer than this fails
-    // (an unbounded wait would hang the updater).
-    static constexpr std::uint32_t kMaxBusyMs = 60000;
+    // A block the controller keeps busy longer than this fails, and so do
+    // the status polls of one manifestation.
+    static constexpr std::chrono::milliseconds kMaxBusy{60000};
+    // The controller may keep the blocks of one download busy this long in
+    // all, however many blocks there are (every request has its own limit).
+    static constexpr std::chrono::milliseconds kMaxBlockTransfer{600000};
+    // A rebooting controller is searched for every kRebootSearchInterval; it
+    // has wDetachTimeOut milliseconds after the first search to come back.
+    static constexpr std::chrono::milliseconds kRebootSearchInterval{10000};
 
     DFUDevice() = default;
 
-    std::uint8_t dfuMode() const { return m_dfuMode; }
+    eDfuMode dfuMode() const { return eDfuMode(m_dfuMode); }
     std::uint8_t attributes() const { return m_attributes; }
     std::uint16_t detachTimeout() const { return m_detachTimeout; }
     std::uint16_t transferSize() const { return m_transferSize; }
     std::uint8_t extraInfo() const { return m_extraInfo; }
-    bool isManifestationTolerant() const { return (m_attributes & 4) != 0; }
+    bool isManifestationTolerant() const;
+    bool willDetach() const;
 
     void refreshDfuInfo();
+    // DETACH; a controller without bitWillDetach then gets the USB reset it
+    // waits for.
     bool detach();
     bool abort();
     bool getStatus(tStatus& status);
@@ -62,22 +85,31 @@ protected:
     void onOpened() override { refreshDfuInfo(); }
 
 private:
+    // Where the manifestation phase stands, beyond the DFU states.
+    struct tManifestation;
+
     bool send(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
               std::uint32_t outputSize, std::uint32_t* bytes = nullptr);
+    bool sendReset();
     bool sendBlock(std::uint16_t number, const std::uint8_t* data, std::uint16_t length);
+    bool downloadBlocks(const std::uint8_t* data, std::uint32_t size, tStatus& status);
     bool blockStep(std::uint16_t number, const std::uint8_t* data, std::uint16_t length,
                    tStatus& status);
     bool statusLoop(tStatus& status);
     bool manifest(tStatus& status);
-    bool manifestStep(std::uint8_t& state, tStatus& status, std::uint32_t& elapsed);
-    void onRebootArrival(const std::string& path, std::uint8_t& state);
+    void manifestSync(tManifestation& m, tStatus& status);
+    void pollTolerant(tManifestation& m, tStatus& status);
+    void pollRebooting(tManifestation& m, tStatus& status);
+    void searchRebooted(tManifestation& m, tStatus& status);
+    void onRebootArrival(const std::string& path, tManifestation& m);
 
-    std::uint8_t m_dfuMode = 0;
+    std::uint8_t m_dfuMode = eModeNone;
     std::uint8_t m_attributes = 0;
     std::uint16_t m_detachTimeout = 0;
     std::uint16_t m_transferSize = 0;
     std::uint8_t m_extraInfo = 0;
     std::atomic<std::uint32_t> m_confirmed{0};
+    std::chrono::milliseconds m_transferBusy{0}; // dfuDNBUSY waits of this download
     std::array<std::uint8_t, 8196> m_block{};
 };
 

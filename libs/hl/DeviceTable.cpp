@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::uint16_t kOtherVendor = 0x3A7C;
 
-USBDeviceFilter filter(std::uint32_t kind, std::uint16_t vendor, std::uint16_t product,
+using Kind = USBDeviceFilter::eKind;
+
+USBDeviceFilter filter(Kind kind, std::uint16_t vendor, std::uint16_t product,
                        const char* interfaceClass, const char* serviceClass) {
     USBDeviceFilter f;
     f.kind = kind;
@@ -19,37 +21,45 @@ USBDeviceFilter filter(std::uint32_t kind, std::uint16_t vendor, std::uint16_t p
 }
 
 DeviceTable::tRow row(std::vector<std::string> names, std::uint16_t vendor, std::uint16_t product,
-                      std::vector<std::pair<std::uint32_t, const char*>> interfaces) {
+                      std::vector<std::pair<Kind, const char*>> interfaces) {
     DeviceTable::tRow r;
     r.names = std::move(names);
     r.productId = product;
     for (auto& [kind, key] : interfaces)
-        r.filters.push_back(filter(kind, vendor, product, key,
-                                   kind == 2 ? "IOHIDDevice" : "IOUSBDevice"));
+        r.filters.push_back(
+            filter(kind, vendor, product, key,
+                   kind == USBDeviceFilter::eHidAttributes ? "IOHIDDevice" : "IOUSBDevice"));
     return r;
 }
 
 std::vector<DeviceTable::tRow> buildRows() {
     using Config::kControllerProductId;
     using Config::kControllerVendorId;
+    constexpr Kind kAny = USBDeviceFilter::eDescriptorsOrPath,
+                   kDescriptors = USBDeviceFilter::eDescriptors,
+                   kHid = USBDeviceFilter::eHidAttributes,
+                   kDriver = USBDeviceFilter::eDriverDescriptors,
+                   kCompared = USBDeviceFilter::eComparedDescriptorsOrPath;
     // The controller's row, and rows of other models of the maker that share
     // the driver (they only matter for the order of the search).
     return {
-        row({"VELTRO S2"}, kOtherVendor, 0x0100, {{2, "hid-guid-magic"}}),
-        row({"VELTRO S4"}, kOtherVendor, 0x0110, {{0, "usb-guid-magic"}, {2, "hid-guid-magic"}}),
+        row({"VELTRO S2"}, kOtherVendor, 0x0100, {{kHid, "hid-guid-magic"}}),
+        row({"VELTRO S4"}, kOtherVendor, 0x0110,
+            {{kAny, "usb-guid-magic"}, {kHid, "hid-guid-magic"}}),
         row({"VELTRO M2", "VELTRO M2 MK2"}, kOtherVendor, Config::kEquivalentProductFirst,
-            {{3, "lumodfu-guid-magic"}, {4, Config::kComparedGuidText1}}),
-        row({"VELTRO M4"}, kOtherVendor, 0x0130, {{1, Config::kComparedGuidText2}}),
+            {{kDriver, "lumodfu-guid-magic"}, {kCompared, Config::kComparedGuidText1}}),
+        row({"VELTRO M4"}, kOtherVendor, 0x0130, {{kDescriptors, Config::kComparedGuidText2}}),
         row({"VELTRO Q4"}, kControllerVendorId, kControllerProductId,
-            {{3, "lumodfu-guid-magic"}, {2, "hid-guid-magic"}}),
-        row({"VELTRO Q8"}, kOtherVendor, 0x0150, {{3, "lumobd-guid-magic"}, {2, "hid-guid-magic"}}),
+            {{kDriver, "lumodfu-guid-magic"}, {kHid, "hid-guid-magic"}}),
+        row({"VELTRO Q8"}, kOtherVendor, 0x0150,
+            {{kDriver, "lumobd-guid-magic"}, {kHid, "hid-guid-magic"}}),
     };
 }
 
-const USBDeviceFilter* pick(const DeviceTable::tRow& r, std::uint32_t kind) {
+const USBDeviceFilter* pick(const DeviceTable::tRow& r, Kind kind) {
     if (r.filters.empty())
         return nullptr;
-    if (kind == 0)
+    if (kind == USBDeviceFilter::eDescriptorsOrPath)
         return &r.filters.front();
     for (const auto& f : r.filters)
         if (f.kind == kind)
@@ -65,7 +75,7 @@ const std::vector<DeviceTable::tRow>& DeviceTable::rows() {
 }
 
 const USBDeviceFilter* DeviceTable::findFilter(std::uint16_t vendorId, std::uint16_t productId,
-                                               std::uint32_t kind) {
+                                               USBDeviceFilter::eKind kind) {
     if (vendorId == 0 || productId == 0)
         return nullptr;
     for (const tRow& r : rows()) {
@@ -78,7 +88,7 @@ const USBDeviceFilter* DeviceTable::findFilter(std::uint16_t vendorId, std::uint
 }
 
 const USBDeviceFilter* DeviceTable::findFilterByProduct(std::uint16_t productId,
-                                                        std::uint32_t kind) {
+                                                        USBDeviceFilter::eKind kind) {
     if (productId == 0)
         return nullptr;
     for (const tRow& r : rows()) {

@@ -28,11 +28,13 @@ public:
 
     static const std::vector<tRow>& rows();
 
-    // The first qualifying row's first filter (kind 0) or first filter of the
-    // kind; null when vendorId or productId is 0 or nothing qualifies.
+    // The first qualifying row's first filter (for eDescriptorsOrPath) or its
+    // first filter of the kind; null when vendorId or productId is 0 or
+    // nothing qualifies.
     static const USBDeviceFilter* findFilter(std::uint16_t vendorId, std::uint16_t productId,
-                                             std::uint32_t kind);
-    static const USBDeviceFilter* findFilterByProduct(std::uint16_t productId, std::uint32_t kind);
+                                             USBDeviceFilter::eKind kind);
+    static const USBDeviceFilter* findFilterByProduct(std::uint16_t productId,
+                                                      USBDeviceFilter::eKind kind);
 };
 
 } // namespace Lumo::Lhl2

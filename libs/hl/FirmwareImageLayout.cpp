@@ -1,24 +1,14 @@
 #include "hl/FirmwareImageLayout.h"
 
+#include <boost/endian/conversion.hpp>
 #include <zlib.h>
 
 namespace Lumo::Lhl2 {
-namespace {
+using boost::endian::load_little_u32;
+using boost::endian::store_little_u32;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-} // namespace
-
-std::vector<std::uint8_t> FirmwareImageLayout::makeImage(std::size_t size,
-                                                          std::uint16_t releaseNumber) {
+std::vector<std::uint8_t>
+FirmwareImageLayout::makeImage(std::size_t size, std::uint16_t releaseNumber, bool testImage) {
     if (size < kInfoOffset + kInfoSize + 16)
         size = kInfoOffset + kInfoSize + 16;
     std::vector<std::uint8_t> image(size);
@@ -31,17 +21,17 @@ std::vector<std::uint8_t> FirmwareImageLayout::makeImage(std::size_t size,
         b = std::uint8_t(x);
     }
     const std::uint32_t resetHandler = kFlashBase + kInfoOffset + kInfoSize;
-    put32(image.data(), kRamBase + kRamSize);  // initial stack pointer: top of RAM
-    put32(image.data() + 4, resetHandler | 1); // reset handler, Thumb
-    for (std::size_t v = 8; v < 16 * 4; v += 4)  // the other core exceptions: a default handler
-        put32(image.data() + v, resetHandler | 1);
+    store_little_u32(image.data(), kRamBase + kRamSize);  // initial stack pointer: top of RAM
+    store_little_u32(image.data() + 4, resetHandler | 1); // reset handler, Thumb
+    for (std::size_t v = 8; v < 16 * 4; v += 4) // the other core exceptions: a default handler
+        store_little_u32(image.data() + v, resetHandler | 1);
     std::uint8_t* info = image.data() + kInfoOffset;
-    put32(info, kInfoMagic);
-    info[4] = std::uint8_t(releaseNumber);
-    info[5] = std::uint8_t(releaseNumber >> 8);
-    info[6] = info[7] = 0;
-    put32(info + 8, std::uint32_t(size));
-    put32(info + 12, imageCrc(image));
+    store_little_u32(info, kInfoMagic);
+    boost::endian::store_little_u16(info + 4, releaseNumber);
+    info[6] = testImage ? kFlagTestImage : 0;
+    info[7] = 0;
+    store_little_u32(info + 8, std::uint32_t(size));
+    store_little_u32(info + 12, imageCrc(image));
     return image;
 }
 
@@ -59,24 +49,34 @@ std::uint32_t FirmwareImageLayout::imageCrc(std::span<const std::uint8_t> image)
     return std::uint32_t(crc);
 }
 
-std::optional<FirmwareImageInfo> FirmwareImageLayout::validate(std::span<const std::uint8_t> image,
-                                                               bool checkCrc) {
-    if (image.size() < kInfoOffset + kInfoSize)
-        return std::nullopt;
-    std::uint32_t sp = le32(image.data());
-    std::uint32_t reset = le32(image.data() + 4);
+bool FirmwareImageLayout::hasVectorTable(std::span<const std::uint8_t> image) {
+    if (image.size() < 8 || image.size() > kFlashSize)
+        return false;
+    std::uint32_t sp = load_little_u32(image.data());
+    std::uint32_t reset = load_little_u32(image.data() + 4);
     bool spInRam = sp > kRamBase && sp <= kRamBase + kRamSize && sp % 4 == 0;
     std::uint32_t entry = reset & ~1u;
-    bool resetInImage = (reset & 1u) && entry >= kFlashBase && entry < kFlashBase + image.size();
-    if (!spInRam || !resetInImage)
+    return spInRam && (reset & 1u) && entry >= kFlashBase && entry < kFlashBase + image.size();
+}
+
+std::optional<FirmwareImageInfo> FirmwareImageLayout::validate(std::span<const std::uint8_t> image,
+                                                               bool checkCrc) {
+    if (!hasVectorTable(image))
         return std::nullopt;
-    const std::uint8_t* info = image.data() + kInfoOffset;
     FirmwareImageInfo out;
-    out.releaseNumber = std::uint16_t(info[4] | info[5] << 8);
-    out.length = le32(info + 8);
-    out.crc = le32(info + 12);
-    if (le32(info) != kInfoMagic || out.length != image.size() ||
-        (checkCrc && out.crc != imageCrc(image)))
+    out.length = std::uint32_t(image.size());
+    if (image.size() < kInfoOffset + kInfoSize ||
+        load_little_u32(image.data() + kInfoOffset) != kInfoMagic) {
+        out.crc = imageCrc(image);
+        return out;
+    }
+    const std::uint8_t* info = image.data() + kInfoOffset;
+    out.hasInfoBlock = true;
+    out.releaseNumber = boost::endian::load_little_u16(info + 4);
+    out.testImage = (info[6] & kFlagTestImage) != 0;
+    out.length = load_little_u32(info + 8);
+    out.crc = load_little_u32(info + 12);
+    if (out.length != image.size() || (checkCrc && out.crc != imageCrc(image)))
         return std::nullopt;
     return out;
 }

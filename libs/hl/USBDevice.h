@@ -51,7 +51,8 @@ public:
 
     // The I/O control primitive: 0 on success, else the error code (258
     // after the time-out, 1223 when the cancel event came first). A time-out
-    // of 0 means 500 ms; time-outs follow the process time scale.
+    // of 0 means 500 ms; time-outs follow the process time scale, down to
+    // DriverHandle::kAnswerFloor.
     std::uint32_t ioControl(std::uint32_t code, const void* input, std::uint32_t inputSize,
                             void* output, std::uint32_t outputSize, std::uint32_t* bytesReturned,
                             std::uint32_t timeoutMs = 0, const GP::WaitEvent* cancel = nullptr);

@@ -6,7 +6,9 @@ namespace Lumo::Lhl2 {
 
 USBDeviceFactory::USBDeviceFactory() : m_impl(std::make_unique<OSImpl>(*this)) {}
 
-USBDeviceFactory::~USBDeviceFactory() { reset(); }
+USBDeviceFactory::~USBDeviceFactory() {
+    reset();
+}
 
 void USBDeviceFactory::setCallbacks(Callback arrival, Callback removal) {
     m_arrival = std::move(arrival);
@@ -16,6 +18,10 @@ void USBDeviceFactory::setCallbacks(Callback arrival, Callback removal) {
 bool USBDeviceFactory::enumerate(const USBDeviceFilter& filter, bool watch) {
     m_lastResult = m_impl->enumerate(filter, watch);
     return m_lastResult;
+}
+
+std::string USBDeviceFactory::failure() const {
+    return m_impl->failure();
 }
 
 void USBDeviceFactory::reset() {

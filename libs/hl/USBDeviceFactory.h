@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Lumo::Lhl2 {
 
@@ -23,8 +24,11 @@ public:
 
     void setCallbacks(Callback arrival, Callback removal);
     // Reports every present matching device to the arrival callback; returns
-    // (and keeps) whether the enumeration could run.
+    // (and keeps) whether every driver could list its devices. When one could
+    // not, the devices of the others are still reported and failure() says
+    // why.
     bool enumerate(const USBDeviceFilter& filter, bool watch);
+    std::string failure() const;
     // Forgets the known devices and stops watching.
     void reset();
     bool lastResult() const { return m_lastResult; }

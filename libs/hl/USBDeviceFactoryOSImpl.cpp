@@ -1,36 +1,38 @@
 #include "hl/USBDeviceFactoryOSImpl.h"
 
+#include "gp/Ascii.h"
 #include "gp/DeviceNotificationHelper.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/USBDeviceIdentity.h"
 #include "hl/driver/DriverRegistry.h"
 
-#include <strings.h>
-
 namespace Lumo::Lhl2 {
 
-USBDeviceFactory::OSImpl::~OSImpl() { reset(); }
+USBDeviceFactory::OSImpl::~OSImpl() {
+    reset();
+}
 
 bool USBDeviceFactory::OSImpl::comparesIdentifiers(const USBDeviceFilter& filter) {
     std::string key = filter.interfaceClass.str();
     if (InterfaceClasses::isKnownKey(key))
         return filter.vendorId != 0 || filter.productId != 0;
     return filter.kind == USBDeviceFilter::eComparedDescriptorsOrPath ||
-           strcasecmp(key.c_str(), Config::kComparedGuidText1) == 0 ||
-           strcasecmp(key.c_str(), Config::kComparedGuidText2) == 0;
+           GP::Ascii::equalsIgnoreCase(key, Config::kComparedGuidText1) ||
+           GP::Ascii::equalsIgnoreCase(key, Config::kComparedGuidText2);
 }
 
 bool USBDeviceFactory::OSImpl::enumerate(const USBDeviceFilter& filter, bool watch) {
     m_interfaceClass = InterfaceClasses::fromKey(filter.interfaceClass.str());
     m_compareIdentifiers = comparesIdentifiers(filter);
-    std::vector<std::string> paths = DriverRegistry::instance().interfacePaths(m_interfaceClass);
+    std::vector<std::string> paths =
+        DriverRegistry::instance().interfacePaths(m_interfaceClass, &m_failure);
     m_filter = filter;
     if (watch && !m_watching)
         startWatching();
     for (const std::string& path : paths)
         arrival(path);
-    return true;
+    return m_failure.empty();
 }
 
 void USBDeviceFactory::OSImpl::reset() {

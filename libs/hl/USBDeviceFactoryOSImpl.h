@@ -26,6 +26,7 @@ public:
     // While watching: the notifications of the device notification helper.
     void onDeviceInterfaceChange(eEvent event, const tDeviceInterface& record) override;
     bool isWatching() const { return m_watching; }
+    const std::string& failure() const { return m_failure; }
 
     // Whether identifiers are compared for this filter.
     static bool comparesIdentifiers(const USBDeviceFilter& filter);
@@ -41,6 +42,7 @@ private:
     bool m_compareIdentifiers = false;
     bool m_watching = false;
     std::map<std::string, bool> m_known;
+    std::string m_failure;
 };
 
 } // namespace Lumo::Lhl2

@@ -19,7 +19,7 @@ struct USBDeviceFilter {
         eComparedDescriptorsOrPath = 4,
     };
 
-    std::uint32_t kind = 0;
+    eKind kind = eDescriptorsOrPath;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     ShortText<38> interfaceClass;

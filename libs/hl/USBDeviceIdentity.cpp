@@ -1,10 +1,14 @@
 #include "hl/USBDeviceIdentity.h"
 
+#include "gp/DeviceInterfacePath.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
+#include "hl/driver/AbandonedObjects.h"
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/IoControlCodes.h"
+
+#include <boost/endian/conversion.hpp>
 
 namespace Lumo::Lhl2 {
 namespace {
@@ -16,8 +20,6 @@ using namespace std::chrono_literals;
 // this long has it cancelled.
 constexpr std::chrono::milliseconds kSyncLimit = 5000ms;
 constexpr std::uint32_t kStringBufferSize = 258;
-
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 bool readString(DriverHandle& handle, std::uint8_t index, std::string& out) {
     out.clear();
@@ -34,32 +36,14 @@ bool readString(DriverHandle& handle, std::uint8_t index, std::string& out) {
     return true;
 }
 
-unsigned hexDigits(const std::string& path, std::size_t at) {
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + 4 && i < path.size() && path[i] != '\0'; ++i) {
-        char c = path[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (digit < 0)
-            break;
-        value = value << 4 | unsigned(digit);
-    }
-    return value;
-}
-
-std::uint16_t tagValue(const std::string& path, const char* tag) {
-    std::size_t p = path.find(tag);
-    if (p == std::string::npos || p + 8 >= path.size())
-        return 0;
-    return std::uint16_t(hexDigits(path, p + 5));
-}
-
 } // namespace
 
 std::uint32_t USBDeviceIdentity::syncRequest(DriverHandle& handle, std::uint32_t code,
                                              const void* input, std::uint32_t inputSize,
                                              void* output, std::uint32_t outputSize,
                                              std::uint32_t& bytesReturned) {
-    IoRequest request;
+    auto owned = std::make_unique<IoRequest>();
+    IoRequest& request = *owned;
     request.code = code;
     request.input = input;
     request.inputSize = inputSize;
@@ -68,9 +52,15 @@ std::uint32_t USBDeviceIdentity::syncRequest(DriverHandle& handle, std::uint32_t
     request.reset();
     std::uint32_t e = handle.submit(request);
     if (e == Err::kIoPending) {
-        if (!request.completion().waitFor(GP::TimeScale::scaled(kSyncLimit))) {
+        if (!request.completion().waitFor(DriverHandle::answerWait(kSyncLimit))) {
             handle.cancel(request);
-            request.completion().wait();
+            if (!request.completion().waitFor(DriverHandle::closeLimit())) {
+                // The driver broke its promise to end the request: it keeps
+                // the record, the caller gets a failure.
+                AbandonedObjects::keep(std::move(owned));
+                bytesReturned = 0;
+                return Err::kWaitTimeout;
+            }
         }
         e = request.error();
     }
@@ -85,7 +75,7 @@ std::string USBDeviceIdentity::stringFromDescriptor(const std::uint8_t* d, std::
         count = bytes < 2 ? 0 : (bytes - 2) / 2;
     std::u16string text;
     for (std::size_t i = 0; i < count; ++i) {
-        char16_t c = char16_t(le16(d + 2 + 2 * i));
+        char16_t c = char16_t(boost::endian::load_little_u16(d + 2 + 2 * i));
         if (c == 0)
             break;
         text.push_back(c);
@@ -114,9 +104,9 @@ bool USBDeviceIdentity::readDescriptors(DriverHandle& handle, bool withStrings,
             Err::kSuccess ||
         bytes < 18)
         return false;
-    info.vendorId = le16(d + 8);
-    info.productId = le16(d + 10);
-    info.releaseNumber = le16(d + 12);
+    info.vendorId = boost::endian::load_little_u16(d + 8);
+    info.productId = boost::endian::load_little_u16(d + 10);
+    info.releaseNumber = boost::endian::load_little_u16(d + 12);
     if (withStrings) {
         readString(handle, d[15], info.product);
         readString(handle, d[14], info.manufacturer);
@@ -153,22 +143,24 @@ bool USBDeviceIdentity::readHidAttributes(DriverHandle& handle, bool withStrings
 }
 
 void USBDeviceIdentity::parsePath(const std::string& path, USBDeviceInfo& info) {
-    info.vendorId = tagValue(path, "#vid_");
-    info.productId = tagValue(path, "&pid_");
-    info.releaseNumber = tagValue(path, "&rev_");
+    const auto ids = GP::DeviceInterfacePath::identifiersOf(path);
+    info.vendorId = ids.vendorId;
+    info.productId = ids.productId;
+    info.releaseNumber = ids.releaseNumber;
 }
 
-bool USBDeviceIdentity::read(const std::string& path, std::uint32_t kind, bool withStrings,
+bool USBDeviceIdentity::read(const std::string& path, USBDeviceFilter::eKind kind, bool withStrings,
                              USBDeviceInfo& info) {
-    if (kind > 4)
+    if (kind > USBDeviceFilter::eComparedDescriptorsOrPath)
         return false;
     std::uint32_t error = 0;
     auto handle = DriverRegistry::instance().open(path, error);
-    if (kind == 2)
+    if (kind == USBDeviceFilter::eHidAttributes)
         return handle && readHidAttributes(*handle, withStrings, info);
     if (handle && readDescriptors(*handle, withStrings, info))
         return true;
-    if (kind == 1 || kind == 3 || withStrings)
+    if (kind == USBDeviceFilter::eDescriptors || kind == USBDeviceFilter::eDriverDescriptors ||
+        withStrings)
         return false;
     parsePath(path, info);
     return true;

@@ -2,6 +2,7 @@
 // Reading a device's identity: from its USB descriptors (device descriptor
 // and string descriptors, through the driver), from its HID attributes, or
 // from the vid/pid/rev tags of its device interface path.
+#include "hl/USBDeviceFilter.h"
 #include "hl/USBDeviceInfo.h"
 #include "hl/driver/DriverHandle.h"
 
@@ -12,10 +13,12 @@ namespace Lumo::Lhl2 {
 
 class USBDeviceIdentity {
 public:
-    // By the filter kind: 0 and 4 descriptors, else the path (a parsed
-    // identity fails when strings are wanted); 1 and 3 descriptors only;
-    // 2 HID attributes; other kinds fail. Opens and closes the path.
-    static bool read(const std::string& path, std::uint32_t kind, bool withStrings,
+    // By the filter kind: eDescriptorsOrPath and eComparedDescriptorsOrPath
+    // the descriptors, else the path (a parsed identity fails when strings
+    // are wanted); eDescriptors and eDriverDescriptors the descriptors only;
+    // eHidAttributes the HID attributes; other values fail. Opens and closes
+    // the path.
+    static bool read(const std::string& path, USBDeviceFilter::eKind kind, bool withStrings,
                      USBDeviceInfo& info);
     // Device descriptor, and the product, manufacturer and serial-number
     // strings when asked for (a string that cannot be read is empty).

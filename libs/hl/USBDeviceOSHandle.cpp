@@ -1,13 +1,11 @@
 #include "hl/USBDeviceOSHandle.h"
 
+#include "gp/Ascii.h"
+
 namespace Lumo::Lhl2 {
 
 USBDeviceOSHandle USBDeviceOSHandle::fromPath(const std::string& path) {
-    USBDeviceOSHandle handle{path};
-    for (char& c : handle.path)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return handle;
+    return USBDeviceOSHandle{GP::Ascii::toLower(path)};
 }
 
 } // namespace Lumo::Lhl2

@@ -5,6 +5,7 @@
 #include "gp/Trace.h"
 #include "gp/WaitEvent.h"
 #include "hl/USBDeviceIdentity.h"
+#include "hl/driver/AbandonedObjects.h"
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/IoControlCodes.h"
 
@@ -30,10 +31,11 @@ thread_local tRecordCache t_lastRecord;
 
 } // namespace
 
-USBDevice::OSImpl::OSImpl(USBDevice& owner)
-    : m_owner(owner), m_id(g_nextChannelId.fetch_add(1)) {}
+USBDevice::OSImpl::OSImpl(USBDevice& owner) : m_owner(owner), m_id(g_nextChannelId.fetch_add(1)) {}
 
-USBDevice::OSImpl::~OSImpl() { close(); }
+USBDevice::OSImpl::~OSImpl() {
+    close();
+}
 
 bool USBDevice::OSImpl::open(const std::string& path) {
     close();
@@ -79,22 +81,41 @@ IoRequest& USBDevice::OSImpl::threadRecord() {
     return *record;
 }
 
-// After a time-out or a cancel: cancel the request and wait until the driver
-// has finished with it, so its buffers and the record can be reused.
+// After a time-out or a cancel: the driver ends the request before its
+// cancel returns, so its buffers and the record can be reused. A driver that
+// breaks that promise gets a bounded wait, then loses the record for good
+// (the request fails either way).
 std::uint32_t USBDevice::OSImpl::endRequest(IoRequest& request, std::uint32_t result) {
-    if (!m_handle->cancel(request))
+    if (std::uint32_t e = m_handle->cancel(request))
         LUMO_TRACE(GP::Trace::eTrace, "USBDevice",
                    "%s: CancelIo (deviceIoControl) failed (GetLastError() == %luL)\n", "USBDevice",
-                   static_cast<unsigned long>(Err::kInvalidHandle));
-    request.completion().wait();
+                   static_cast<unsigned long>(e));
+    if (!request.completion().waitFor(DriverHandle::closeLimit())) {
+        LUMO_TRACE(GP::Trace::eError, "USBDevice",
+                   "%s: the driver kept a cancelled request for %lld ms; its record is dropped\n",
+                   "USBDevice",
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              DriverHandle::closeLimit())
+                                              .count()));
+        abandonRecord(request);
+    }
     return result;
+}
+
+void USBDevice::OSImpl::abandonRecord(IoRequest& request) {
+    std::unique_lock lock(m_recordsLock);
+    auto it = m_records.find(std::this_thread::get_id());
+    if (it != m_records.end() && it->second.get() == &request) {
+        AbandonedObjects::keep(std::move(it->second));
+        m_records.erase(it);
+    }
+    t_lastRecord = {};
 }
 
 std::uint32_t USBDevice::OSImpl::ioControl(std::uint32_t code, const void* input,
                                            std::uint32_t inputSize, void* output,
                                            std::uint32_t outputSize, std::uint32_t* bytesReturned,
-                                           std::uint32_t timeoutMs,
-                                           const GP::WaitEvent* cancel) {
+                                           std::uint32_t timeoutMs, const GP::WaitEvent* cancel) {
     if (!m_handle)
         return Err::kInvalidHandle;
     const std::uint32_t timeout = timeoutMs ? timeoutMs : kDefaultTimeoutMs;
@@ -115,8 +136,9 @@ std::uint32_t USBDevice::OSImpl::ioControl(std::uint32_t code, const void* input
         return code == IoControl::kNeverSent ? Err::kSuccess : Err::kGenFailure;
     if (e != Err::kIoPending)
         return e;
-    int which = GP::WaitEvent::waitAny({&request.completion(), cancel},
-                                       GP::TimeScale::scaled(std::chrono::milliseconds(timeout)));
+    int which =
+        GP::WaitEvent::waitAny({&request.completion(), cancel},
+                               DriverHandle::answerWait(std::chrono::milliseconds(timeout)));
     if (which == 0) {
         if (bytesReturned)
             *bytesReturned = request.bytesReturned();

@@ -29,6 +29,8 @@ public:
 private:
     IoRequest& threadRecord();
     std::uint32_t endRequest(IoRequest& request, std::uint32_t result);
+    // Takes a record the driver did not release out of use for good.
+    void abandonRecord(IoRequest& request);
 
     USBDevice& m_owner;
     // Distinguishes channels for the calling thread's one-entry record cache.

@@ -1,10 +1,15 @@
-#include "VirtualBus.h"
-#include "gp/Trace.h"
 #include "hl/DFUDevice.h"
+#include "VirtualBus.h"
+#include "gp/ErrorCodes.h"
+#include "gp/Trace.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
+#include "hl/driver/IoControlCodes.h"
+#include "hl/driver/UsbSetupPacket.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 using namespace Lumo::Lhl2;
@@ -153,7 +158,7 @@ TEST_F(DFUDeviceTest, LongPollTimeoutIsCappedAtOneSecond) {
     DFUDevice::tStatus status;
     ASSERT_TRUE(d.download(image.data(), std::uint32_t(image.size()), status));
     auto waits = sleeps();
-    ASSERT_EQ(waits.size(), 28u + 1) << "one poll per block, then the manifestation wait";
+    ASSERT_GT(waits.size(), 28u) << "one poll per block, then the manifestation's waits";
     for (std::size_t i = 0; i < 28; ++i)
         EXPECT_EQ(waits[i], 1000);
 }
@@ -183,17 +188,34 @@ TEST_F(DFUDeviceTest, FailingGetStateAfterTheLastBlockGives14) {
     EXPECT_EQ(status.bStatus, 14);
 }
 
-TEST_F(DFUDeviceTest, DetachTimeoutZeroSearchesOnceBetweenTwoTenSecondWaits) {
-    auto s = dfuMode();
-    s.detachTimeout = 0;
-    s.faults.noReturnAfterReboot = true;
-    auto c = plug(s);
-    DFUDevice d;
-    ASSERT_TRUE(openOn(d, *c));
-    DFUDevice::tStatus status;
-    EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status));
-    EXPECT_EQ(status.bStatus, 14);
-    EXPECT_EQ(sleeps(), (std::vector<long>{10000, 10000}));
+// wDetachTimeOut bounds the search for a controller that does not come back:
+// it is looked for every 10 s until that many milliseconds have passed
+// since the first search.
+TEST_F(DFUDeviceTest, RebootSearchLastsWDetachTimeOutMilliseconds) {
+    const struct {
+        std::uint16_t detachTimeout;
+        std::size_t tenSecondWaits;
+    } cases[] = {{0, 2}, {10000, 3}, {25000, 4}};
+    for (const auto& k : cases) {
+        auto s = dfuMode();
+        s.detachTimeout = k.detachTimeout;
+        s.faults.noReturnAfterReboot = true;
+        s.location = "t" + std::to_string(k.detachTimeout);
+        auto c = plug(s);
+        DFUDevice d;
+        ASSERT_TRUE(openOn(d, *c));
+        g_sleeps.clear();
+        DFUDevice::tStatus status;
+        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status));
+        EXPECT_EQ(status.bStatus, 14);
+        auto waits = sleeps();
+        auto searches = std::count(waits.begin(), waits.end(), 10000);
+        EXPECT_EQ(std::size_t(searches), k.tenSecondWaits) << k.detachTimeout;
+        ASSERT_FALSE(waits.empty());
+        EXPECT_EQ(waits.back(), 10000);
+        for (long w : waits)
+            EXPECT_TRUE(w == 10000 || w <= 1000) << "only status polls before the search";
+    }
 }
 
 TEST_F(DFUDeviceTest, TolerantControllerIsPolledUntilIdle) {
@@ -267,4 +289,122 @@ TEST_F(DFUDeviceTest, WaitForDfuDeviceGivesUpWhenNothingComesBack) {
     EXPECT_FALSE(d.waitForDfuDevice());
     auto waits = sleeps();
     EXPECT_EQ(waits.size(), 16u) << "5 s, then 15 searches a second apart";
+}
+
+// Whatever goes wrong, a failed download never reports "status OK": a
+// request that fails or times out, a controller that leaves, a state the
+// protocol does not allow.
+TEST_F(DFUDeviceTest, FailedDownloadAlwaysLeavesANonZeroStatus) {
+    const struct {
+        const char* name;
+        void (*apply)(VirtualControllerSettings&);
+    } cases[] = {
+        {"pending block", [](auto& s) { s.faults.pendingAtBlock = 4; }},
+        {"unplugged at a block", [](auto& s) { s.faults.disconnectAtBlock = 9; }},
+        {"unplugged at the zero-length block", [](auto& s) { s.faults.disconnectAtBlock = 219; }},
+        {"error status", [](auto& s) { s.faults.errorStatusAtBlock = 2; }},
+        {"busy for good", [](auto& s) { s.faults.stuckBusy = true; }},
+        {"GET_STATE stalled", [](auto& s) { s.faults.getStateFails = true; }},
+        {"tolerant, unplugged at the zero-length block",
+         [](auto& s) {
+             s.attributes |= Dfu::kManifestationTolerant;
+             s.faults.disconnectAtBlock = 219;
+         }},
+    };
+    for (const auto& k : cases) {
+        auto s = dfuMode();
+        k.apply(s);
+        s.location = k.name;
+        auto c = plug(s);
+        DFUDevice d;
+        ASSERT_TRUE(openOn(d, *c));
+        DFUDevice::tStatus status;
+        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status)) << k.name;
+        EXPECT_NE(status.bStatus, 0) << k.name;
+    }
+}
+
+TEST_F(DFUDeviceTest, NonTolerantControllerUnpluggedAtTheZeroLengthBlockGives14) {
+    auto s = dfuMode();
+    s.faults.disconnectAtBlock = 219; // 218 full blocks and a short one came first
+    auto c = plug(s);
+    DFUDevice d;
+    ASSERT_TRUE(openOn(d, *c));
+    DFUDevice::tStatus status;
+    EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status));
+    EXPECT_EQ(status.bStatus, 14);
+    EXPECT_EQ(d.confirmedBytes(), kImageSize) << "every data block had been taken";
+}
+
+// Each block stays under the per-block limit, yet the transfer as a whole
+// must end: 59 s of dfuDNBUSY per block would take hours for the image.
+TEST_F(DFUDeviceTest, WholeBlockTransferIsBounded) {
+    auto s = dfuMode();
+    s.busyPollsPerBlock = 59;
+    s.pollTimeoutMs = 1000;
+    auto c = plug(s);
+    DFUDevice d;
+    ASSERT_TRUE(openOn(d, *c));
+    DFUDevice::tStatus status;
+    EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status));
+    EXPECT_EQ(status.bStatus, 14);
+    auto waits = sleeps();
+    long total = 0;
+    for (long w : waits)
+        total += w;
+    EXPECT_LE(total, DFUDevice::kMaxBlockTransfer.count());
+    EXPECT_GT(total, DFUDevice::kMaxBlockTransfer.count() - 60000);
+    EXPECT_EQ(d.confirmedBytes(), 10u * 1024) << "ten blocks of 59 s, then the limit";
+}
+
+namespace {
+
+// A driver whose one device answers the DFU information request with only
+// five bytes, as a driver that knows no seventh byte might.
+class ShortInfoDriver : public DeviceDriver {
+public:
+    std::string name() const override { return "short"; }
+    std::vector<std::string> interfacePaths(const Lumo::GP::Guid&) override { return {kPath}; }
+    std::unique_ptr<DriverHandle> open(const std::string&, std::uint32_t& error) override {
+        error = 0;
+        return std::make_unique<Handle>();
+    }
+    static constexpr const char* kPath = "short#vid_3a7c&pid_0142&rev_0000#1#{x}";
+
+private:
+    struct Handle : DriverHandle {
+        std::uint32_t submit(IoRequest& r) override {
+            static const std::uint8_t info[5] = {2, 0x0D, 0xE8, 0x03, 0x00};
+            if (r.code != IoControl::kDfuInfo) {
+                r.complete(Lumo::GP::Err::kNotSupported, 0);
+                return Lumo::GP::Err::kNotSupported;
+            }
+            std::memcpy(r.output, info, sizeof info);
+            r.complete(0, sizeof info);
+            return 0;
+        }
+        std::uint32_t cancel(IoRequest&) override { return 0; }
+        std::uint32_t hidAttributes(HidAttributes&) override {
+            return Lumo::GP::Err::kNotSupported;
+        }
+        std::uint32_t hidString(eHidString, std::u16string&) override {
+            return Lumo::GP::Err::kNotSupported;
+        }
+    };
+};
+
+} // namespace
+
+TEST_F(DFUDeviceTest, ShortDfuInformationKeepsItsFirstByteAsTheExtraByte) {
+    auto driver = std::make_shared<ShortInfoDriver>();
+    DriverRegistry::instance().add(driver);
+    DFUDevice d;
+    EXPECT_TRUE(d.open(USBDeviceOSHandle{ShortInfoDriver::kPath}));
+    DriverRegistry::instance().remove(driver);
+    EXPECT_EQ(d.dfuMode(), DFUDevice::eModeDfu);
+    EXPECT_EQ(d.attributes(), 0x0D);
+    EXPECT_EQ(d.detachTimeout(), 1000);
+    EXPECT_EQ(d.transferSize(), 0) << "the bytes it did not send stay zero";
+    EXPECT_EQ(d.extraInfo(), 2);
+    EXPECT_EQ(d.identity().productId, 0x0142) << "the identity from the path";
 }

@@ -1,26 +1,28 @@
+#include "hl/USBDeviceFactory.h"
 #include "VirtualBus.h"
+#include "gp/DeviceNotificationHelper.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/InterfaceClasses.h"
-#include "hl/USBDeviceFactory.h"
 #include "hl/USBDeviceFactoryOSImpl.h"
-#include "gp/DeviceNotificationHelper.h"
 
 using namespace Lumo::Lhl2;
 using namespace Lumo::Lhl2::Testing;
 
 namespace {
 
+using K = USBDeviceFilter;
+
 class USBDeviceFactoryTest : public VirtualBus {
 protected:
     void SetUp() override {
         VirtualBus::SetUp();
-        factory.setCallbacks([this](const USBDeviceOSHandle& h,
-                                    const USBDeviceFilter&) { found.push_back(h.path); },
-                             [this](const USBDeviceOSHandle& h, const USBDeviceFilter&) {
-                                 removed.push_back(h.path);
-                             });
+        factory.setCallbacks(
+            [this](const USBDeviceOSHandle& h, const USBDeviceFilter&) { found.push_back(h.path); },
+            [this](const USBDeviceOSHandle& h, const USBDeviceFilter&) {
+                removed.push_back(h.path);
+            });
     }
-    static USBDeviceFilter filter(std::uint32_t kind, std::uint16_t vid, std::uint16_t pid,
+    static USBDeviceFilter filter(USBDeviceFilter::eKind kind, std::uint16_t vid, std::uint16_t pid,
                                   const char* key) {
         USBDeviceFilter f;
         f.kind = kind;
@@ -29,7 +31,8 @@ protected:
         f.interfaceClass = key;
         return f;
     }
-    VirtualControllerSettings at(const char* location, std::uint16_t pid = Config::kControllerProductId) {
+    VirtualControllerSettings at(const char* location,
+                                 std::uint16_t pid = Config::kControllerProductId) {
         VirtualControllerSettings s;
         s.location = location;
         s.productId = pid;
@@ -44,7 +47,7 @@ protected:
 TEST_F(USBDeviceFactoryTest, ControllerFilterFindsOnlyTheController) {
     plug(at("a"));
     plug(at("b", 0x0150));
-    EXPECT_TRUE(factory.enumerate(filter(3, Config::kControllerVendorId,
+    EXPECT_TRUE(factory.enumerate(filter(K::eDriverDescriptors, Config::kControllerVendorId,
                                          Config::kControllerProductId, "lumodfu-guid-magic"),
                                   false));
     ASSERT_EQ(found.size(), 1u);
@@ -54,20 +57,20 @@ TEST_F(USBDeviceFactoryTest, ControllerFilterFindsOnlyTheController) {
 TEST_F(USBDeviceFactoryTest, ZeroIdentifiersReportEveryOpenableInterfaceWithoutReadingIdentities) {
     plug(at("a"));
     plug(at("b", 0x0150));
-    factory.enumerate(filter(3, 0, 0, "lumodfu-guid-magic"), false);
+    factory.enumerate(filter(K::eDriverDescriptors, 0, 0, "lumodfu-guid-magic"), false);
     EXPECT_EQ(found.size(), 2u);
     found.clear();
-    factory.enumerate(filter(0, 0, 0, "usb-guid-magic"), false);
+    factory.enumerate(filter(K::eDescriptorsOrPath, 0, 0, "usb-guid-magic"), false);
     EXPECT_EQ(found.size(), 2u);
     found.clear();
-    factory.enumerate(filter(2, 0, 0, "hid-guid-magic"), false);
+    factory.enumerate(filter(K::eHidAttributes, 0, 0, "hid-guid-magic"), false);
     EXPECT_EQ(found.size(), 2u);
 }
 
 TEST_F(USBDeviceFactoryTest, SamePathEnumeratedTwiceIsReportedTwice) {
     plug(at("a"));
-    auto f = filter(3, Config::kControllerVendorId, Config::kControllerProductId,
-                    "lumodfu-guid-magic");
+    auto f = filter(K::eDriverDescriptors, Config::kControllerVendorId,
+                    Config::kControllerProductId, "lumodfu-guid-magic");
     factory.enumerate(f, false);
     factory.enumerate(f, false);
     ASSERT_EQ(found.size(), 2u);
@@ -77,21 +80,21 @@ TEST_F(USBDeviceFactoryTest, SamePathEnumeratedTwiceIsReportedTwice) {
 TEST_F(USBDeviceFactoryTest, ProductIdsMatchExactlyExceptTheConfiguredPair) {
     plug(at("old", Config::kEquivalentProductFirst));
     plug(at("new", Config::kEquivalentProductSecond));
-    factory.enumerate(filter(3, Config::kControllerVendorId, Config::kEquivalentProductFirst,
-                             "lumodfu-guid-magic"),
+    factory.enumerate(filter(K::eDriverDescriptors, Config::kControllerVendorId,
+                             Config::kEquivalentProductFirst, "lumodfu-guid-magic"),
                       false);
     EXPECT_EQ(found.size(), 2u) << "the first of the pair accepts the second";
     found.clear();
-    factory.enumerate(filter(3, Config::kControllerVendorId, Config::kEquivalentProductSecond,
-                             "lumodfu-guid-magic"),
+    factory.enumerate(filter(K::eDriverDescriptors, Config::kControllerVendorId,
+                             Config::kEquivalentProductSecond, "lumodfu-guid-magic"),
                       false);
     EXPECT_EQ(found.size(), 1u) << "but not the other way round";
 }
 
 TEST_F(USBDeviceFactoryTest, HidFilterReadsHidAttributes) {
     plug(at("a"));
-    factory.enumerate(filter(2, Config::kControllerVendorId, Config::kControllerProductId,
-                             "hid-guid-magic"),
+    factory.enumerate(filter(K::eHidAttributes, Config::kControllerVendorId,
+                             Config::kControllerProductId, "hid-guid-magic"),
                       false);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find(InterfaceClasses::hid().toString()), std::string::npos);
@@ -99,29 +102,30 @@ TEST_F(USBDeviceFactoryTest, HidFilterReadsHidAttributes) {
 
 TEST_F(USBDeviceFactoryTest, CompareIdentifiersDecision) {
     const struct {
-        std::uint32_t kind;
+        USBDeviceFilter::eKind kind;
         std::uint16_t vid, pid;
         const char* key;
         bool compares;
     } cases[] = {
-        {3, 0, 0, "lumodfu-guid-magic", false},
-        {3, 1, 0, "lumodfu-guid-magic", true},
-        {0, 0, 5, "usb-guid-magic", true},
-        {2, 0, 0, "hid-guid-magic", false},
-        {1, 1, 1, "{0b7ad6c8-1d2e-4b0c-9e31-5a6b0c7d8e9f}", false},
-        {4, 0, 0, "{0b7ad6c8-1d2e-4b0c-9e31-5a6b0c7d8e9f}", true},
-        {1, 0, 0, Config::kComparedGuidText1, true},
-        {1, 0, 0, "{AF6E9B34-78ED-4A8A-B622-3B472EF8FAE5}", true},
+        {K::eDriverDescriptors, 0, 0, "lumodfu-guid-magic", false},
+        {K::eDriverDescriptors, 1, 0, "lumodfu-guid-magic", true},
+        {K::eDescriptorsOrPath, 0, 5, "usb-guid-magic", true},
+        {K::eHidAttributes, 0, 0, "hid-guid-magic", false},
+        {K::eDescriptors, 1, 1, "{0b7ad6c8-1d2e-4b0c-9e31-5a6b0c7d8e9f}", false},
+        {K::eComparedDescriptorsOrPath, 0, 0, "{0b7ad6c8-1d2e-4b0c-9e31-5a6b0c7d8e9f}", true},
+        {K::eDescriptors, 0, 0, Config::kComparedGuidText1, true},
+        {K::eDescriptors, 0, 0, "{AF6E9B34-78ED-4A8A-B622-3B472EF8FAE5}", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(USBDeviceFactory::OSImpl::comparesIdentifiers(filter(c.kind, c.vid, c.pid, c.key)),
-                  c.compares)
-            << c.key << " kind " << c.kind;
+        EXPECT_EQ(
+            USBDeviceFactory::OSImpl::comparesIdentifiers(filter(c.kind, c.vid, c.pid, c.key)),
+            c.compares)
+            << c.key << " kind " << int(c.kind);
 }
 
 TEST_F(USBDeviceFactoryTest, UnknownKeyEnumeratesNothingButStillRuns) {
     plug(at("a"));
-    EXPECT_TRUE(factory.enumerate(filter(1, 0, 0, "no-such-key"), false));
+    EXPECT_TRUE(factory.enumerate(filter(K::eDescriptors, 0, 0, "no-such-key"), false));
     EXPECT_TRUE(found.empty());
 }
 
@@ -129,8 +133,8 @@ TEST_F(USBDeviceFactoryTest, WatchingReportsLaterArrivalsAndRemovalsOfTheClass) 
     auto& helper = Lumo::GP::DeviceNotificationHelper::instance();
     ASSERT_TRUE(helper.start());
     plug(at("first"));
-    auto f = filter(3, Config::kControllerVendorId, Config::kControllerProductId,
-                    "lumodfu-guid-magic");
+    auto f = filter(K::eDriverDescriptors, Config::kControllerVendorId,
+                    Config::kControllerProductId, "lumodfu-guid-magic");
     ASSERT_TRUE(factory.enumerate(f, true));
     ASSERT_EQ(found.size(), 1u);
     auto second = plug(at("second"));

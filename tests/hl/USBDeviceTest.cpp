@@ -1,9 +1,10 @@
+#include "hl/USBDevice.h"
 #include "VirtualBus.h"
 #include "gp/ErrorCodes.h"
 #include "gp/Trace.h"
 #include "gp/WaitEvent.h"
 #include "hl/InterfaceClasses.h"
-#include "hl/USBDevice.h"
+#include "hl/driver/AbandonedObjects.h"
 #include "hl/driver/IoControlCodes.h"
 
 #include <cstdlib>
@@ -19,7 +20,8 @@ namespace {
 class USBDeviceTest : public VirtualBus {
 protected:
     USBDeviceOSHandle dfuPath(const VirtualController& c) {
-        return USBDeviceOSHandle::fromPath(VirtualDriver::pathOf(c, InterfaceClasses::controllerDfu()));
+        return USBDeviceOSHandle::fromPath(
+            VirtualDriver::pathOf(c, InterfaceClasses::controllerDfu()));
     }
     void TearDown() override {
         Trace::setThreshold(Trace::kDefaultThreshold);
@@ -145,14 +147,14 @@ TEST_F(USBDeviceTest, ConcurrentRequestsFromSeveralThreadsNeverCross) {
     // that it got its own answer every time.
     auto worker = [&](int which, int& failures) {
         for (int i = 0; i < 100; ++i) {
-            std::uint8_t req[8] = {0, 0, 0, 0, std::uint8_t(which == 0 ? 1 : 3),
-                                   std::uint8_t(which), 0x09, 0x04};
+            std::uint8_t req[8] = {
+                0, 0, 0, 0, std::uint8_t(which == 0 ? 1 : 3), std::uint8_t(which), 0x09, 0x04};
             std::uint8_t out[258] = {};
             std::uint32_t bytes = 0;
-            std::uint32_t e = device.ioControl(IoControl::kGetDescriptor, req, 8, out, 258, &bytes,
-                                               60000);
-            bool ok = e == 0 && (which == 0 ? bytes == 18 && out[1] == 1
-                                            : out[1] == 3 && bytes == out[0]);
+            std::uint32_t e =
+                device.ioControl(IoControl::kGetDescriptor, req, 8, out, 258, &bytes, 60000);
+            bool ok = e == 0 &&
+                      (which == 0 ? bytes == 18 && out[1] == 1 : out[1] == 3 && bytes == out[0]);
             if (!ok)
                 ++failures;
         }
@@ -165,4 +167,61 @@ TEST_F(USBDeviceTest, ConcurrentRequestsFromSeveralThreadsNeverCross) {
         t.join();
     for (int f : failures)
         EXPECT_EQ(f, 0);
+}
+
+namespace {
+
+// A driver that breaks its promise: a cancel does not end the request, and
+// the request stays pending for good.
+class StuckDriver : public DeviceDriver {
+public:
+    static constexpr const char* kPath = "stuck#vid_3a7c&pid_0142&rev_0000#1#{x}";
+    std::string name() const override { return "stuck"; }
+    std::vector<std::string> interfacePaths(const Lumo::GP::Guid&) override { return {kPath}; }
+    std::unique_ptr<DriverHandle> open(const std::string&, std::uint32_t& error) override {
+        error = 0;
+        return std::make_unique<Handle>();
+    }
+
+private:
+    struct Handle : DriverHandle {
+        std::uint32_t submit(IoRequest& r) override {
+            if (r.code == IoControl::kDfuDownload)
+                return Err::kIoPending; // never completed
+            r.complete(Err::kNotSupported, 0);
+            return Err::kNotSupported;
+        }
+        std::uint32_t cancel(IoRequest&) override { return Err::kInvalidHandle; }
+        std::uint32_t hidAttributes(HidAttributes&) override { return Err::kNotSupported; }
+        std::uint32_t hidString(eHidString, std::u16string&) override { return Err::kNotSupported; }
+    };
+};
+
+} // namespace
+
+TEST_F(USBDeviceTest, CancelThatNeverEndsTheRequestIsWaitedForOnlySoLong) {
+    auto driver = std::make_shared<StuckDriver>();
+    DriverRegistry::instance().add(driver);
+    USBDevice device;
+    ASSERT_TRUE(device.open(USBDeviceOSHandle{StuckDriver::kPath}));
+    Trace::setThreshold(1);
+    Trace::enableChannel("USBDevice");
+    setenv("LUMO_DEBUG_OUTPUT", "1", 1);
+    std::vector<std::uint8_t> block(IoControl::kDownloadBlockSize, 0);
+    const std::size_t abandoned = AbandonedObjects::count();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.ioControl(IoControl::kDfuDownload, block.data(), 8196, nullptr, 0, nullptr),
+              Err::kWaitTimeout);
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("CancelIo (deviceIoControl) failed (GetLastError() == 6L)"),
+              std::string::npos)
+        << "the driver's own error code: " << trace;
+    EXPECT_NE(trace.find("its record is dropped"), std::string::npos) << trace;
+    EXPECT_EQ(AbandonedObjects::count(), abandoned + 1) << "the record stays with the driver";
+    std::uint8_t state = 0;
+    EXPECT_EQ(device.ioControl(IoControl::kDfuGetState, nullptr, 0, &state, 1, nullptr),
+              Err::kNotSupported)
+        << "the next request runs on a new record";
+    device.close();
+    DriverRegistry::instance().remove(driver);
 }

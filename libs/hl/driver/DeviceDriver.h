@@ -20,6 +20,12 @@ public:
     virtual std::string name() const = 0;
     // The paths of the present interfaces of the class, in a stable order.
     virtual std::vector<std::string> interfacePaths(const GP::Guid& interfaceClass) = 0;
+    // Empty while the driver can see its devices; otherwise why the last
+    // listing could not (USB unreachable, no access), so "no device" is
+    // never reported for "cannot look".
+    virtual std::string failure() const { return {}; }
+    // Whether its devices are simulated in the process rather than hardware.
+    virtual bool isVirtual() const { return false; }
     // Opens a path of this driver, or gives the error (2 when there is no
     // such device, 1167 when it has left the bus).
     virtual std::unique_ptr<DriverHandle> open(const std::string& path, std::uint32_t& error) = 0;

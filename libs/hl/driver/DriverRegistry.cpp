@@ -1,9 +1,10 @@
 #include "hl/driver/DriverRegistry.h"
 
+#include "gp/Ascii.h"
+#include "gp/DeviceInterfacePath.h"
 #include "gp/ErrorCodes.h"
 
 #include <algorithm>
-#include <strings.h>
 
 namespace Lumo::Lhl2 {
 
@@ -30,23 +31,34 @@ std::vector<std::shared_ptr<DeviceDriver>> DriverRegistry::snapshot() const {
 
 std::shared_ptr<DeviceDriver> DriverRegistry::find(const std::string& name) const {
     for (auto& d : snapshot())
-        if (strcasecmp(d->name().c_str(), name.c_str()) == 0)
+        if (GP::Ascii::equalsIgnoreCase(d->name(), name))
             return d;
     return nullptr;
 }
 
-std::vector<std::string> DriverRegistry::interfacePaths(const GP::Guid& interfaceClass) const {
+std::vector<std::string> DriverRegistry::interfacePaths(const GP::Guid& interfaceClass,
+                                                        std::string* failure) const {
     std::vector<std::string> paths;
+    if (failure)
+        failure->clear();
     for (auto& d : snapshot()) {
         auto mine = d->interfacePaths(interfaceClass);
         paths.insert(paths.end(), mine.begin(), mine.end());
+        std::string why = d->failure();
+        if (failure && !why.empty())
+            *failure += (failure->empty() ? "" : "; ") + why;
     }
     return paths;
 }
 
+bool DriverRegistry::isVirtual(const std::string& path) const {
+    auto driver = find(GP::DeviceInterfacePath::driverOf(path));
+    return driver && driver->isVirtual();
+}
+
 std::unique_ptr<DriverHandle> DriverRegistry::open(const std::string& path,
                                                    std::uint32_t& error) const {
-    auto driver = find(path.substr(0, path.find('#')));
+    auto driver = find(GP::DeviceInterfacePath::driverOf(path));
     if (!driver) {
         error = GP::Err::kFileNotFound;
         return nullptr;

@@ -18,7 +18,12 @@ public:
     void remove(const std::shared_ptr<DeviceDriver>& driver);
     std::shared_ptr<DeviceDriver> find(const std::string& name) const;
 
-    std::vector<std::string> interfacePaths(const GP::Guid& interfaceClass) const;
+    // Every driver's paths of the class; the drivers that could not list
+    // their devices are named in `failure` (if given), "; "-separated.
+    std::vector<std::string> interfacePaths(const GP::Guid& interfaceClass,
+                                            std::string* failure = nullptr) const;
+    // Whether the driver that owns the path simulates its devices.
+    bool isVirtual(const std::string& path) const;
     std::unique_ptr<DriverHandle> open(const std::string& path, std::uint32_t& error) const;
 
 private:

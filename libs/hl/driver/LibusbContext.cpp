@@ -5,7 +5,8 @@
 namespace Lumo::Lhl2 {
 
 LibusbContext::LibusbContext() {
-    if (libusb_init(&m_context) != LIBUSB_SUCCESS) {
+    if (int r = libusb_init(&m_context); r != LIBUSB_SUCCESS) {
+        m_initError = r;
         m_context = nullptr;
         return;
     }

@@ -27,6 +27,8 @@ public:
 
     libusb_context* get() const { return m_context; }
     explicit operator bool() const { return m_context != nullptr; }
+    // The libusb error that kept it from starting, or 0.
+    int initError() const { return m_initError; }
     bool hasHotplug() const { return m_hotplug != 0; }
 
     // Replaces the hotplug handler; an empty one ends the reports. Returns
@@ -38,6 +40,7 @@ private:
     void runEvents();
 
     libusb_context* m_context = nullptr;
+    int m_initError = 0;
     int m_hotplug = 0;
     std::mutex m_handlerLock;
     HotplugHandler m_handler;

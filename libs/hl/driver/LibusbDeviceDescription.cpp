@@ -1,9 +1,9 @@
 #include "hl/driver/LibusbDeviceDescription.h"
 
+#include "gp/DeviceInterfacePath.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/UsbSetupPacket.h"
 
-#include <cstdio>
 #include <libusb.h>
 
 namespace Lumo::Lhl2 {
@@ -81,14 +81,8 @@ std::vector<GP::Guid> LibusbDeviceDescription::interfaceClasses() const {
 }
 
 std::string LibusbDeviceDescription::pathOf(const GP::Guid& interfaceClass) const {
-    char head[48];
-    std::snprintf(head, sizeof head, "%s#vid_%04x&pid_%04x&rev_%04x#", kDriverName, m_vendorId,
-                  m_productId, m_release);
-    std::string path = head + m_location + "#" + interfaceClass.toString();
-    for (char& ch : path)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    return path;
+    return GP::DeviceInterfacePath::make(kDriverName, {m_vendorId, m_productId, m_release},
+                                         m_location, interfaceClass);
 }
 
 std::vector<std::pair<GP::Guid, std::string>> LibusbDeviceDescription::paths() const {

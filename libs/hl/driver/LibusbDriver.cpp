@@ -1,5 +1,6 @@
 #include "hl/driver/LibusbDriver.h"
 
+#include "gp/DeviceNotificationHelper.h"
 #include "gp/ErrorCodes.h"
 #include "hl/driver/DriverEvents.h"
 #include "hl/driver/LibusbDeviceDescription.h"
@@ -16,27 +17,49 @@ namespace Err = GP::Err;
 namespace {
 
 // Calls visit(device, description) for each device on the bus until it
-// returns true.
-template <typename Visit> void eachDevice(libusb_context* context, Visit visit) {
+// returns true; the libusb error when the bus cannot be listed.
+template <typename Visit> int eachDevice(libusb_context* context, Visit visit) {
     libusb_device** list = nullptr;
     ssize_t count = libusb_get_device_list(context, &list);
+    if (count < 0)
+        return int(count);
     for (ssize_t i = 0; i < count; ++i)
         if (visit(list[i], LibusbDeviceDescription(list[i])))
             break;
-    if (count >= 0)
-        libusb_free_device_list(list, 1);
+    libusb_free_device_list(list, 1);
+    return LIBUSB_SUCCESS;
 }
 
 } // namespace
 
 LibusbDriver::LibusbDriver() : m_context(std::make_shared<LibusbContext>()) {
-    if (*m_context)
-        m_context->setHotplugHandler(
-            [this](libusb_device* device, bool arrived) { onHotplug(device, arrived); });
+    if (!*m_context) {
+        setFailure(std::string("libusb could not start (") +
+                   libusb_error_name(m_context->initError()) + ")");
+        return;
+    }
+    m_context->setHotplugHandler(
+        [this](libusb_device* device, bool arrived) { onHotplug(device, arrived); });
+    if (m_context->hasHotplug()) {
+        GP::DeviceNotificationHelper::instance().claimUsbDeviceEvents();
+        m_claimsUsbEvents = true;
+    }
 }
 
 LibusbDriver::~LibusbDriver() {
     m_context->setHotplugHandler(nullptr);
+    if (m_claimsUsbEvents)
+        GP::DeviceNotificationHelper::instance().releaseUsbDeviceEvents();
+}
+
+void LibusbDriver::setFailure(std::string text) {
+    std::lock_guard lock(m_failureLock);
+    m_failure = std::move(text);
+}
+
+std::string LibusbDriver::failure() const {
+    std::lock_guard lock(m_failureLock);
+    return m_failure;
 }
 
 void LibusbDriver::onHotplug(libusb_device* device, bool arrived) {
@@ -50,12 +73,16 @@ std::vector<std::string> LibusbDriver::interfacePaths(const GP::Guid& interfaceC
     std::vector<std::string> result;
     if (!*m_context)
         return result;
-    eachDevice(m_context->get(), [&](libusb_device*, const LibusbDeviceDescription& d) {
-        for (auto& [guid, path] : d.paths())
-            if (guid == interfaceClass)
-                result.push_back(path);
-        return false;
-    });
+    int listed =
+        eachDevice(m_context->get(), [&](libusb_device*, const LibusbDeviceDescription& d) {
+            for (auto& [guid, path] : d.paths())
+                if (guid == interfaceClass)
+                    result.push_back(path);
+            return false;
+        });
+    setFailure(listed == LIBUSB_SUCCESS
+                   ? std::string()
+                   : std::string("cannot list USB devices (") + libusb_error_name(listed) + ")");
     std::sort(result.begin(), result.end());
     return result;
 }

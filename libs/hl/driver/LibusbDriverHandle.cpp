@@ -1,6 +1,8 @@
 #include "hl/driver/LibusbDriverHandle.h"
 
 #include "gp/ErrorCodes.h"
+#include "gp/Trace.h"
+#include "hl/driver/AbandonedObjects.h"
 #include "hl/driver/LibusbErrors.h"
 
 #include <algorithm>
@@ -15,10 +17,11 @@ namespace {
 constexpr std::uint16_t kEnglishUs = 0x0409;
 } // namespace
 
-// One control transfer in flight: the request it serves, where a
-// device-to-host answer goes, and the setup packet followed by the data.
+// One control transfer in flight: the request it serves (none once the
+// request was cancelled), where a device-to-host answer goes, and the setup
+// packet followed by the data.
 struct LibusbDriverHandle::tTransfer {
-    LibusbDriverHandle* owner = nullptr;
+    tTransfers* owner = nullptr;
     IoRequest* request = nullptr;
     std::uint8_t* inData = nullptr;
     std::vector<unsigned char> buffer;
@@ -27,18 +30,41 @@ struct LibusbDriverHandle::tTransfer {
     ~tTransfer() { libusb_free_transfer(transfer); }
 };
 
+// The transfers in flight, guarded by one lock that the event thread's
+// completions take too.
+struct LibusbDriverHandle::tTransfers {
+    std::mutex lock;
+    std::condition_variable idle;
+    std::vector<std::unique_ptr<tTransfer>> outstanding;
+};
+
 LibusbDriverHandle::LibusbDriverHandle(std::shared_ptr<LibusbContext> context,
                                        libusb_device_handle* handle,
                                        LibusbDeviceDescription description)
-    : m_context(std::move(context)), m_handle(handle), m_description(std::move(description)) {}
+    : m_context(std::move(context)), m_handle(handle), m_description(std::move(description)),
+      m_transfers(std::make_unique<tTransfers>()) {}
 
 LibusbDriverHandle::~LibusbDriverHandle() {
-    {
-        std::unique_lock lock(m_lock);
-        for (auto& t : m_outstanding)
-            libusb_cancel_transfer(t->transfer);
-        m_idle.wait(lock, [this] { return m_outstanding.empty(); });
+    if (endTransfers())
+        releaseAndClose();
+    else
+        abandon();
+}
+
+bool LibusbDriverHandle::endTransfers() {
+    std::unique_lock lock(m_transfers->lock);
+    for (auto& t : m_transfers->outstanding) {
+        libusb_cancel_transfer(t->transfer);
+        if (t->request)
+            t->request->complete(Err::kOperationAborted, 0);
+        t->request = nullptr;
+        t->inData = nullptr;
     }
+    return m_transfers->idle.wait_for(lock, closeLimit(),
+                                      [this] { return m_transfers->outstanding.empty(); });
+}
+
+void LibusbDriverHandle::releaseAndClose() {
     if (m_claimed) {
         int number = m_description.dfuInterface()->interfaceNumber;
         libusb_release_interface(m_handle, number);
@@ -46,6 +72,30 @@ LibusbDriverHandle::~LibusbDriverHandle() {
             libusb_attach_kernel_driver(m_handle, number);
     }
     libusb_close(m_handle);
+}
+
+// The system still holds transfers of this handle: freeing them or closing
+// the handle now would let their late completion write into freed memory,
+// and waiting longer could hang the program. The handle, its transfers and
+// the libusb session that will complete them are kept instead.
+void LibusbDriverHandle::abandon() {
+    struct tKept {
+        std::shared_ptr<LibusbContext> context;
+        std::unique_ptr<tTransfers> transfers;
+        libusb_device_handle* handle;
+    };
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(m_transfers->lock);
+        count = m_transfers->outstanding.size();
+    }
+    LUMO_TRACE(GP::Trace::eError, "USBDevice",
+               "%s: %zu transfer(s) not ended %lld ms after the close; the device stays open\n",
+               "USBDevice", count,
+               static_cast<long long>(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(closeLimit()).count()));
+    AbandonedObjects::keep(
+        std::make_unique<tKept>(tKept{m_context, std::move(m_transfers), m_handle}));
 }
 
 std::uint32_t LibusbDriverHandle::submit(IoRequest& request) {
@@ -91,7 +141,7 @@ std::uint32_t LibusbDriverHandle::startControl(IoRequest& request, const UsbActi
         return error;
     }
     const UsbSetupPacket& s = action.setup;
-    t->owner = this;
+    t->owner = m_transfers.get();
     t->request = &request;
     t->inData = action.inData;
     t->buffer.resize(LIBUSB_CONTROL_SETUP_SIZE + s.wLength);
@@ -103,50 +153,57 @@ std::uint32_t LibusbDriverHandle::startControl(IoRequest& request, const UsbActi
     libusb_fill_control_transfer(t->transfer, m_handle, t->buffer.data(),
                                  &LibusbDriverHandle::onTransferDone, t.get(), 0);
 
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_transfers->lock);
     if (int r = libusb_submit_transfer(t->transfer)) {
         error = LibusbErrors::fromError(r);
         request.complete(error, 0);
         return error;
     }
-    m_outstanding.push_back(std::move(t));
+    m_transfers->outstanding.push_back(std::move(t));
     return Err::kIoPending;
 }
 
+// On the event thread. The answer is copied and the request completed under
+// the lock, so a cancel either comes first (and the request is left alone)
+// or finds the request already completed. The transfer is freed once the
+// lock is released.
 void LibusbDriverHandle::onTransferDone(libusb_transfer* transfer) {
-    auto* t = static_cast<tTransfer*>(transfer->user_data);
-    t->owner->finish(t);
-}
-
-// On the event thread. The request is completed and the transfer freed
-// under the lock, so `cancel` never sees a finished transfer and the
-// destructor does not go on before the last completion is done.
-void LibusbDriverHandle::finish(tTransfer* done) {
-    libusb_transfer* transfer = done->transfer;
-    std::uint32_t error = LibusbErrors::fromTransferStatus(transfer->status);
-    std::uint32_t bytes = 0;
-    if (error == Err::kSuccess && done->inData && transfer->actual_length > 0) {
-        bytes = std::uint32_t(transfer->actual_length);
-        std::memcpy(done->inData, libusb_control_transfer_get_data(transfer), bytes);
+    auto* done = static_cast<tTransfer*>(transfer->user_data);
+    tTransfers& all = *done->owner;
+    std::unique_ptr<tTransfer> finished;
+    std::lock_guard lock(all.lock);
+    if (done->request) {
+        std::uint32_t error = LibusbErrors::fromTransferStatus(transfer->status);
+        std::uint32_t bytes = 0;
+        if (error == Err::kSuccess && done->inData && transfer->actual_length > 0) {
+            bytes = std::uint32_t(transfer->actual_length);
+            std::memcpy(done->inData, libusb_control_transfer_get_data(transfer), bytes);
+        }
+        done->request->complete(error, bytes);
     }
-    std::lock_guard lock(m_lock);
-    auto it = std::find_if(m_outstanding.begin(), m_outstanding.end(),
+    auto it = std::find_if(all.outstanding.begin(), all.outstanding.end(),
                            [done](const auto& t) { return t.get() == done; });
-    done->request->complete(error, bytes);
-    m_outstanding.erase(it);
-    m_idle.notify_all();
+    finished = std::move(*it);
+    all.outstanding.erase(it);
+    all.idle.notify_all();
 }
 
-bool LibusbDriverHandle::cancel(IoRequest& request) {
-    std::lock_guard lock(m_lock);
-    auto it = std::find_if(m_outstanding.begin(), m_outstanding.end(),
+std::uint32_t LibusbDriverHandle::cancel(IoRequest& request) {
+    std::lock_guard lock(m_transfers->lock);
+    auto& all = m_transfers->outstanding;
+    auto it = std::find_if(all.begin(), all.end(),
                            [&request](const auto& t) { return t->request == &request; });
-    if (it == m_outstanding.end())
-        return true; // already completed
+    if (it == all.end())
+        return Err::kSuccess; // already completed
     int r = libusb_cancel_transfer((*it)->transfer);
+    (*it)->request = nullptr;
+    (*it)->inData = nullptr;
+    request.complete(Err::kOperationAborted, 0);
     // A transfer already completing, or one of a device that has left, ends
     // by itself.
-    return r == LIBUSB_SUCCESS || r == LIBUSB_ERROR_NOT_FOUND || r == LIBUSB_ERROR_NO_DEVICE;
+    if (r == LIBUSB_SUCCESS || r == LIBUSB_ERROR_NOT_FOUND || r == LIBUSB_ERROR_NO_DEVICE)
+        return Err::kSuccess;
+    return LibusbErrors::fromError(r);
 }
 
 std::uint32_t LibusbDriverHandle::claimDfuInterface() {

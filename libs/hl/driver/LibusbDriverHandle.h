@@ -3,11 +3,14 @@
 // asynchronous libusb control transfers (descriptor reads, control
 // transfers, the DFU 1.1 class requests on the DFU interface), answers from
 // the DFU functional descriptor, or a port reset; a transfer completes its
-// request from the event thread, and `cancel` cancels it, so a request that
-// does not finish in time ends with 995. The DFU interface is claimed on the
-// first DFU request only, after detaching a kernel driver if one is bound;
-// closing cancels and waits for the transfers still outstanding, releases
-// the interface and gives a detached kernel driver its interface back.
+// request from the event thread, and `cancel` ends the request at once (995)
+// and cancels its transfer, which then ends on its own without touching the
+// request. The DFU interface is claimed on the first DFU request only, after
+// detaching a kernel driver if one is bound; closing cancels the transfers
+// still outstanding, waits (at most kCloseLimit) for the system to end them,
+// releases the interface and gives a detached kernel driver its interface
+// back. Transfers the system never ends keep the device handle open for the
+// rest of the process instead of hanging the close.
 #include "hl/driver/DriverHandle.h"
 #include "hl/driver/IoControlTranslator.h"
 #include "hl/driver/LibusbContext.h"
@@ -30,12 +33,13 @@ public:
     ~LibusbDriverHandle() override;
 
     std::uint32_t submit(IoRequest& request) override;
-    bool cancel(IoRequest& request) override;
+    std::uint32_t cancel(IoRequest& request) override;
     std::uint32_t hidAttributes(HidAttributes& attributes) override;
     std::uint32_t hidString(eHidString which, std::u16string& text) override;
 
 private:
     struct tTransfer;
+    struct tTransfers;
 
     std::uint32_t carryOut(IoRequest& request, const UsbAction& action);
     std::uint32_t startControl(IoRequest& request, const UsbAction& action);
@@ -45,7 +49,11 @@ private:
     // transfer.
     bool isPresent() const;
     static void onTransferDone(libusb_transfer* transfer);
-    void finish(tTransfer* done);
+    // Cancels every outstanding transfer; true once the system has ended
+    // them all, false when the close limit ran out first.
+    bool endTransfers();
+    void releaseAndClose();
+    void abandon();
 
     std::shared_ptr<LibusbContext> m_context;
     libusb_device_handle* m_handle;
@@ -55,9 +63,9 @@ private:
     bool m_claimed = false;
     bool m_kernelDriverDetached = false;
 
-    std::mutex m_lock;
-    std::condition_variable m_idle;
-    std::vector<std::unique_ptr<tTransfer>> m_outstanding;
+    // Shared with the event thread; it outlives the handle when the system
+    // keeps a transfer.
+    std::unique_ptr<tTransfers> m_transfers;
 };
 
 } // namespace Lumo::Lhl2

@@ -32,7 +32,9 @@ VirtualController::VirtualController(VirtualControllerSettings settings)
     : m_settings(std::move(settings)), m_runningRelease(m_settings.releaseNumber),
       m_dfu(m_settings) {}
 
-VirtualController::~VirtualController() { m_delayed.clear(); }
+VirtualController::~VirtualController() {
+    m_delayed.clear();
+}
 
 void VirtualController::setBusListener(BusListener listener) {
     std::lock_guard lock(m_listenerLock);
@@ -45,9 +47,21 @@ void VirtualController::notify(bool arrived) {
         m_listener(*this, arrived);
 }
 
-void VirtualController::plug() { arrive(m_settings.startInDfuMode ? eDfuMode : eRuntime); }
+void VirtualController::plug() {
+    {
+        std::lock_guard lock(m_lock);
+        m_unplugged = false;
+    }
+    arrive(m_settings.startInDfuMode ? eDfuMode : eRuntime);
+}
 
+// A delayed arrival may already be running on the helper thread; the flag
+// keeps it from bringing the controller back.
 void VirtualController::unplug() {
+    {
+        std::lock_guard lock(m_lock);
+        m_unplugged = true;
+    }
     m_delayed.clear();
     leaveBus();
 }
@@ -65,11 +79,12 @@ void VirtualController::leaveBus() {
 void VirtualController::arrive(eMode mode) {
     {
         std::lock_guard lock(m_lock);
-        if (m_present)
+        if (m_present || m_unplugged)
             return;
         m_present = true;
         ++m_attachment;
         m_mode = mode;
+        m_detachWait = {};
         if (mode == eDfuMode)
             m_dfu.restart();
     }
@@ -87,9 +102,10 @@ void VirtualController::scheduleReboot(std::chrono::milliseconds delay, bool int
                 std::lock_guard lock(m_lock);
                 if (!intoDfu && m_dfu.applicationValid()) {
                     mode = eRuntime;
-                    if (m_dfu.manifested())
+                    if (const auto& image = m_dfu.manifested())
                         m_runningRelease = m_settings.faults.returnRevision.value_or(
-                            m_dfu.manifested()->releaseNumber);
+                            image->hasInfoBlock ? image->releaseNumber
+                                                : m_settings.foreignImageRelease);
                 }
             }
             arrive(mode);
@@ -124,9 +140,13 @@ VirtualController::eMode VirtualController::mode() const {
     return m_mode;
 }
 
-std::uint16_t VirtualController::productId() const { return snapshot().productId; }
+std::uint16_t VirtualController::productId() const {
+    return snapshot().productId;
+}
 
-std::uint16_t VirtualController::releaseNumber() const { return snapshot().releaseNumber; }
+std::uint16_t VirtualController::releaseNumber() const {
+    return snapshot().releaseNumber;
+}
 
 bool VirtualController::hasHidInterface() const {
     std::lock_guard lock(m_lock);
@@ -162,8 +182,8 @@ std::vector<std::uint8_t> VirtualController::configurationDescriptor() const {
 std::vector<std::uint8_t> VirtualController::configurationLocked() const {
     bool dfuMode = m_mode == eDfuMode;
     bool hid = !dfuMode && m_settings.hasHidInterface;
-    std::vector<std::uint8_t> c = {9, Usb::kDescriptorConfiguration, 0, 0,
-                                   std::uint8_t(hid ? 2 : 1), 1, 0, 0x80, 50};
+    std::vector<std::uint8_t> c = {
+        9, Usb::kDescriptorConfiguration, 0, 0, std::uint8_t(hid ? 2 : 1), 1, 0, 0x80, 50};
     std::uint8_t dfuNumber = 0;
     if (hid) {
         // Interface 0: a HID interface with one interrupt IN endpoint.
@@ -174,7 +194,7 @@ std::vector<std::uint8_t> VirtualController::configurationLocked() const {
     }
     std::uint8_t protocol = dfuMode ? Dfu::kProtocolDfuMode : Dfu::kProtocolRuntime;
     append(c, {9, Usb::kDescriptorInterface, dfuNumber, 0, 0, Dfu::kInterfaceClass,
-                       Dfu::kInterfaceSubClass, protocol, 0});
+               Dfu::kInterfaceSubClass, protocol, 0});
     append(c, {9, Usb::kDescriptorDfuFunctional, m_settings.attributes});
     put16(c, m_settings.detachTimeout);
     put16(c, dfuMode ? m_settings.dfuTransferSize : m_settings.runtimeTransferSize);
@@ -187,11 +207,20 @@ std::vector<std::uint8_t> VirtualController::configurationLocked() const {
 std::vector<std::uint8_t> VirtualController::stringDescriptor(std::uint8_t index) const {
     std::u16string text;
     switch (index) {
-    case 0: text = u"\u0409"; break;
-    case kManufacturerIndex: text = GP::Utf::toUtf16(m_settings.manufacturer); break;
-    case kProductIndex: text = GP::Utf::toUtf16(m_settings.product); break;
-    case kSerialIndex: text = GP::Utf::toUtf16(m_settings.serialNumber); break;
-    default: return {};
+    case 0:
+        text = u"\u0409";
+        break;
+    case kManufacturerIndex:
+        text = GP::Utf::toUtf16(m_settings.manufacturer);
+        break;
+    case kProductIndex:
+        text = GP::Utf::toUtf16(m_settings.product);
+        break;
+    case kSerialIndex:
+        text = GP::Utf::toUtf16(m_settings.serialNumber);
+        break;
+    default:
+        return {};
     }
     text.resize(std::min<std::size_t>(text.size(), 126));
     std::vector<std::uint8_t> d = {std::uint8_t(2 + 2 * text.size()), Usb::kDescriptorString};
@@ -207,10 +236,17 @@ VirtualController::Result VirtualController::standardRequest(const UsbSetupPacke
         return kStall;
     std::vector<std::uint8_t> d;
     switch (setup.wValue >> 8) {
-    case Usb::kDescriptorDevice: d = deviceDescriptorLocked(); break;
-    case Usb::kDescriptorConfiguration: d = configurationLocked(); break;
-    case Usb::kDescriptorString: d = stringDescriptor(std::uint8_t(setup.wValue)); break;
-    default: break;
+    case Usb::kDescriptorDevice:
+        d = deviceDescriptorLocked();
+        break;
+    case Usb::kDescriptorConfiguration:
+        d = configurationLocked();
+        break;
+    case Usb::kDescriptorString:
+        d = stringDescriptor(std::uint8_t(setup.wValue));
+        break;
+    default:
+        break;
     }
     if (d.empty())
         return kStall;
@@ -225,11 +261,15 @@ VirtualController::Result VirtualController::runtimeClassRequest(const UsbSetupP
         return kStall;
     ++m_detaches;
     // With bitWillDetach the device detaches by itself and comes back in
-    // DFU mode; without it, it waits for the host's reset.
+    // DFU mode; without it, it waits (appDETACH) for the host's reset.
     if (m_settings.faults.noReappearance)
         after = eLeaveForGood;
     else if (m_settings.attributes & Dfu::kWillDetach)
         after = eDetachIntoDfu;
+    else
+        m_detachWait = {
+            true, std::chrono::steady_clock::now() +
+                      GP::TimeScale::scaled(std::chrono::milliseconds(m_settings.detachTimeout))};
     return Err::kSuccess;
 }
 
@@ -238,16 +278,21 @@ VirtualController::Result VirtualController::dfuClassRequest(const UsbSetupPacke
                                                              std::uint8_t* in, std::uint32_t& bytes,
                                                              eAfter& after) {
     VirtualDfuFunction::eEffect effect = VirtualDfuFunction::eNoEffect;
+    if (setup.bRequest == Dfu::kAbort)
+        ++m_aborts;
     VirtualDfuFunction::eOutcome outcome = m_dfu.request(setup, out, in, bytes, effect);
     if (effect == VirtualDfuFunction::eRebootNow)
         after = m_settings.faults.noReturnAfterReboot ? eLeaveForGood : eRebootIntoApplication;
     switch (outcome) {
-    case VirtualDfuFunction::eAck: return Err::kSuccess;
-    case VirtualDfuFunction::ePending: return Err::kIoPending;
+    case VirtualDfuFunction::eAck:
+        return Err::kSuccess;
+    case VirtualDfuFunction::ePending:
+        return Err::kIoPending;
     case VirtualDfuFunction::eDisconnect:
         after = eUnplug;
         return Err::kDeviceNotConnected;
-    default: return kStall;
+    default:
+        return kStall;
     }
 }
 
@@ -255,11 +300,20 @@ VirtualController::Result VirtualController::dfuClassRequest(const UsbSetupPacke
 void VirtualController::carryOut(eAfter after) {
     const auto soon = GP::TimeScale::scaled(m_settings.detachDelay);
     switch (after) {
-    case eStay: break;
-    case eDetachIntoDfu: scheduleReboot(m_settings.reenumerationDelay, true); break;
-    case eRebootIntoApplication: scheduleReboot(m_settings.rebootDelay, false); break;
-    case eLeaveForGood: m_delayed.post(soon, [this] { leaveBus(); }); break;
-    case eUnplug: unplug(); break;
+    case eStay:
+        break;
+    case eDetachIntoDfu:
+        scheduleReboot(m_settings.reenumerationDelay, true);
+        break;
+    case eRebootIntoApplication:
+        scheduleReboot(m_settings.rebootDelay, false);
+        break;
+    case eLeaveForGood:
+        m_delayed.post(soon, [this] { leaveBus(); });
+        break;
+    case eUnplug:
+        unplug();
+        break;
     }
 }
 
@@ -298,8 +352,15 @@ VirtualController::Result VirtualController::portReset(std::uint32_t attachment)
             return Err::kDeviceNotConnected;
         ++m_resets;
         // A reset re-enumerates: the boot loader starts the application when
-        // the flash holds a valid one; the application simply restarts.
-        if (m_settings.faults.noReturnAfterReboot && m_mode == eDfuMode)
+        // the flash holds a valid one; the application simply restarts, or
+        // starts the boot loader when it was waiting for this reset after a
+        // DETACH.
+        const bool detachReset = m_mode == eRuntime && m_detachWait.waiting &&
+                                 std::chrono::steady_clock::now() <= m_detachWait.until;
+        m_detachWait = {};
+        if (detachReset)
+            after = m_settings.faults.noReappearance ? eLeaveForGood : eDetachIntoDfu;
+        else if (m_settings.faults.noReturnAfterReboot && m_mode == eDfuMode)
             after = eLeaveForGood;
     }
     carryOut(after);
@@ -332,11 +393,18 @@ std::uint32_t VirtualController::resetRequests() const {
     return m_resets;
 }
 
+std::uint32_t VirtualController::abortRequests() const {
+    std::lock_guard lock(m_lock);
+    return m_aborts;
+}
+
 std::uint8_t VirtualController::dfuState() const {
     std::lock_guard lock(m_lock);
     return m_dfu.state();
 }
 
-void VirtualController::settle() { m_delayed.drain(); }
+void VirtualController::settle() {
+    m_delayed.drain();
+}
 
 } // namespace Lumo::Lhl2

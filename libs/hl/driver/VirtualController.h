@@ -36,7 +36,8 @@ public:
     VirtualController& operator=(const VirtualController&) = delete;
 
     void setBusListener(BusListener listener);
-    // Puts it on the bus (in its start mode) / takes it off for good.
+    // Puts it on the bus (in its start mode) / takes it off for good: no
+    // reboot or re-enumeration under way brings it back, until plug().
     void plug();
     void unplug();
 
@@ -74,6 +75,7 @@ public:
     std::vector<std::pair<std::uint16_t, std::uint16_t>> downloadLog() const;
     std::uint32_t detachRequests() const;
     std::uint32_t resetRequests() const;
+    std::uint32_t abortRequests() const;
     std::uint8_t dfuState() const;
     // Waits until no delayed event (leaving, arriving) is due.
     void settle();
@@ -83,6 +85,12 @@ public:
 private:
     // What a request makes the device do once it has answered.
     enum eAfter { eStay, eDetachIntoDfu, eLeaveForGood, eRebootIntoApplication, eUnplug };
+
+    // After a DETACH without bitWillDetach: the reset that must come by then.
+    struct tDetachWait {
+        bool waiting = false;
+        std::chrono::steady_clock::time_point until;
+    };
 
     // The request handlers run under the state lock.
     Result standardRequest(const UsbSetupPacket& setup, std::uint8_t* in, std::uint32_t& bytes);
@@ -105,11 +113,14 @@ private:
     std::recursive_mutex m_listenerLock;
     BusListener m_listener;
     bool m_present = false;
+    bool m_unplugged = false;
+    tDetachWait m_detachWait;
     std::uint32_t m_attachment = 0;
     eMode m_mode = eRuntime;
     std::uint16_t m_runningRelease;
     std::uint32_t m_detaches = 0;
     std::uint32_t m_resets = 0;
+    std::uint32_t m_aborts = 0;
     VirtualDfuFunction m_dfu;
     DelayedCalls m_delayed;
 };

@@ -12,12 +12,13 @@
 namespace Lumo::Lhl2 {
 
 struct VirtualControllerFaults {
-    bool refuseDetach = false;        // DETACH is stalled
-    bool noReappearance = false;      // after DETACH it never comes back in DFU mode
+    bool refuseDetach = false;                       // DETACH is stalled
+    bool noReappearance = false;                     // after DETACH it never comes back in DFU mode
     std::optional<std::uint32_t> errorStatusAtBlock; // GET_STATUS after block k: dfuERROR
     std::uint8_t errorStatus = Dfu::kErrWrite;       // ... with this status
     std::optional<std::uint32_t> pendingAtBlock;     // DNLOAD k never completes (until cancelled)
-    std::optional<std::uint32_t> disconnectAtBlock;  // unplugged during DNLOAD k
+    std::optional<std::uint32_t> disconnectAtBlock;  // unplugged during DNLOAD k (k = the number
+                                                     // of data blocks: the zero-length one)
     bool stuckInManifest = false;     // stays in dfuMANIFEST (tolerant) / never reboots
     bool manifestSyncForever = false; // tolerant: keeps going back to dfuMANIFEST-SYNC
     bool stuckBusy = false;           // stays in dfuDNBUSY after the first block
@@ -29,8 +30,11 @@ struct VirtualControllerFaults {
 struct VirtualControllerSettings {
     std::uint16_t vendorId = Config::kControllerVendorId;
     std::uint16_t productId = Config::kControllerProductId; // normal mode; DFU mode is + 2
-    std::uint16_t releaseNumber = 0x0026;     // of the firmware it runs at start
+    std::uint16_t releaseNumber = 0x0026;                   // of the firmware it runs at start
     std::uint16_t bootLoaderRelease = 0x0000; // bcdDevice in DFU mode: no firmware to report
+    // What it reports after running an image without the information block
+    // that carries a release (the controller's own firmware).
+    std::uint16_t foreignImageRelease = 0x0027;
     std::string manufacturer = "Lumo Works";
     std::string product = "VELTRO Q4";
     std::string serialNumber = "VQ4-0001234";
@@ -38,7 +42,14 @@ struct VirtualControllerSettings {
     bool startInDfuMode = false;
     bool hasHidInterface = true;
 
+    // Without kWillDetach, DETACH leaves it waiting (appDETACH) for the
+    // host's USB reset, which must come within detachTimeout ms; after that
+    // it goes back to appIDLE and a reset merely restarts the application.
     std::uint8_t attributes = Dfu::kCanDownload | Dfu::kWillDetach; // | kManifestationTolerant
+    // Not manifestation tolerant: after manifesting it reboots by itself
+    // (false), or waits in dfuMANIFEST-WAIT-RESET for the host's USB reset
+    // (true).
+    bool manifestWaitsForReset = false;
     std::uint16_t detachTimeout = 1000;
     std::uint16_t runtimeTransferSize = 1024;
     std::uint16_t dfuTransferSize = 1024; // 0 and 8192 are faults the host must refuse
@@ -50,7 +61,7 @@ struct VirtualControllerSettings {
     // (the vector table and information block are still checked).
     bool checkImageCrc = true;
 
-    std::chrono::milliseconds detachDelay{20};         // DETACH until it leaves the bus
+    std::chrono::milliseconds detachDelay{20};          // DETACH until it leaves the bus
     std::chrono::milliseconds reenumerationDelay{1000}; // off the bus until back in DFU mode
     std::chrono::milliseconds rebootDelay{1500};        // reboot until back in runtime mode
     std::chrono::milliseconds requestLatency{0};        // 0: requests complete at once

@@ -21,14 +21,15 @@ void VirtualDfuFunction::fail(std::uint8_t status) {
 }
 
 VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& setup,
-                                                         const std::uint8_t* out,
-                                                         std::uint8_t* in, std::uint32_t& bytes,
-                                                         eEffect& effect) {
+                                                         const std::uint8_t* out, std::uint8_t* in,
+                                                         std::uint32_t& bytes, eEffect& effect) {
     bytes = 0;
     effect = eNoEffect;
     switch (setup.bRequest) {
-    case Dfu::kDnload: return download(setup, out);
-    case Dfu::kGetStatus: return getStatus(in, bytes, effect);
+    case Dfu::kDnload:
+        return download(setup, out);
+    case Dfu::kGetStatus:
+        return getStatus(in, bytes, effect);
     case Dfu::kGetState:
         if (m_settings.faults.getStateFails || setup.wLength < 1)
             return eStall;
@@ -48,7 +49,9 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& s
         }
         fail(Dfu::kErrStalledPkt);
         return eStall;
-    default: fail(Dfu::kErrStalledPkt); return eStall;
+    default:
+        fail(Dfu::kErrStalledPkt);
+        return eStall;
     }
 }
 
@@ -62,6 +65,8 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
         return eStall;
     }
     if (setup.wLength == 0) {
+        if (!idle && faults.disconnectAtBlock && *faults.disconnectAtBlock == m_blocks)
+            return eDisconnect;
         // End of data: only after at least one block, with the number of the
         // last block or the next one.
         std::uint16_t last = std::uint16_t(m_expectedBlock - 1);
@@ -106,7 +111,8 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
 }
 
 void VirtualDfuFunction::finishManifestation() {
-    auto image = FirmwareImageLayout::validate({m_flash.data(), m_written}, m_settings.checkImageCrc);
+    auto image =
+        FirmwareImageLayout::validate({m_flash.data(), m_written}, m_settings.checkImageCrc);
     m_downloading = false;
     if (!image) {
         fail(Dfu::kErrFirmware);
@@ -136,7 +142,7 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::getStatus(std::uint8_t* in, std
     case Dfu::kManifestSync:
         m_state = Dfu::kManifest;
         poll = m_settings.pollTimeoutMs;
-        if (!tolerant && !m_settings.faults.stuckInManifest) {
+        if (!tolerant && !m_settings.faults.stuckInManifest && !m_settings.manifestWaitsForReset) {
             // Manifests, then reboots by itself (the host never sees the end).
             finishManifestation();
             if (m_state == Dfu::kDfuIdle) {
@@ -148,16 +154,21 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::getStatus(std::uint8_t* in, std
     case Dfu::kManifest:
         if (tolerant && m_settings.faults.manifestSyncForever) {
             m_state = Dfu::kManifestSync;
-        } else if (!tolerant || m_settings.faults.stuckInManifest) {
+        } else if (m_settings.faults.stuckInManifest ||
+                   (!tolerant && !m_settings.manifestWaitsForReset)) {
             poll = m_settings.pollTimeoutMs;
         } else if (m_manifestLeft > 0) {
             --m_manifestLeft;
             poll = m_settings.pollTimeoutMs;
         } else {
             finishManifestation();
+            // A controller that is not tolerant then waits for the host's reset.
+            if (!tolerant && m_state == Dfu::kDfuIdle)
+                m_state = Dfu::kManifestWaitReset;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     in[0] = m_status;
     in[1] = std::uint8_t(poll);

@@ -1,15 +1,16 @@
 #include "hl/driver/VirtualDriver.h"
 
+#include "gp/DeviceInterfacePath.h"
 #include "gp/ErrorCodes.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverEvents.h"
 #include "hl/driver/VirtualDriverHandle.h"
 
-#include <cstdio>
-
 namespace Lumo::Lhl2 {
 
-VirtualDriver::~VirtualDriver() { detachAll(); }
+VirtualDriver::~VirtualDriver() {
+    detachAll();
+}
 
 std::string VirtualDriver::pathOf(const VirtualController& c, const GP::Guid& interfaceClass) {
     return pathOf(c, c.snapshot(), interfaceClass);
@@ -18,14 +19,9 @@ std::string VirtualDriver::pathOf(const VirtualController& c, const GP::Guid& in
 std::string VirtualDriver::pathOf(const VirtualController& c,
                                   const VirtualController::tSnapshot& looks,
                                   const GP::Guid& interfaceClass) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%s#vid_%04x&pid_%04x&rev_%04x#", kName,
-                  c.settings().vendorId, looks.productId, looks.releaseNumber);
-    std::string path = head + c.settings().location + "#" + interfaceClass.toString();
-    for (char& ch : path)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    return path;
+    return GP::DeviceInterfacePath::make(
+        kName, {c.settings().vendorId, looks.productId, looks.releaseNumber}, c.settings().location,
+        interfaceClass);
 }
 
 std::vector<GP::Guid> VirtualDriver::classesOf(const VirtualController& c) {

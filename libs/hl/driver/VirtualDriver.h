@@ -23,6 +23,7 @@ public:
     void detachAll();
 
     std::string name() const override { return kName; }
+    bool isVirtual() const override { return true; }
     std::vector<std::string> interfacePaths(const GP::Guid& interfaceClass) override;
     std::unique_ptr<DriverHandle> open(const std::string& path, std::uint32_t& error) override;
 

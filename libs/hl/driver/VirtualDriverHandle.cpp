@@ -55,12 +55,14 @@ std::uint32_t VirtualDriverHandle::carryOut(IoRequest& request, std::uint32_t& b
     bytes = 0;
     UsbAction action = IoControlTranslator::translate(request, m_dfu);
     switch (action.kind) {
-    case UsbAction::eRefuse: return action.refuseError;
+    case UsbAction::eRefuse:
+        return action.refuseError;
     case UsbAction::eDfuInfo:
         if (!stillAttached())
             return Err::kDeviceNotConnected;
         return IoControlTranslator::answerDfuInfo(request, m_dfu, bytes);
-    case UsbAction::ePortReset: return m_controller->portReset(m_attachment);
+    case UsbAction::ePortReset:
+        return m_controller->portReset(m_attachment);
     case UsbAction::eControl:
         return m_controller->controlTransfer(m_attachment, action.setup, action.outData,
                                              action.inData, bytes);
@@ -97,9 +99,9 @@ std::uint32_t VirtualDriverHandle::submit(IoRequest& request) {
     return error;
 }
 
-bool VirtualDriverHandle::cancel(IoRequest& request) {
+std::uint32_t VirtualDriverHandle::cancel(IoRequest& request) {
     m_pending->finishAny(&request, Err::kOperationAborted);
-    return true;
+    return Err::kSuccess;
 }
 
 std::uint32_t VirtualDriverHandle::hidAttributes(HidAttributes& attributes) {

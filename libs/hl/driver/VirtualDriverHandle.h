@@ -18,7 +18,7 @@ public:
     ~VirtualDriverHandle() override;
 
     std::uint32_t submit(IoRequest& request) override;
-    bool cancel(IoRequest& request) override;
+    std::uint32_t cancel(IoRequest& request) override;
     std::uint32_t hidAttributes(HidAttributes& attributes) override;
     std::uint32_t hidString(eHidString which, std::u16string& text) override;
 

@@ -93,8 +93,8 @@ inline void checkDownload(DriverHandle& h, const std::vector<std::uint8_t>& imag
         ASSERT_EQ(s.bState, 5) << "dfuDNLOAD-IDLE after block " << number;
     }
     auto end = dnloadBlock(number, nullptr, 0);
-    ASSERT_EQ(request(h, IoControl::kDfuDownload, end.data(), std::uint32_t(end.size()), nullptr, 0),
-              0u);
+    ASSERT_EQ(
+        request(h, IoControl::kDfuDownload, end.data(), std::uint32_t(end.size()), nullptr, 0), 0u);
     std::uint8_t state = 0;
     ASSERT_EQ(request(h, IoControl::kDfuGetState, nullptr, 0, &state, 1), 0u);
     EXPECT_EQ(state, 6) << "dfuMANIFEST-SYNC after the zero-length block";
@@ -105,16 +105,17 @@ inline void checkDownload(DriverHandle& h, const std::vector<std::uint8_t>& imag
 inline void checkBlockNumberIsChecked(DriverHandle& h) {
     std::uint8_t data[16] = {1, 2, 3};
     auto block = dnloadBlock(1, data, sizeof data);
-    EXPECT_NE(request(h, IoControl::kDfuDownload, block.data(), std::uint32_t(block.size()),
-                      nullptr, 0),
-              0u);
+    EXPECT_NE(
+        request(h, IoControl::kDfuDownload, block.data(), std::uint32_t(block.size()), nullptr, 0),
+        0u);
     Status s = getStatus(h);
     EXPECT_EQ(s.bState, 10);
     EXPECT_EQ(s.bStatus, 0x0F);
 }
 
 // On a controller that leaves its first DNLOAD pending: the request stays
-// pending until it is cancelled, and then ends with 995.
+// pending until it is cancelled, and has ended with 995 when the cancel
+// returns.
 inline void checkPendingRequestEndsWhenCancelled(DriverHandle& h) {
     std::uint8_t data[8] = {};
     auto block = dnloadBlock(0, data, 8);
@@ -125,8 +126,8 @@ inline void checkPendingRequestEndsWhenCancelled(DriverHandle& h) {
     r.reset();
     ASSERT_EQ(h.submit(r), GP::Err::kIoPending);
     EXPECT_FALSE(r.completion().waitFor(std::chrono::milliseconds(20)));
-    EXPECT_TRUE(h.cancel(r));
-    r.completion().wait();
+    EXPECT_EQ(h.cancel(r), 0u);
+    EXPECT_TRUE(r.isComplete());
     EXPECT_EQ(r.error(), GP::Err::kOperationAborted);
 }
 

@@ -4,8 +4,10 @@
 #include "hl/driver/LibusbDriver.h"
 #include "DriverRequestChecks.h"
 #include "UsbfsBridge.h"
+#include "gp/DeviceNotificationHelper.h"
 #include "gp/TimeScale.h"
 #include "hl/InterfaceClasses.h"
+#include "hl/driver/AbandonedObjects.h"
 #include "hl/driver/DriverEvents.h"
 #include "hl/driver/DriverRegistry.h"
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace Lumo::Lhl2;
 using namespace Lumo::Lhl2::Testing;
@@ -322,6 +325,8 @@ TEST_F(LibusbDriverTest, KernelDriverIsDetachedOnlyWhereOneIsBound) {
 
 TEST_F(LibusbDriverTest, HotplugArrivalsAndRemovalsReachTheNotificationEntry) {
     ASSERT_TRUE(m_driver->hasHotplug());
+    EXPECT_TRUE(Lumo::GP::DeviceNotificationHelper::instance().usbDeviceEventsClaimed())
+        << "the system's own USB device events are left out, so arrivals come once";
     std::mutex lock;
     std::vector<std::tuple<bool, Guid, std::string>> events;
     DriverEvents::setObserver([&](bool arrival, const Guid& g, const std::string& path) {
@@ -370,4 +375,34 @@ TEST_F(LibusbDriverTest, PendingRequestEndsWhenTheDeviceLeaves) {
     bridge().settle();
     ASSERT_TRUE(r.completion().waitFor(std::chrono::seconds(5)));
     EXPECT_EQ(r.error(), Err::kDeviceNotConnected);
+}
+
+// A transfer the system never gives back, even once cancelled: the request
+// ends at the cancel, and closing the handle returns after its limit instead
+// of hanging; the handle is kept open, out of harm's way.
+TEST_F(LibusbDriverTest, CloseNeverHangsOnATransferThatNeverEnds) {
+    VirtualControllerSettings s = dfuMode();
+    s.faults.pendingAtBlock = 0;
+    auto h = openDfu(*plug(s));
+    bridge().keepDiscardedUrbs();
+    std::uint8_t data[8] = {};
+    auto block = dnloadBlock(0, data, 8);
+    IoRequest r;
+    r.code = IoControl::kDfuDownload;
+    r.input = block.data();
+    r.inputSize = 8196;
+    r.reset();
+    ASSERT_EQ(h->submit(r), Err::kIoPending);
+    EXPECT_EQ(h->cancel(r), 0u);
+    EXPECT_TRUE(r.isComplete()) << "ended at the cancel";
+    EXPECT_EQ(r.error(), Err::kOperationAborted);
+    const std::size_t kept = AbandonedObjects::count();
+    h.reset();
+    EXPECT_EQ(AbandonedObjects::count(), kept + 1);
+    // The kept handle's libusb session goes on asking the device about the
+    // transfer; the fake device must outlive it, as a real one would.
+    AbandonedObjects::keep(std::move(m_bridges.back()));
+    m_bridges.pop_back();
+    [[maybe_unused]] static UMockdevTestbed* keptTestbed = nullptr;
+    keptTestbed = std::exchange(m_testbed, nullptr);
 }

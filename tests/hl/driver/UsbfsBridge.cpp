@@ -1,5 +1,7 @@
 #include "UsbfsBridge.h"
 
+#include "SerialIoctl.h"
+
 #include "gp/ErrorCodes.h"
 
 #include <algorithm>
@@ -15,9 +17,12 @@ namespace {
 namespace Err = GP::Err;
 constexpr unsigned kBus = 1;
 
-// The testbed is not thread-safe, and every bridge changes it from its own
-// thread.
-std::mutex g_testbedLock;
+// The testbed is not thread-safe, every bridge changes it from its own
+// thread, and a change must not meet an ioctl in flight: the lock that
+// serialises the process's ioctls guards the testbed too.
+std::recursive_mutex& testbedLock() {
+    return serialIoctlLock();
+}
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
     std::string text;
@@ -48,6 +53,7 @@ UsbfsBridge::UsbfsBridge(UMockdevTestbed* testbed, std::shared_ptr<VirtualContro
     : m_testbed(testbed), m_controller(std::move(controller)), m_port(port),
       m_handler(umockdev_ioctl_base_new()), m_deviceNumber(port * 10) {
     g_signal_connect(m_handler, "handle-ioctl", G_CALLBACK(&UsbfsBridge::onIoctl), this);
+    g_signal_connect(m_handler, "client-vanished", G_CALLBACK(&UsbfsBridge::onClosed), this);
     m_controller->setBusListener([this](VirtualController&, bool arrived) {
         m_bus.post(std::chrono::nanoseconds(0), [this, arrived] { onBus(arrived); });
     });
@@ -59,7 +65,7 @@ UsbfsBridge::~UsbfsBridge() {
     m_controller->setBusListener(nullptr);
     m_bus.drain();
     disappear();
-    std::lock_guard testbed(g_testbedLock);
+    std::lock_guard testbed(testbedLock());
     for (auto& [node, attachment] : m_attachments)
         umockdev_testbed_detach_ioctl(m_testbed, node.c_str(), nullptr);
     for (auto* list : {&m_inFlight, &m_done})
@@ -87,7 +93,7 @@ void UsbfsBridge::appear() {
     }
     std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", kBus, number);
     std::snprintf(devnum, sizeof devnum, "%03u", number);
-    std::lock_guard testbed(g_testbedLock);
+    std::lock_guard testbed(testbedLock());
     umockdev_testbed_attach_ioctl(m_testbed, node, m_handler, nullptr);
 
     std::string name = std::to_string(kBus) + "-" + std::to_string(m_port);
@@ -128,7 +134,7 @@ void UsbfsBridge::disappear() {
     m_node.clear();
     m_claimed.clear(); // claims end with the device
     lock.unlock();
-    std::lock_guard testbed(g_testbedLock);
+    std::lock_guard testbed(testbedLock());
     umockdev_testbed_uevent(m_testbed, sysPath.c_str(), "remove");
     umockdev_testbed_remove_device(m_testbed, sysPath.c_str());
 }
@@ -141,6 +147,25 @@ void UsbfsBridge::settle() {
 gboolean UsbfsBridge::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
     static_cast<UsbfsBridge*>(self)->handle(client);
     return TRUE;
+}
+
+void UsbfsBridge::onClosed(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    static_cast<UsbfsBridge*>(self)->forget(client);
+}
+
+// A closed file's URBs go with it (the kernel kills them on release).
+void UsbfsBridge::forget(UMockdevIoctlClient* file) {
+    std::lock_guard lock(m_lock);
+    for (auto* list : {&m_inFlight, &m_done}) {
+        for (auto it = list->begin(); it != list->end();) {
+            if (it->file != file) {
+                ++it;
+                continue;
+            }
+            g_object_unref(it->data);
+            it = list->erase(it);
+        }
+    }
 }
 
 void UsbfsBridge::handle(UMockdevIoctlClient* client) {
@@ -164,7 +189,7 @@ void UsbfsBridge::handle(UMockdevIoctlClient* client) {
     }
     case USBDEVFS_REAPURB:
     case USBDEVFS_REAPURBNDELAY:
-        return reapUrb(client, node, present);
+        return reapUrb(client, present);
     case USBDEVFS_DISCARDURB:
         return discardUrb(client);
     default:
@@ -214,18 +239,18 @@ void UsbfsBridge::submitUrb(UMockdevIoctlClient* client, std::uint32_t attachmen
     urb->status = urbStatus(result);
     {
         std::lock_guard lock(m_lock);
-        tUrb entry{urbData, umockdev_ioctl_client_get_devnode(client)};
+        tUrb entry{urbData, umockdev_ioctl_client_get_devnode(client), client};
         (result == Err::kIoPending ? m_inFlight : m_done).push_back(entry);
     }
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 
-void UsbfsBridge::reapUrb(UMockdevIoctlClient* client, const std::string& node, bool present) {
+void UsbfsBridge::reapUrb(UMockdevIoctlClient* client, bool present) {
     UMockdevIoctlData* urbData = nullptr;
     {
         std::lock_guard lock(m_lock);
         auto it = std::find_if(m_done.begin(), m_done.end(),
-                               [&](const tUrb& u) { return u.node == node; });
+                               [&](const tUrb& u) { return u.file == client; });
         if (it != m_done.end()) {
             urbData = it->data;
             m_done.erase(it);
@@ -246,10 +271,13 @@ void UsbfsBridge::discardUrb(UMockdevIoctlClient* client) {
     gulong address = 0;
     std::memcpy(&address, arg->data, sizeof address);
     std::lock_guard lock(m_lock);
-    auto it = std::find_if(m_inFlight.begin(), m_inFlight.end(),
-                           [&](const tUrb& u) { return u.data->client_addr == address; });
+    auto it = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const tUrb& u) {
+        return u.file == client && u.data->client_addr == address;
+    });
     if (it == m_inFlight.end())
         return umockdev_ioctl_client_complete(client, -1, EINVAL);
+    if (m_keepDiscarded)
+        return umockdev_ioctl_client_complete(client, 0, 0);
     reinterpret_cast<usbdevfs_urb*>(it->data->data)->status = -ENOENT;
     m_done.push_back(*it);
     m_inFlight.erase(it);
@@ -314,6 +342,11 @@ void UsbfsBridge::driverIoctl(UMockdevIoctlClient* client) {
         return umockdev_ioctl_client_complete(client, 0, 0);
     }
     umockdev_ioctl_client_complete(client, -1, ENOTTY);
+}
+
+void UsbfsBridge::keepDiscardedUrbs() {
+    std::lock_guard lock(m_lock);
+    m_keepDiscarded = true;
 }
 
 void UsbfsBridge::bindKernelDriver(unsigned interfaceNumber, const std::string& name) {

@@ -39,17 +39,25 @@ public:
 
     // Waits until the testbed shows the controller's latest bus change.
     void settle();
+    // From now on a discarded URB is never given back, as by a device or
+    // kernel that loses it: only its owner's own limits end the wait.
+    void keepDiscardedUrbs();
 
 private:
+    // A URB belongs to the open file it was submitted on, as in the kernel:
+    // only that file reaps or discards it.
     struct tUrb {
         UMockdevIoctlData* data;
         std::string node;
+        UMockdevIoctlClient* file;
     };
 
     static gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
+    static void onClosed(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
+    void forget(UMockdevIoctlClient* file);
     void handle(UMockdevIoctlClient* client);
     void submitUrb(UMockdevIoctlClient* client, std::uint32_t attachment);
-    void reapUrb(UMockdevIoctlClient* client, const std::string& node, bool present);
+    void reapUrb(UMockdevIoctlClient* client, bool present);
     void discardUrb(UMockdevIoctlClient* client);
     void claim(UMockdevIoctlClient* client, bool claiming);
     void getDriver(UMockdevIoctlClient* client);
@@ -76,6 +84,7 @@ private:
     std::vector<unsigned> m_claimed;
     unsigned m_claims = 0;
     unsigned m_disconnects = 0;
+    bool m_keepDiscarded = false;
 
     // Applies bus changes to the testbed in order, off the ioctl thread.
     DelayedCalls m_bus;

@@ -2,6 +2,7 @@
 #include "DriverRequestChecks.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverEvents.h"
+#include "hl/driver/VirtualDriverHandle.h"
 
 #include <mutex>
 
@@ -195,4 +196,67 @@ TEST_F(VirtualControllerTest, ArrivalsAndRemovalsAreRaisedForEachInterfaceClass)
     EXPECT_FALSE(events[5].first);
     EXPECT_EQ(events[1].second, paths[0]);
     EXPECT_TRUE(m_driver->interfacePaths(InterfaceClasses::controllerDfu()).empty());
+}
+
+// Without bitWillDetach the controller waits after DETACH for the host's USB
+// reset: only a reset within wDetachTimeOut starts the boot loader.
+TEST_F(VirtualControllerTest, ControllerWithoutWillDetachWaitsForTheHostsReset) {
+    for (bool inTime : {true, false}) {
+        VirtualControllerSettings s;
+        s.attributes &= std::uint8_t(~Dfu::kWillDetach);
+        s.detachTimeout = 1000;
+        s.location = inTime ? "in-time" : "late";
+        auto c = plug(s);
+        auto h = openDfu(*c);
+        ASSERT_EQ(request(*h, IoControl::kDfuDetach, nullptr, 0, nullptr, 0), 0u);
+        c->settle();
+        EXPECT_TRUE(c->isPresent() && c->mode() == VirtualController::eRuntime)
+            << "still attached after DETACH";
+        if (!inTime)
+            Lumo::GP::TimeScale::sleep(std::chrono::milliseconds(1500));
+        EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
+        auto expected = inTime ? VirtualController::eDfuMode : VirtualController::eRuntime;
+        ASSERT_TRUE(waitFor(*c, expected)) << s.location;
+        EXPECT_EQ(c->attachment(), 2u) << "it re-enumerated either way";
+    }
+}
+
+// A controller that is not manifestation tolerant may wait in
+// dfuMANIFEST-WAIT-RESET instead of rebooting by itself; the host's reset then
+// starts the new firmware.
+TEST_F(VirtualControllerTest, ControllerWaitingInManifestWaitResetBootsOnReset) {
+    VirtualControllerSettings s;
+    s.startInDfuMode = true;
+    s.manifestWaitsForReset = true;
+    auto c = plug(s);
+    auto image = FirmwareImageLayout::makeImage(3000, 0x0027);
+    auto h = openDfu(*c);
+    ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
+    EXPECT_EQ(getStatus(*h).bState, 7);
+    EXPECT_EQ(getStatus(*h).bState, 7);
+    EXPECT_EQ(getStatus(*h).bState, 8) << "dfuMANIFEST-WAIT-RESET";
+    c->settle();
+    EXPECT_TRUE(c->isPresent()) << "it does not reboot by itself";
+    EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
+    ASSERT_TRUE(waitFor(*c, VirtualController::eRuntime));
+    EXPECT_EQ(c->releaseNumber(), 0x0027);
+}
+
+// unplug() is final even when it comes while the controller is between
+// leaving the bus and coming back (from the reboot's own delayed call).
+TEST_F(VirtualControllerTest, UnplugDuringAReEnumerationIsForGood) {
+    VirtualControllerSettings s;
+    auto c = plug(s);
+    m_driver->detachAll(); // the listener below replaces the driver's
+    c->setBusListener([](VirtualController& self, bool arrived) {
+        if (!arrived)
+            self.unplug();
+    });
+    VirtualDriverHandle h(c, c->attachment());
+    ASSERT_EQ(request(h, IoControl::kDfuDetach, nullptr, 0, nullptr, 0), 0u);
+    c->settle();
+    Lumo::GP::TimeScale::sleep(s.reenumerationDelay * 2);
+    c->settle();
+    EXPECT_FALSE(c->isPresent());
+    c->setBusListener(nullptr);
 }
