@@ -1,9 +1,10 @@
 #include "VQ4UpdaterUpgradeLogic.h"
 
-#include "FirmwareImage.h"
 #include "gp/TimeScale.h"
+#include "gp/Trace.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/USBDeviceFactory.h"
+#include "hl/driver/DriverRegistry.h"
 
 #include <cstdio>
 #include <system_error>
@@ -12,7 +13,23 @@ namespace Lumo {
 
 using namespace Lhl2;
 
-VQ4UpdaterUpgradeLogic::VQ4UpdaterUpgradeLogic() = default;
+namespace {
+
+// Clears the worker flag when the worker ends, however it ends (an
+// interruption leaves through an exception).
+class tWorkerFlag {
+public:
+    explicit tWorkerFlag(std::atomic<bool>& flag) : m_flag(flag) {}
+    ~tWorkerFlag() { clear(); }
+    void clear() { m_flag.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+} // namespace
+
+VQ4UpdaterUpgradeLogic::VQ4UpdaterUpgradeLogic(const FirmwareImage& image) : m_image(image) {}
 
 VQ4UpdaterUpgradeLogic::~VQ4UpdaterUpgradeLogic() {
     if (m_worker.joinable()) {
@@ -38,30 +55,40 @@ USBDeviceFilter VQ4UpdaterUpgradeLogic::controllerFilter() {
 }
 
 bool VQ4UpdaterUpgradeLogic::scanForDevice() {
+    if (workerActive())
+        return false;
     USBDeviceFactory factory;
     factory.setCallbacks(
         [this](const USBDeviceOSHandle& h, const USBDeviceFilter& f) { onDeviceFound(h, f); },
         nullptr);
     USBDeviceFilter filter = controllerFilter();
     factory.enumerate(filter, false);
+    std::string failure = factory.failure();
     if (!m_device.isOpen()) {
         filter.productId = std::uint16_t(filter.productId + 2);
         factory.enumerate(filter, false);
+        if (failure.empty())
+            failure = factory.failure();
     }
     factory.reset();
+    m_scanFailure = m_device.isOpen() ? std::string() : failure;
     return m_device.isOpen();
 }
 
 void VQ4UpdaterUpgradeLogic::onDeviceFound(const USBDeviceOSHandle& handle,
                                            const USBDeviceFilter&) {
     DFUDevice probe;
-    if (probe.open(handle) && probe.dfuMode() != 0)
+    if (probe.open(handle) && probe.dfuMode() != DFUDevice::eModeNone)
         m_device.open(handle);
 }
 
 void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& installedRevision,
                                            std::string& newestRevision, bool& updateAvailable) {
-    newestRevision = revisionText(kNewestRelease);
+    newestRevision = revisionText(newestRelease());
+    if (workerActive()) {
+        updateAvailable = false;
+        return;
+    }
     if (!m_device.isOpen()) {
         info.releaseNumber = 0;
         updateAvailable = false;
@@ -69,23 +96,35 @@ void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& ins
     }
     info = m_device.identity();
     installedRevision = revisionText(info.releaseNumber);
-    updateAvailable = info.releaseNumber < kNewestRelease;
+    updateAvailable = info.releaseNumber < newestRelease();
+}
+
+bool VQ4UpdaterUpgradeLogic::imageRefused() const {
+    return !workerActive() && m_image.isTestImage() && m_device.isOpen() &&
+           !DriverRegistry::instance().isVirtual(m_device.path());
+}
+
+bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
+    return m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu &&
+           m_device.transferSize() != 0 && !imageRefused();
 }
 
 bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
-    if (!m_device.isOpen())
+    if (workerActive() || !m_device.isOpen() || imageRefused())
         return false;
-    if (m_device.dfuMode() == 2)
+    if (m_device.dfuMode() == DFUDevice::eModeDfu)
         return true;
     if (!m_device.detach() || !m_device.waitForDfuDevice())
         return false;
-    return m_device.transferSize() != 0;
+    return dfuModeReady();
 }
 
 bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
-    if (m_device.isOpen() && m_device.dfuMode() == 2)
-        return true;
-    return m_device.waitForDfuDevice() && m_device.transferSize() != 0;
+    if (workerActive())
+        return false;
+    if (m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu)
+        return !imageRefused();
+    return m_device.waitForDfuDevice() && dfuModeReady();
 }
 
 bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
@@ -93,32 +132,74 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     // last one still runs, nothing new starts (and its result is untouched).
     if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
         return false;
-    if (!m_device.isOpen() || m_device.dfuMode() != 2) {
+    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused()) {
         result.store(kNotStarted, std::memory_order_release);
         return false;
     }
     result.store(kRunning, std::memory_order_release);
-    m_worker = boost::thread([this, &result] { runUpdate(result); });
+    m_workerActive.store(true, std::memory_order_release);
+    try {
+        m_worker = boost::thread([this, &result] { runUpdate(result); });
+    } catch (...) {
+        m_workerActive.store(false, std::memory_order_release);
+        throw;
+    }
     return true;
 }
 
+std::int32_t VQ4UpdaterUpgradeLogic::downloadImage() {
+    DFUDevice::tStatus status;
+    auto image = m_image.bytes();
+    if (m_device.download(image.data(), std::uint32_t(image.size()), status))
+        return kSucceeded;
+    LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+               "%s: download failed (bStatus %d, bState %d, %u bytes acknowledged)\n",
+               "VQ4UpdaterUpgradeLogic", status.bStatus, status.bState, m_device.confirmedBytes());
+    m_device.abort();
+    return kFailed;
+}
+
+// Whether the controller (same serial number) is back in runtime mode with
+// the image's release. A probe of its own keeps the logic's device closed.
+bool VQ4UpdaterUpgradeLogic::runsNewestAfterReboot() {
+    const std::string serial = m_device.identity().serialNumber;
+    bool found = false;
+    USBDeviceFactory factory;
+    factory.setCallbacks(
+        [&](const USBDeviceOSHandle& h, const USBDeviceFilter&) {
+            DFUDevice probe;
+            found = found || (probe.open(h) && probe.identity().serialNumber == serial &&
+                              probe.identity().releaseNumber == newestRelease());
+        },
+        nullptr);
+    for (int i = 0; i < kConfirmChecks && !found; ++i) {
+        if (i > 0)
+            GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(1000));
+        factory.enumerate(controllerFilter(), false);
+        factory.reset();
+    }
+    return found;
+}
+
 void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
-    if (!m_device.isOpen() || m_device.dfuMode() != 2) {
+    tWorkerFlag flag(m_workerActive);
+    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu) {
+        flag.clear();
         result.store(kNotStarted, std::memory_order_release);
         return;
     }
-    auto image = FirmwareImage::bytes();
-    DFUDevice::tStatus status;
-    std::int32_t outcome = kSucceeded;
-    if (!m_device.download(image.data(), std::uint32_t(image.size()), status)) {
-        m_device.abort();
-        outcome = kFailed;
-    }
+    std::int32_t outcome = downloadImage();
     m_device.resetDevice();
     m_device.close();
     // Lets the controller boot the new firmware; an interruption ends the
-    // worker here without a result.
+    // worker here (or in the confirmation below) without a result.
     GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(kRebootWaitMs));
+    // Every byte was taken but the end of the manifestation went wrong: the
+    // controller may well run the new firmware, and that is no failure.
+    if (outcome == kFailed && m_device.confirmedBytes() == m_image.size() &&
+        runsNewestAfterReboot())
+        outcome = kSucceeded;
+    flag.clear();
     result.store(outcome, std::memory_order_release);
 }
 

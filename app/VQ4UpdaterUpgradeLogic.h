@@ -1,9 +1,21 @@
 #pragma once
 // The one object that deals with the controller: it finds the VELTRO Q4 on
-// the bus, reports its identity and installed revision next to the newest
-// one the program carries, switches it into DFU mode, downloads the built-in
-// firmware on a worker thread and reports the outcome through an integer the
+// the bus, reports its identity and installed revision next to the newest one
+// the program carries, switches it into DFU mode, downloads the firmware
+// image on a worker thread and reports the outcome through an integer the
 // front end polls: -1 not started, 0 running, 1 success, -2 download failed.
+//
+// Threads: the operations are meant for one thread (the user interface's).
+// While the worker runs it alone uses the device: every device operation
+// (scanForDevice, enterDfuMode, findDfuDevice, startUpdate) then returns
+// false and getDeviceInfo reports only the newest revision, touching
+// nothing. isUpdateRunning, stopUpdate and confirmedBytes may be called at
+// any time.
+//
+// A test image (see FirmwareImage) is never written to a real controller:
+// enterDfuMode, findDfuDevice and startUpdate refuse it (imageRefused says
+// so) before anything is sent.
+#include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
 #include "hl/USBDeviceFilter.h"
 
@@ -24,15 +36,17 @@ class VQ4UpdaterUpgradeLogic {
 public:
     using UpdateResult = std::atomic<std::int32_t>;
     static constexpr std::int32_t kNotStarted = -1, kRunning = 0, kSucceeded = 1, kFailed = -2;
-    static constexpr std::uint16_t kNewestRelease = 0x0027;
     static constexpr std::uint32_t kJoinTimeoutMs = 500;
     static constexpr std::uint32_t kRebootWaitMs = 5000;
+    // After a manifestation that failed once every byte had been
+    // acknowledged, the controller may still have booted the new firmware:
+    // it is looked for this many times, a second apart, before -2 stands.
+    static constexpr int kConfirmChecks = 10;
 
-    VQ4UpdaterUpgradeLogic();
-    // startUpdate refuses (returns false, result untouched) while an earlier
-    // worker still runs, instead of leaving it detached on the same device.
+    explicit VQ4UpdaterUpgradeLogic(const FirmwareImage& image = FirmwareImage::builtIn());
     // Waits for a worker that still downloads (never cutting a flash write
-    // short), interrupting only its final wait.
+    // short, and every device wait is bounded), interrupting only its final
+    // wait.
     ~VQ4UpdaterUpgradeLogic();
     VQ4UpdaterUpgradeLogic(const VQ4UpdaterUpgradeLogic&) = delete;
     VQ4UpdaterUpgradeLogic& operator=(const VQ4UpdaterUpgradeLogic&) = delete;
@@ -40,6 +54,7 @@ public:
     bool scanForDevice();
     bool enterDfuMode();
     bool findDfuDevice();
+    // Also refuses (false, result untouched) while an earlier worker runs.
     bool startUpdate(UpdateResult& result);
     void getDeviceInfo(Lhl2::USBDeviceInfo& info, std::string& installedRevision,
                        std::string& newestRevision, bool& updateAvailable);
@@ -49,6 +64,14 @@ public:
 
     // Firmware bytes the controller has acknowledged in the running download.
     std::uint32_t confirmedBytes() const { return m_device.confirmedBytes(); }
+    // Why the last scan could not look at every bus (USB unavailable), or
+    // empty: "no controller" then really means none was found.
+    const std::string& scanFailure() const { return m_scanFailure; }
+    // Whether the open controller is a real one and the image a test image,
+    // which the logic never writes to it.
+    bool imageRefused() const;
+    const FirmwareImage& image() const { return m_image; }
+    std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
 
     // "%d.%d.%d" of (release >> 8, (release >> 4) & 0xF, release & 0xF).
     static std::string revisionText(std::uint16_t releaseNumber);
@@ -58,10 +81,20 @@ public:
     void runUpdate(UpdateResult& result);
 
 private:
+    bool workerActive() const { return m_workerActive.load(std::memory_order_acquire); }
+    bool scan();
+    bool dfuModeReady();
+    std::int32_t downloadImage();
+    bool runsNewestAfterReboot();
     void throwIfWorker() const;
 
+    const FirmwareImage m_image;
     Lhl2::DFUDevice m_device;
     boost::thread m_worker;
+    // From startUpdate until the worker has finished with the device; the
+    // release store at its end publishes the device's state.
+    std::atomic<bool> m_workerActive{false};
+    std::string m_scanFailure;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #include "VirtualControllerSetup.h"
 
+#include "FirmwareImage.h"
+#include "gp/TimeScale.h"
 #include "hl/driver/DriverRegistry.h"
 
 #include <cstdlib>
@@ -10,6 +12,9 @@ using Lhl2::VirtualControllerSettings;
 
 namespace {
 
+using Lhl2::Dfu::kManifestationTolerant;
+using Lhl2::Dfu::kWillDetach;
+
 bool number(const std::string& text, unsigned long limit, unsigned long& out) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
         text.size() > 9)
@@ -18,6 +23,72 @@ bool number(const std::string& text, unsigned long limit, unsigned long& out) {
     return out <= limit;
 }
 
+// One fault option: its name, the placeholder of its value (none for a
+// switch) and what it does to the settings; false for a value it refuses.
+struct tFault {
+    const char* name;
+    const char* value;
+    bool (*apply)(const std::string& value, VirtualControllerSettings& s);
+};
+
+template <typename Set> bool count(const std::string& v, unsigned long limit, Set set) {
+    unsigned long n = 0;
+    if (!number(v, limit, n))
+        return false;
+    set(n);
+    return true;
+}
+
+constexpr unsigned long kMaxCount = 100000000;
+
+const tFault kFaults[] = {
+    {"refuse-detach", nullptr, [](auto&, auto& s) { return s.faults.refuseDetach = true; }},
+    {"no-reappearance", nullptr, [](auto&, auto& s) { return s.faults.noReappearance = true; }},
+    {"no-will-detach", nullptr,
+     [](auto&, auto& s) {
+         s.attributes &= std::uint8_t(~kWillDetach);
+         return true;
+     }},
+    {"manifest-wait-reset", nullptr, [](auto&, auto& s) { return s.manifestWaitsForReset = true; }},
+    {"transfer-size", "N",
+     [](auto& v, auto& s) {
+         return count(v, 65535, [&](unsigned long n) { s.dfuTransferSize = std::uint16_t(n); });
+     }},
+    {"error-at-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.errorStatusAtBlock = n; });
+     }},
+    {"pending-at-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.pendingAtBlock = n; });
+     }},
+    {"disconnect-at-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.disconnectAtBlock = n; });
+     }},
+    {"stuck-busy", nullptr, [](auto&, auto& s) { return s.faults.stuckBusy = true; }},
+    {"stuck-in-manifest", nullptr, [](auto&, auto& s) { return s.faults.stuckInManifest = true; }},
+    {"get-state-fails", nullptr, [](auto&, auto& s) { return s.faults.getStateFails = true; }},
+    {"no-return", nullptr, [](auto&, auto& s) { return s.faults.noReturnAfterReboot = true; }},
+    {"return-revision", "X.Y.Z",
+     [](auto& v, auto& s) {
+         auto r = VirtualControllerSetup::parseRevision(v);
+         if (r)
+             s.faults.returnRevision = *r;
+         return r.has_value();
+     }},
+    {"tolerant", nullptr,
+     [](auto&, auto& s) {
+         s.attributes |= kManifestationTolerant;
+         return true;
+     }},
+    {"start-in-dfu", nullptr, [](auto&, auto& s) { return s.startInDfuMode = true; }},
+    {"poll-timeout", "MS",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.pollTimeoutMs = std::uint32_t(n); });
+     }},
+};
+
 } // namespace
 
 std::optional<std::uint16_t> VirtualControllerSetup::parseRevision(const std::string& text) {
@@ -25,57 +96,48 @@ std::optional<std::uint16_t> VirtualControllerSetup::parseRevision(const std::st
     if (b == std::string::npos)
         return std::nullopt;
     unsigned long major, minor, patch;
-    if (!number(text.substr(0, a), 255, major) || !number(text.substr(a + 1, b - a - 1), 15, minor) ||
-        !number(text.substr(b + 1), 15, patch))
+    if (!number(text.substr(0, a), 255, major) ||
+        !number(text.substr(a + 1, b - a - 1), 15, minor) || !number(text.substr(b + 1), 15, patch))
         return std::nullopt;
     return std::uint16_t(major << 8 | minor << 4 | patch);
 }
 
 std::vector<std::string> VirtualControllerSetup::faultNames() {
-    return {"refuse-detach",       "no-reappearance",    "transfer-size=N",   "error-at-block=K",
-            "pending-at-block=K",  "disconnect-at-block=K", "stuck-busy",     "stuck-in-manifest",
-            "get-state-fails",     "no-return",          "return-revision=X.Y.Z", "tolerant",
-            "start-in-dfu",        "poll-timeout=MS"};
+    std::vector<std::string> names;
+    for (const tFault& f : kFaults)
+        names.push_back(f.value ? std::string(f.name) + "=" + f.value : f.name);
+    return names;
 }
 
 bool VirtualControllerSetup::applyFault(const std::string& option, VirtualControllerSettings& s) {
     std::size_t eq = option.find('=');
     std::string name = option.substr(0, eq);
-    std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
-    auto& f = s.faults;
-    unsigned long n = 0;
-    if (value.empty()) {
-        if (name == "refuse-detach") f.refuseDetach = true;
-        else if (name == "no-reappearance") f.noReappearance = true;
-        else if (name == "stuck-busy") f.stuckBusy = true;
-        else if (name == "stuck-in-manifest") f.stuckInManifest = true;
-        else if (name == "get-state-fails") f.getStateFails = true;
-        else if (name == "no-return") f.noReturnAfterReboot = true;
-        else if (name == "tolerant") s.attributes |= Lhl2::Dfu::kManifestationTolerant;
-        else if (name == "start-in-dfu") s.startInDfuMode = true;
-        else return false;
-        return true;
+    for (const tFault& f : kFaults) {
+        if (name != f.name || (eq != std::string::npos) != (f.value != nullptr))
+            continue;
+        return f.apply(eq == std::string::npos ? std::string() : option.substr(eq + 1), s);
     }
-    if (name == "return-revision") {
-        auto r = parseRevision(value);
-        if (r)
-            f.returnRevision = *r;
-        return r.has_value();
-    }
-    if (!number(value, name == "transfer-size" ? 65535 : 100000000, n))
-        return false;
-    if (name == "transfer-size") s.dfuTransferSize = std::uint16_t(n);
-    else if (name == "error-at-block") f.errorStatusAtBlock = std::uint32_t(n);
-    else if (name == "pending-at-block") f.pendingAtBlock = std::uint32_t(n);
-    else if (name == "disconnect-at-block") f.disconnectAtBlock = std::uint32_t(n);
-    else if (name == "poll-timeout") s.pollTimeoutMs = std::uint32_t(n);
-    else return false;
-    return true;
+    return false;
 }
+
+namespace {
+
+// The simulated controller reports the built-in image's release after it
+// runs an image that carries none of its own (the controller's firmware).
+VirtualControllerSettings withImageRelease(VirtualControllerSettings s) {
+    s.foreignImageRelease = FirmwareImage::builtIn().releaseNumber();
+    return s;
+}
+
+} // namespace
 
 VirtualControllerSetup::VirtualControllerSetup(const VirtualControllerSettings& settings)
     : m_driver(std::make_shared<Lhl2::VirtualDriver>()),
-      m_controller(std::make_shared<Lhl2::VirtualController>(settings)) {
+      m_controller(std::make_shared<Lhl2::VirtualController>(withImageRelease(settings))) {
+    // Only a simulation may run its waits faster: there is no real device
+    // whose timing it could break.
+    if (auto factor = GP::TimeScale::environmentFactor())
+        GP::TimeScale::setFactor(*factor);
     Lhl2::DriverRegistry::instance().add(m_driver);
     m_driver->attach(m_controller);
     m_controller->plug();

@@ -22,7 +22,8 @@ public:
     // The fault options, for help texts.
     static std::vector<std::string> faultNames();
 
-    // Registers a virtual driver with one plugged controller.
+    // Registers a virtual driver with one plugged controller, and takes the
+    // time scale from LUMO_TIME_SCALE when it is set.
     explicit VirtualControllerSetup(const Lhl2::VirtualControllerSettings& settings);
     ~VirtualControllerSetup();
 

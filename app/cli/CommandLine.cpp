@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ExitCode.h"
+#include "FirmwareImage.h"
 #include "VirtualControllerSetup.h"
 
 #include <boost/program_options.hpp>
@@ -114,7 +115,10 @@ std::string CommandLine::helpText() {
     const auto names = VirtualControllerSetup::faultNames();
     for (std::size_t i = 0; i < names.size(); ++i)
         out << (i ? ", " : "") << names[i];
-    out << "\n\n" << ExitCode::table();
+    out << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
+        << "\n\nLUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
+           "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
+        << ExitCode::table();
     return out.str();
 }
 

@@ -1,13 +1,14 @@
 #include "CommandLineUpdater.h"
 
 #include "ExitCode.h"
-#include "FirmwareImage.h"
 #include "InterruptRequest.h"
 #include "ProgressView.h"
+#include "QuitQuestion.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
 
 #include <thread>
+#include <unistd.h>
 
 namespace Lumo::Cli {
 
@@ -15,21 +16,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kQuitQuestion =
-    "An update is currently in progress. Interrupting the update process may damage the "
-    "device.\nDo you really want to quit ?";
 constexpr int kRebootChecks = 30;
 
 } // namespace
 
-CommandLineUpdater::CommandLineUpdater(FirmwareUpdaterConfig& config,
-                                       std::function<std::uint32_t()> progress, tIo io)
-    : m_config(config), m_progress(std::move(progress)), m_io(io) {}
+CommandLineUpdater::CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config,
+                                       tIo io)
+    : m_logic(logic), m_config(config), m_io(io) {}
 
-bool CommandLineUpdater::scanAndShow() {
+// 0 when the controller is shown, else the exit code that says why not.
+int CommandLineUpdater::scanAndShow() {
     if (!m_config.scanForDevice()) {
+        if (!m_logic.scanFailure().empty()) {
+            std::fprintf(m_io.err, "USB is not available (%s).\n", m_logic.scanFailure().c_str());
+            return ExitCode::kUsbUnavailable;
+        }
         std::fprintf(m_io.err, "No %s controller found.\n", m_config.productName.c_str());
-        return false;
+        return ExitCode::kNoController;
     }
     m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
     std::fprintf(m_io.out,
@@ -37,19 +40,20 @@ bool CommandLineUpdater::scanAndShow() {
                  "Newest revision:    %s\n",
                  m_info.product.empty() ? m_config.productName.c_str() : m_info.product.c_str(),
                  m_info.serialNumber.c_str(), m_installed.c_str(), m_newest.c_str());
-    return true;
+    return 0;
 }
 
 int CommandLineUpdater::info() {
-    if (!scanAndShow())
-        return ExitCode::kNoController;
-    std::fprintf(m_io.out, "Update available:   %s\n", m_updateAvailable ? "yes" : "no");
+    if (int code = scanAndShow())
+        return code;
+    std::fprintf(m_io.out, "Update available:   %s\nFirmware image:     %s\n",
+                 m_updateAvailable ? "yes" : "no", m_logic.image().description().c_str());
     return ExitCode::kUpdated;
 }
 
-// A yes/no question on the terminal; anything but yes is no, and without a
-// terminal to ask on the answer is no.
-bool CommandLineUpdater::confirm(const char* question) {
+// The question before anything is sent: anything but yes is no, and without
+// a terminal to ask on the answer is no.
+bool CommandLineUpdater::confirmStart(const char* question) {
     std::fprintf(m_io.err, "%s [y/N] ", question);
     std::fflush(m_io.err);
     if (!m_io.inIsTerminal) {
@@ -57,9 +61,8 @@ bool CommandLineUpdater::confirm(const char* question) {
         return false;
     }
     char answer[16] = {};
-    if (!std::fgets(answer, sizeof answer, m_io.in))
-        return false;
-    return answer[0] == 'y' || answer[0] == 'Y';
+    ssize_t n = ::read(m_io.in, answer, sizeof answer - 1);
+    return n > 0 && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 int CommandLineUpdater::download() {
@@ -69,24 +72,30 @@ int CommandLineUpdater::download() {
         return ExitCode::kNoDfuMode;
     }
     InterruptRequest interrupts;
-    ProgressView view(m_io.out, m_io.outIsTerminal, std::uint32_t(FirmwareImage::kSize));
+    ProgressView view(m_io.out, m_io.outIsTerminal, std::uint32_t(m_logic.image().size()));
+    QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view, m_io.outIsTerminal);
     bool stopped = false;
     while (result.load(std::memory_order_acquire) == VQ4UpdaterUpgradeLogic::kRunning) {
-        view.show(m_progress());
+        view.show(m_logic.confirmedBytes());
         auto request = interrupts.take();
-        if (request != InterruptRequest::eNone && !stopped) {
-            view.finish();
-            if (request == InterruptRequest::eTerminate || confirm(kQuitQuestion)) {
-                // The transfer itself is never cut; only the wait after it ends.
-                m_config.stopUpdate();
-                stopped = true;
-            }
+        if (request == InterruptRequest::eTerminate && !stopped) {
+            // A stop request from a script or service manager needs no answer.
+            m_config.stopUpdate();
+            stopped = true;
+        } else if (request == InterruptRequest::eInterrupt && !stopped && !question.isAsked()) {
+            question.ask();
+        }
+        if (auto yes = question.answer(); yes && *yes && !stopped) {
+            // The transfer itself is never cut; only the wait after it ends.
+            m_config.stopUpdate();
+            stopped = true;
         }
         if (stopped && !m_config.isUpdateRunning())
             break;
         std::this_thread::sleep_for(50ms);
     }
-    view.show(m_progress());
+    view.setNote("");
+    view.show(m_logic.confirmedBytes());
     view.finish();
     std::int32_t outcome = result.load(std::memory_order_acquire);
     if (stopped && outcome == VQ4UpdaterUpgradeLogic::kRunning) {
@@ -123,16 +132,21 @@ int CommandLineUpdater::confirmRevision() {
 }
 
 int CommandLineUpdater::update(bool assumeYes) {
-    if (!scanAndShow())
-        return ExitCode::kNoController;
+    if (int code = scanAndShow())
+        return code;
     if (!m_updateAvailable) {
         std::fprintf(m_io.out, "The controller is up to date.\n");
         return ExitCode::kUpToDate;
     }
+    if (m_logic.imageRefused()) {
+        std::fprintf(m_io.err, "Not updated: this program carries %s.\n",
+                     m_logic.image().description().c_str());
+        return ExitCode::kTestImage;
+    }
     char question[128];
     std::snprintf(question, sizeof question, "Update the controller from %s to %s?",
                   m_installed.c_str(), m_newest.c_str());
-    if (!assumeYes && !confirm(question)) {
+    if (!assumeYes && !confirmStart(question)) {
         std::fprintf(m_io.err, "Not updated%s.\n", m_io.inIsTerminal ? "" : " (use --yes)");
         return ExitCode::kCancelled;
     }

@@ -1,14 +1,18 @@
 #pragma once
 // The command-line front end on the same update logic and configuration
-// record as the wizard: `info` shows the controller, `update` switches it
-// into DFU mode (or finds it already there), downloads with a progress view,
-// waits for the reboot with the same 30 one-second checks the wizard makes
-// and confirms the new revision. Returns the exit code.
+// record as the wizard: `info` shows the controller and the image the
+// program carries, `update` switches it into DFU mode (or finds it already
+// there), downloads with a progress view, waits for the reboot with the same
+// 30 one-second checks the wizard makes and confirms the new revision.
+// Returns the exit code.
 #include "FirmwareUpdaterConfig.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
+
+namespace Lumo {
+class VQ4UpdaterUpgradeLogic;
+}
 
 namespace Lumo::Cli {
 
@@ -17,25 +21,24 @@ public:
     struct tIo {
         std::FILE* out = stdout;
         std::FILE* err = stderr;
-        std::FILE* in = stdin;
+        int in = 0; // a file descriptor
         bool outIsTerminal = false;
         bool inIsTerminal = false;
     };
 
-    CommandLineUpdater(FirmwareUpdaterConfig& config, std::function<std::uint32_t()> progress,
-                       tIo io);
+    CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io);
 
     int info();
     int update(bool assumeYes);
 
 private:
-    bool scanAndShow();
-    bool confirm(const char* question);
+    int scanAndShow();
+    bool confirmStart(const char* question);
     int download();
     int confirmRevision();
 
+    VQ4UpdaterUpgradeLogic& m_logic;
     FirmwareUpdaterConfig& m_config;
-    std::function<std::uint32_t()> m_progress;
     tIo m_io;
     Lhl2::USBDeviceInfo m_info;
     std::string m_installed;

@@ -12,7 +12,9 @@ std::string table() {
            "  6  download failed\n"
            "  7  controller did not come back\n"
            "  8  controller came back with another revision\n"
-           "  9  cancelled\n";
+           "  9  cancelled\n"
+           " 10  USB is not available\n"
+           " 11  this build carries a test image, which a real controller never gets\n";
 }
 
 } // namespace Lumo::Cli::ExitCode

@@ -4,15 +4,17 @@
 
 namespace Lumo::Cli::ExitCode {
 
-inline constexpr int kUpdated = 0;       // update: done and confirmed; info: controller shown
-inline constexpr int kUsage = 2;         // bad command line
-inline constexpr int kUpToDate = 3;      // update: the controller already runs the newest revision
-inline constexpr int kNoController = 4;  // no controller found
-inline constexpr int kNoDfuMode = 5;     // it could not be switched into DFU mode
+inline constexpr int kUpdated = 0;      // update: done and confirmed; info: controller shown
+inline constexpr int kUsage = 2;        // bad command line
+inline constexpr int kUpToDate = 3;     // update: the controller already runs the newest revision
+inline constexpr int kNoController = 4; // no controller found
+inline constexpr int kNoDfuMode = 5;    // it could not be switched into DFU mode
 inline constexpr int kDownloadFailed = 6;
-inline constexpr int kNotBack = 7;       // it did not come back after the update
-inline constexpr int kWrongRevision = 8; // it came back with another revision than the newest
-inline constexpr int kCancelled = 9;     // not confirmed, or interrupted by the user
+inline constexpr int kNotBack = 7;         // it did not come back after the update
+inline constexpr int kWrongRevision = 8;   // it came back with another revision than the newest
+inline constexpr int kCancelled = 9;       // not confirmed, or interrupted by the user
+inline constexpr int kUsbUnavailable = 10; // USB could not be searched at all
+inline constexpr int kTestImage = 11;      // a test image is never written to a real controller
 
 std::string table();
 

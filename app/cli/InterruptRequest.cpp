@@ -1,19 +1,25 @@
 #include "InterruptRequest.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace Lumo::Cli {
 namespace {
 
-volatile std::sig_atomic_t g_requested = 0;
+// Taken with one exchange, so a signal that lands between a read and a reset
+// is never lost. Lock-free, so the handler may use it.
+std::atomic<int> g_requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction g_oldInt, g_oldTerm;
 
-void onSignal(int signal) { g_requested = signal == SIGTERM ? 2 : 1; }
+void onSignal(int signal) {
+    g_requested.store(signal == SIGTERM ? 2 : 1);
+}
 
 } // namespace
 
 InterruptRequest::InterruptRequest() {
-    g_requested = 0;
+    g_requested.store(0);
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -27,8 +33,7 @@ InterruptRequest::~InterruptRequest() {
 }
 
 InterruptRequest::eKind InterruptRequest::take() {
-    int requested = g_requested;
-    g_requested = 0;
+    int requested = g_requested.exchange(0);
     return requested == 2 ? eTerminate : requested == 1 ? eInterrupt : eNone;
 }
 

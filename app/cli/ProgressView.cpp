@@ -30,7 +30,7 @@ void ProgressView::show(std::uint32_t done) {
         m_lastShown = done;
         char line[128];
         formatBar(line, sizeof line, done, m_total);
-        std::fprintf(m_out, "\r%s", line);
+        std::fprintf(m_out, "\r%s%s%s", line, m_note.empty() ? "" : "  ", m_note.c_str());
         std::fflush(m_out);
         return;
     }
@@ -41,6 +41,11 @@ void ProgressView::show(std::uint32_t done) {
     std::fprintf(m_out, "Downloaded %d%% (%u of %u bytes)\n", tenth * 10, std::min(done, m_total),
                  m_total);
     std::fflush(m_out);
+}
+
+void ProgressView::setNote(const std::string& note) {
+    m_note = note;
+    m_lastShown = ~0u; // redrawn at the next show
 }
 
 void ProgressView::finish() {

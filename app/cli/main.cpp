@@ -27,9 +27,10 @@ int run(const Cli::CommandLine& line) {
     VQ4UpdaterUpgradeLogic logic;
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
+    io.in = STDIN_FILENO;
     io.outIsTerminal = isatty(STDOUT_FILENO);
     io.inIsTerminal = isatty(STDIN_FILENO);
-    Cli::CommandLineUpdater updater(config, [&logic] { return logic.confirmedBytes(); }, io);
+    Cli::CommandLineUpdater updater(logic, config, io);
     return line.command == Cli::CommandLine::eInfo ? updater.info() : updater.update(line.yes);
 }
 

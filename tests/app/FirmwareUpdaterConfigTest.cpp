@@ -1,5 +1,5 @@
-#include "FirmwareImage.h"
 #include "FirmwareUpdaterConfig.h"
+#include "FirmwareImage.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "hl/FirmwareImageLayout.h"
 
@@ -43,7 +43,7 @@ TEST(FirmwareUpdaterConfigTest, ProductRecordCarriesTheTextsAndCallsTheLogic) {
 }
 
 TEST(FirmwareImageTest, BuiltInImageIsAValidFlashImageOfTheNewestRelease) {
-    auto image = FirmwareImage::bytes();
+    auto image = FirmwareImage::builtIn().bytes();
     ASSERT_EQ(image.size(), 223476u);
     auto info = Lhl2::FirmwareImageLayout::validate(image);
     ASSERT_TRUE(info);

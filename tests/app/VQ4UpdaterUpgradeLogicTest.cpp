@@ -1,16 +1,18 @@
-#include "FirmwareImage.h"
 #include "VQ4UpdaterUpgradeLogic.h"
+#include "FirmwareImage.h"
 #include "VirtualControllerSetup.h"
 #include "gp/TimeScale.h"
 #include "gp/WaitEvent.h"
 #include "hl/FirmwareImageLayout.h"
+#include "hl/driver/DriverRegistry.h"
+#include "hl/driver/VirtualDriver.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace Lumo;
-using Lumo::GP::TimeScale;
 using Lhl2::VirtualControllerSettings;
+using Lumo::GP::TimeScale;
 using Result = VQ4UpdaterUpgradeLogic::UpdateResult;
 using namespace std::chrono_literals;
 
@@ -157,7 +159,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, WholeUpdateForRebootingAndTolerantControllers
         ASSERT_TRUE(logic.startUpdate(result));
         EXPECT_EQ(awaitResult(), 1) << (tolerant ? "tolerant" : "rebooting");
         EXPECT_EQ(g_resultDuringFinalWait.load(), 0) << "1 only after the final wait";
-        EXPECT_EQ(logic.confirmedBytes(), FirmwareImage::kSize);
+        EXPECT_EQ(logic.confirmedBytes(), FirmwareImage::builtIn().size());
         ASSERT_TRUE(scanUntilBack(logic));
         Lhl2::USBDeviceInfo info;
         std::string installed, newest;
@@ -165,8 +167,9 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, WholeUpdateForRebootingAndTolerantControllers
         logic.getDeviceInfo(info, installed, newest, available);
         EXPECT_EQ(installed, "0.2.7");
         EXPECT_FALSE(available);
-        auto image = FirmwareImage::bytes();
-        EXPECT_EQ(sim.controller().flashImage(), std::vector<std::uint8_t>(image.begin(), image.end()));
+        auto image = FirmwareImage::builtIn().bytes();
+        EXPECT_EQ(sim.controller().flashImage(),
+                  std::vector<std::uint8_t>(image.begin(), image.end()));
         EXPECT_FALSE(logic.isUpdateRunning());
     }
 }
@@ -209,9 +212,9 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         EXPECT_FALSE(logic.enterDfuMode()) << fault;
     }
     // Faults that fail the download.
-    for (const char* fault : {"transfer-size=8192", "error-at-block=5", "pending-at-block=3",
-                              "disconnect-at-block=9", "stuck-busy", "get-state-fails",
-                              "no-return"}) {
+    for (const char* fault :
+         {"transfer-size=8192", "error-at-block=5", "pending-at-block=3", "disconnect-at-block=9",
+          "stuck-busy", "get-state-fails", "no-return"}) {
         auto s = controller();
         ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
@@ -260,4 +263,221 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DestroyingTheLogicDuringADownloadLetsTheDownl
     }
     EXPECT_EQ(sim.controller().blocksReceived(), 219u) << "every block was written";
     EXPECT_EQ(result.load(), 0) << "only the final wait was interrupted";
+}
+
+namespace {
+
+// Controllers on a virtual bus of the test's own, for the cases one
+// simulation set-up cannot show (several controllers, a controller replaced).
+class TestBus {
+public:
+    explicit TestBus(
+        std::shared_ptr<Lhl2::VirtualDriver> driver = std::make_shared<Lhl2::VirtualDriver>())
+        : m_driver(std::move(driver)) {
+        Lhl2::DriverRegistry::instance().add(m_driver);
+    }
+    ~TestBus() {
+        for (auto& c : m_controllers)
+            c->unplug();
+        Lhl2::DriverRegistry::instance().remove(m_driver);
+        m_driver->detachAll();
+    }
+    Lhl2::VirtualController& plug(const VirtualControllerSettings& s) {
+        auto c = std::make_shared<Lhl2::VirtualController>(s);
+        m_driver->attach(c);
+        c->plug();
+        m_controllers.push_back(c);
+        return *c;
+    }
+
+private:
+    std::shared_ptr<Lhl2::VirtualDriver> m_driver;
+    std::vector<std::shared_ptr<Lhl2::VirtualController>> m_controllers;
+};
+
+// The virtual driver posing as hardware: what the program must treat as a
+// real controller.
+class HardwareLikeDriver : public Lhl2::VirtualDriver {
+public:
+    bool isVirtual() const override { return false; }
+};
+
+std::string installedRevision(VQ4UpdaterUpgradeLogic& logic) {
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool available = false;
+    logic.getDeviceInfo(info, installed, newest, available);
+    return installed;
+}
+
+} // namespace
+
+// The DFU 1.1 host's USB resets: after DETACH to a controller without
+// bitWillDetach, and after the manifestation of one that waits in
+// dfuMANIFEST-WAIT-RESET; none for one that reboots by itself; the final reset
+// for a tolerant one. Each update is confirmed by the revision it reports.
+TEST_F(VQ4UpdaterUpgradeLogicTest, HostResetsForEveryKindOfController) {
+    const struct {
+        const char* faults[2];
+        std::uint32_t resets;
+    } cases[] = {
+        {{nullptr, nullptr}, 0},
+        {{"no-will-detach", nullptr}, 1},
+        {{"manifest-wait-reset", nullptr}, 1},
+        {{"no-will-detach", "manifest-wait-reset"}, 2},
+        {{"tolerant", nullptr}, 1},
+    };
+    for (const auto& k : cases) {
+        auto s = controller();
+        std::string name;
+        for (const char* f : k.faults)
+            if (f) {
+                ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
+                name += std::string(f) + " ";
+            }
+        VirtualControllerSetup sim(s);
+        VQ4UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.scanForDevice());
+        ASSERT_TRUE(logic.enterDfuMode()) << name;
+        ASSERT_TRUE(logic.startUpdate(result));
+        EXPECT_EQ(awaitResult(), 1) << name;
+        ASSERT_TRUE(scanUntilBack(logic)) << name;
+        EXPECT_EQ(installedRevision(logic), "0.2.7") << name;
+        EXPECT_EQ(sim.controller().resetRequests(), k.resets) << name;
+        EXPECT_EQ(sim.controller().detachRequests(), 1u) << name;
+    }
+}
+
+// RETRY after a failed switch: the controller is found in DFU mode whether the
+// logic's device was left closed (it never came back) or open in runtime
+// mode (the detach was refused), once the user has brought it up in DFU mode.
+TEST_F(VQ4UpdaterUpgradeLogicTest, RetryFindsTheControllerInDfuModeFromAClosedOrRuntimeDevice) {
+    for (const char* fault : {"no-reappearance", "refuse-detach"}) {
+        TestBus bus;
+        auto s = controller();
+        ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
+        auto& first = bus.plug(s);
+        VQ4UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.scanForDevice());
+        EXPECT_FALSE(logic.enterDfuMode()) << fault;
+        first.unplug();
+        auto again = controller();
+        again.startInDfuMode = true;
+        again.location = "replugged";
+        bus.plug(again);
+        EXPECT_TRUE(logic.findDfuDevice()) << fault;
+        ASSERT_TRUE(logic.startUpdate(result));
+        EXPECT_EQ(awaitResult(), 1) << fault;
+    }
+}
+
+TEST_F(VQ4UpdaterUpgradeLogicTest, FailedDownloadIsAbortedThenReset) {
+    auto s = controller();
+    s.faults.errorStatusAtBlock = 5;
+    VirtualControllerSetup sim(s);
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    EXPECT_EQ(awaitResult(), -2);
+    EXPECT_EQ(sim.controller().abortRequests(), 1u);
+    EXPECT_EQ(sim.controller().resetRequests(), 1u);
+}
+
+TEST_F(VQ4UpdaterUpgradeLogicTest, WithSeveralControllersTheLastOneFoundIsOpen) {
+    TestBus bus;
+    auto a = controller(0x0025);
+    a.serialNumber = "VQ4-A";
+    a.location = "a";
+    auto b = controller(0x0026);
+    b.serialNumber = "VQ4-B";
+    b.location = "b";
+    bus.plug(a);
+    bus.plug(b);
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice());
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool available = false;
+    logic.getDeviceInfo(info, installed, newest, available);
+    EXPECT_EQ(info.serialNumber, "VQ4-B");
+    EXPECT_EQ(installed, "0.2.6");
+}
+
+// A controller whose manifestation looked failed to the engine (it came back
+// only after the search had given up) but that runs the new release is not
+// reported as failed.
+TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerBackWithTheNewestReleaseIsNeverReportedAsFailed) {
+    auto s = controller();
+    s.detachTimeout = 0;
+    s.rebootDelay = std::chrono::milliseconds(12000);
+    VirtualControllerSetup sim(s);
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    EXPECT_EQ(awaitResult(), 1);
+    ASSERT_TRUE(scanUntilBack(logic));
+    EXPECT_EQ(installedRevision(logic), "0.2.7");
+}
+
+// While the worker downloads, every device operation from another thread is
+// refused and touches nothing (ThreadSanitizer watches this test too).
+TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceOperationsAreRefusedWhileTheWorkerRuns) {
+    auto s = controller();
+    s.pollTimeoutMs = 1000; // a scaled second per block
+    VirtualControllerSetup sim(s);
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    while (logic.confirmedBytes() == 0)
+        std::this_thread::sleep_for(100us);
+    const auto detaches = sim.controller().detachRequests();
+    EXPECT_FALSE(logic.scanForDevice());
+    EXPECT_FALSE(logic.enterDfuMode());
+    EXPECT_FALSE(logic.findDfuDevice());
+    Result other{7};
+    EXPECT_FALSE(logic.startUpdate(other));
+    EXPECT_EQ(other.load(), 7);
+    Lhl2::USBDeviceInfo info;
+    info.serialNumber = "untouched";
+    std::string installed = "untouched", newest;
+    bool available = true;
+    logic.getDeviceInfo(info, installed, newest, available);
+    EXPECT_EQ(info.serialNumber, "untouched");
+    EXPECT_EQ(installed, "untouched");
+    EXPECT_EQ(newest, "0.2.7");
+    EXPECT_FALSE(available);
+    EXPECT_EQ(result.load(), 0) << "still downloading";
+    EXPECT_EQ(awaitResult(), 1);
+    EXPECT_EQ(sim.controller().detachRequests(), detaches);
+    EXPECT_TRUE(scanUntilBack(logic)) << "allowed again once the worker is done";
+}
+
+// The generated test image never reaches a real controller: nothing is sent
+// to it, not even DETACH. An image of the controller's own goes through.
+TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
+    ASSERT_TRUE(FirmwareImage::builtIn().isTestImage());
+    auto realBytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    const FirmwareImage real(realBytes, 0x0027);
+    EXPECT_FALSE(real.isTestImage());
+    for (bool inDfuMode : {false, true}) {
+        TestBus bus(std::make_shared<HardwareLikeDriver>());
+        auto s = controller();
+        s.startInDfuMode = inDfuMode;
+        auto& c = bus.plug(s);
+        VQ4UpdaterUpgradeLogic refusing;
+        ASSERT_TRUE(refusing.scanForDevice());
+        EXPECT_TRUE(refusing.imageRefused());
+        EXPECT_FALSE(refusing.enterDfuMode());
+        EXPECT_FALSE(refusing.findDfuDevice());
+        EXPECT_FALSE(refusing.startUpdate(result));
+        EXPECT_EQ(result.load(), -1);
+        EXPECT_EQ(c.detachRequests(), 0u);
+        EXPECT_EQ(c.blocksReceived(), 0u);
+
+        VQ4UpdaterUpgradeLogic willing(real);
+        ASSERT_TRUE(willing.scanForDevice());
+        EXPECT_FALSE(willing.imageRefused());
+        ASSERT_TRUE(willing.enterDfuMode());
+        ASSERT_TRUE(willing.startUpdate(result));
+        EXPECT_EQ(awaitResult(), 1);
+        EXPECT_EQ(c.flashImage(), realBytes);
+    }
 }

@@ -1,0 +1,115 @@
+// The command-line updater in the process, on drivers a spawned program
+// cannot be given: a USB driver that cannot look at the bus, and hardware
+// that must never get the generated test image.
+#include "CommandLineUpdater.h"
+#include "ExitCode.h"
+#include "VQ4UpdaterUpgradeLogic.h"
+#include "gp/ErrorCodes.h"
+#include "gp/TimeScale.h"
+#include "hl/driver/DriverRegistry.h"
+#include "hl/driver/VirtualDriver.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace Lumo;
+namespace ExitCode = Lumo::Cli::ExitCode;
+
+namespace {
+
+// A USB driver that cannot see the bus at all.
+class UnreachableUsb : public Lhl2::DeviceDriver {
+public:
+    std::string name() const override { return "usb"; }
+    std::vector<std::string> interfacePaths(const GP::Guid&) override { return {}; }
+    std::string failure() const override { return "cannot list USB devices (LIBUSB_ERROR_ACCESS)"; }
+    std::unique_ptr<Lhl2::DriverHandle> open(const std::string&, std::uint32_t& error) override {
+        error = GP::Err::kFileNotFound;
+        return nullptr;
+    }
+};
+
+// Virtual controllers shown as hardware.
+class HardwareLikeDriver : public Lhl2::VirtualDriver {
+public:
+    bool isVirtual() const override { return false; }
+};
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+};
+
+// Runs one command of the updater; what it writes to stdout and stderr is
+// collected together.
+Outcome run(bool update) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&text, &size);
+    VQ4UpdaterUpgradeLogic logic;
+    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    Cli::CommandLineUpdater::tIo io;
+    io.out = io.err = stream;
+    io.in = -1;
+    Cli::CommandLineUpdater updater(logic, config, io);
+    Outcome o;
+    o.code = update ? updater.update(true) : updater.info();
+    std::fclose(stream);
+    o.out.assign(text, size);
+    std::free(text);
+    return o;
+}
+
+class CommandLineUpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override { GP::TimeScale::setFactor(0.005); }
+    void TearDown() override {
+        for (auto& d : drivers)
+            Lhl2::DriverRegistry::instance().remove(d);
+        GP::TimeScale::setFactor(1);
+    }
+    void add(std::shared_ptr<Lhl2::DeviceDriver> d) {
+        Lhl2::DriverRegistry::instance().add(d);
+        drivers.push_back(std::move(d));
+    }
+    std::vector<std::shared_ptr<Lhl2::DeviceDriver>> drivers;
+};
+
+bool has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(CommandLineUpdaterTest, UnreachableUsbIsNotReportedAsNoController) {
+    add(std::make_shared<UnreachableUsb>());
+    for (bool update : {false, true}) {
+        Outcome o = run(update);
+        EXPECT_EQ(o.code, ExitCode::kUsbUnavailable);
+        EXPECT_TRUE(has(o.out, "USB is not available (cannot list USB devices "
+                               "(LIBUSB_ERROR_ACCESS))."))
+            << o.out;
+        EXPECT_FALSE(has(o.out, "No Veltro Q4 controller found")) << o.out;
+    }
+}
+
+TEST_F(CommandLineUpdaterTest, TestImageIsRefusedForARealControllerNamingTheBuildOption) {
+    auto driver = std::make_shared<HardwareLikeDriver>();
+    add(driver);
+    auto controller = std::make_shared<Lhl2::VirtualController>();
+    driver->attach(controller);
+    controller->plug();
+
+    Outcome info = run(false);
+    EXPECT_EQ(info.code, ExitCode::kUpdated);
+    EXPECT_TRUE(has(info.out, "Firmware image:     a generated test image of 0.2.7")) << info.out;
+
+    Outcome update = run(true);
+    EXPECT_EQ(update.code, ExitCode::kTestImage);
+    EXPECT_TRUE(has(update.out, "-DVQ4_FIRMWARE_IMAGE=FILE")) << update.out;
+    EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
+    controller->unplug();
+    driver->detachAll();
+}

@@ -1,0 +1,121 @@
+// The command-line updater on the real USB driver: controllers of every kind
+// the DFU 1.1 standard allows are shown to libusb through umockdev's sysfs
+// and usbfs emulation, and each one is updated and confirmed by the revision
+// it reports afterwards.
+#include "CommandLineUpdater.h"
+#include "ExitCode.h"
+#include "RealDrivers.h"
+#include "UsbfsBridge.h"
+#include "VQ4UpdaterUpgradeLogic.h"
+#include "VirtualControllerSetup.h"
+#include "gp/TimeScale.h"
+#include "hl/FirmwareImageLayout.h"
+#include "hl/InterfaceClasses.h"
+#include "hl/driver/DriverRegistry.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Lumo;
+namespace ExitCode = Lumo::Cli::ExitCode;
+
+// Under ThreadSanitizer: GLib, umockdev, libudev and libusb are not
+// instrumented, so their own atomics and lock-free allocators look like
+// races. Races in this program's code show frames of none of them.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libglib-2.0.so\n"
+           "race:libumockdev.so\n"
+           "race:libumockdev-preload.so\n"
+           "race:libudev.so\n"
+           "race:libusb-1.0.so\n";
+}
+
+namespace {
+
+class VQ4UpdateUsbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GP::TimeScale::setFactor(0.005);
+        // The testbed first: libusb has to find the mocked sysfs and udev.
+        m_testbed = umockdev_testbed_new();
+        m_drivers = std::make_unique<RealDrivers>();
+        ASSERT_TRUE(m_drivers->usbAvailable());
+    }
+    void TearDown() override {
+        m_drivers.reset();
+        g_object_unref(m_testbed);
+        GP::TimeScale::setFactor(1);
+    }
+    // Waits until libusb lists the controller's DFU interface.
+    static bool listed(Lhl2::Testing::UsbfsBridge& bridge, const std::string& port) {
+        for (int i = 0; i < 2000; ++i) {
+            bridge.settle();
+            for (const auto& p : Lhl2::DriverRegistry::instance().interfacePaths(
+                     Lhl2::InterfaceClasses::controllerDfu()))
+                if (p.find("#1-" + port + "#") != std::string::npos)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    UMockdevTestbed* m_testbed = nullptr;
+    std::unique_ptr<RealDrivers> m_drivers;
+};
+
+} // namespace
+
+TEST_F(VQ4UpdateUsbTest, UpdatesEveryKindOfControllerOverLibusb) {
+    const struct {
+        const char* kind;
+        std::vector<const char*> faults;
+        std::uint32_t resets;
+    } cases[] = {
+        {"detaches and reboots by itself", {}, 0},
+        {"waits for the reset after DETACH (no bitWillDetach)", {"no-will-detach"}, 1},
+        {"waits in dfuMANIFEST-WAIT-RESET", {"manifest-wait-reset"}, 1},
+        {"waits for both resets", {"no-will-detach", "manifest-wait-reset"}, 2},
+        {"manifestation tolerant", {"tolerant"}, 1},
+    };
+    // The controller's own firmware, as a real build carries it.
+    const auto bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    const FirmwareImage image(bytes, 0x0027);
+    unsigned port = 0;
+    for (const auto& k : cases) {
+        ++port;
+        Lhl2::VirtualControllerSettings s;
+        s.serialNumber = "VQ4-USB-" + std::to_string(port);
+        for (const char* f : k.faults)
+            ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
+        auto controller = std::make_shared<Lhl2::VirtualController>(s);
+        auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
+        controller->plug();
+        ASSERT_TRUE(listed(*bridge, std::to_string(port))) << k.kind;
+
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&text, &size);
+        int code;
+        {
+            VQ4UpdaterUpgradeLogic logic(image);
+            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            Cli::CommandLineUpdater::tIo io;
+            io.out = io.err = stream;
+            io.in = -1;
+            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+        }
+        std::fclose(stream);
+        std::string out(text, size);
+        std::free(text);
+        EXPECT_EQ(code, ExitCode::kUpdated) << k.kind << "\n" << out;
+        EXPECT_NE(out.find("Updated to revision 0.2.7."), std::string::npos) << k.kind << "\n"
+                                                                             << out;
+        EXPECT_EQ(controller->releaseNumber(), 0x0027) << k.kind;
+        EXPECT_EQ(controller->flashImage(), bytes) << k.kind;
+        EXPECT_EQ(controller->resetRequests(), k.resets) << k.kind;
+        controller->unplug();
+        bridge.reset();
+    }
+}
