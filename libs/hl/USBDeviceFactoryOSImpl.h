@@ -25,7 +25,6 @@ public:
     void interfaceEvent(bool arrival, const GP::Guid& interfaceClass, const std::string& path);
     // While watching: the notifications of the device notification helper.
     void onDeviceInterfaceChange(eEvent event, const tDeviceInterface& record) override;
-    bool isWatching() const { return m_watching; }
     const std::string& failure() const { return m_failure; }
 
     // Whether identifiers are compared for this filter.

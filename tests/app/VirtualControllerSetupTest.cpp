@@ -1,4 +1,8 @@
 #include "VirtualControllerSetup.h"
+#include "gp/TimeScale.h"
+
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +26,36 @@ TEST(VirtualControllerSetupTest, FaultOptions) {
     EXPECT_EQ(s.faults.returnRevision, 0x0025);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("tolerant", s));
     EXPECT_TRUE(s.attributes & Lhl2::Dfu::kManifestationTolerant);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("no-will-detach", s));
+    EXPECT_FALSE(s.attributes & Lhl2::Dfu::kWillDetach);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("manifest-wait-reset", s));
+    EXPECT_TRUE(s.manifestWaitsForReset);
     for (const char* bad : {"nonsense", "error-at-block", "error-at-block=x", "tolerant=1",
                             "transfer-size=70000", "return-revision=9"})
         EXPECT_FALSE(VirtualControllerSetup::applyFault(bad, s)) << bad;
+}
+
+// The names offered in the help are the names the parser takes.
+TEST(VirtualControllerSetupTest, EveryListedFaultIsAccepted) {
+    const std::pair<const char*, const char*> values[] = {
+        {"=N", "=1024"}, {"=K", "=3"}, {"=X.Y.Z", "=0.2.5"}, {"=MS", "=20"}};
+    for (std::string name : VirtualControllerSetup::faultNames()) {
+        for (auto [placeholder, value] : values)
+            if (auto at = name.find(placeholder); at != std::string::npos)
+                name.replace(at, std::string(placeholder).size(), value);
+        Lhl2::VirtualControllerSettings s;
+        EXPECT_TRUE(VirtualControllerSetup::applyFault(name, s)) << name;
+    }
+}
+
+// Only a simulation takes its pace from the environment.
+TEST(VirtualControllerSetupTest, SimulationTakesTheTimeScaleFromTheEnvironment) {
+    setenv("LUMO_TIME_SCALE", "0.01", 1);
+    EXPECT_EQ(GP::TimeScale::factor(), 1.0) << "nothing reads it on its own";
+    {
+        VirtualControllerSetup sim(Lhl2::VirtualControllerSettings{});
+        EXPECT_EQ(GP::TimeScale::factor(), 0.01);
+    }
+    GP::TimeScale::setFactor(1);
+    unsetenv("LUMO_TIME_SCALE");
 }

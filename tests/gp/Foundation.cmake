@@ -2,7 +2,8 @@ foreach(unit AppIdentity Init_GP MessageBox Assertion Log Trace Clock Utf
              MemoryStorage Stream FileStorage MemoryMappedStorage Guid)
   lumo_add_test(gp_${unit}Test SOURCES ${unit}Test.cpp LIBS lumo_gp)
 endforeach()
-lumo_add_test(gp_TimeScaleTest SOURCES TimeScaleTest.cpp LIBS lumo_gp LABELS threads)
+lumo_add_test(gp_TimeScaleTest SOURCES TimeScaleTest.cpp LIBS lumo_gp LABELS threads
+  ENVIRONMENT LUMO_TIME_SCALE=0.01)
 lumo_add_test(gp_DA_RegularAllocatorTest SOURCES DA/RegularAllocatorTest.cpp LIBS lumo_gp
   LABELS threads)
 

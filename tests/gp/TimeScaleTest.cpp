@@ -1,6 +1,7 @@
 #include "gp/TimeScale.h"
 
 #include <boost/thread/thread.hpp>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace Lumo::GP;
@@ -12,6 +13,18 @@ protected:
     void TearDown() override { TimeScale::setFactor(saved); }
     double saved = 1;
 };
+
+// The test program runs with LUMO_TIME_SCALE=0.01 in its environment: the
+// foundation leaves it to a simulation to apply.
+TEST_F(TimeScaleTest, EnvironmentAloneChangesNothing) {
+    EXPECT_EQ(TimeScale::factor(), 1.0);
+    EXPECT_EQ(TimeScale::environmentFactor(), 0.01);
+    for (const char* bad : {"", "0", "-2", "nan", "fast", "0.5x"}) {
+        setenv("LUMO_TIME_SCALE", bad, 1);
+        EXPECT_FALSE(TimeScale::environmentFactor()) << bad;
+    }
+    setenv("LUMO_TIME_SCALE", "0.01", 1);
+}
 
 TEST_F(TimeScaleTest, DurationsAreMultipliedByTheFactor) {
     TimeScale::setFactor(0.001);

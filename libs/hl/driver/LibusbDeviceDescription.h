@@ -21,7 +21,6 @@ public:
 
     explicit LibusbDeviceDescription(libusb_device* device);
 
-    bool isValid() const { return m_valid; }
     std::uint16_t vendorId() const { return m_vendorId; }
     std::uint16_t productId() const { return m_productId; }
     std::uint16_t releaseNumber() const { return m_release; }

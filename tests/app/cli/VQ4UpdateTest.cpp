@@ -3,8 +3,8 @@
 #include "ExitCode.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,8 +32,7 @@ std::string readAll(int fd) {
 
 // Starts the program with stdin from /dev/null; when interruptAt is given,
 // sends the signal once stdout shows that text.
-Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr,
-            int signal = SIGINT) {
+Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr, int signal = SIGINT) {
     int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
@@ -75,7 +74,9 @@ Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr,
     return r;
 }
 
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 } // namespace
 
@@ -104,16 +105,23 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
         {{"--simulate", "info"}, ExitCode::kUpdated, "Installed revision: 0.2.6"},
         {{"--simulate=0.2.6", "update"}, ExitCode::kCancelled, "use --yes"},
         {{"--simulate", "--fault=refuse-detach", "update", "-y"}, ExitCode::kNoDfuMode, "DFU mode"},
-        {{"--simulate", "--fault=no-reappearance", "update", "-y"}, ExitCode::kNoDfuMode, "DFU mode"},
-        {{"--simulate", "--fault=error-at-block=3", "update", "-y"}, ExitCode::kDownloadFailed,
+        {{"--simulate", "--fault=no-reappearance", "update", "-y"},
+         ExitCode::kNoDfuMode,
+         "DFU mode"},
+        {{"--simulate", "--fault=error-at-block=3", "update", "-y"},
+         ExitCode::kDownloadFailed,
          "result -2"},
         {{"--simulate", "--fault=disconnect-at-block=100", "update", "-y"},
-         ExitCode::kDownloadFailed, "result -2"},
+         ExitCode::kDownloadFailed,
+         "result -2"},
         {{"--simulate", "--fault=tolerant", "--fault=no-return", "update", "-y"},
-         ExitCode::kNotBack, "did not come back"},
-        {{"--simulate", "--fault=return-revision=0.2.5", "update", "-y"}, ExitCode::kWrongRevision,
+         ExitCode::kNotBack,
+         "did not come back"},
+        {{"--simulate", "--fault=return-revision=0.2.5", "update", "-y"},
+         ExitCode::kWrongRevision,
          "0.2.5 instead of 0.2.7"},
-        {{"--simulate=0.2.6", "--fault=start-in-dfu", "update", "-y"}, ExitCode::kUpdated,
+        {{"--simulate=0.2.6", "--fault=start-in-dfu", "update", "-y"},
+         ExitCode::kUpdated,
          "Updated to revision 0.2.7."},
         {{"update", "--yes"}, ExitCode::kNoController, "No Veltro Q4 controller found."},
         {{"--fault=tolerant", "update"}, ExitCode::kUsage, "--fault needs --simulate"},
@@ -121,6 +129,11 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
         {{"frobnicate"}, ExitCode::kUsage, "unknown command"},
         {{}, ExitCode::kUsage, "no command"},
         {{"--help"}, 0, "Exit codes:"},
+        {{"--help"}, 0, "Firmware image: a generated test image of 0.2.7"},
+        {{"--simulate", "info"}, ExitCode::kUpdated, "Firmware image:     a generated test image"},
+        {{"--simulate", "--fault=no-will-detach", "--fault=manifest-wait-reset", "update", "-y"},
+         ExitCode::kUpdated,
+         "Updated to revision 0.2.7."},
         {{"--version"}, 0, "vq4-update "},
     };
     for (const auto& c : cases) {
@@ -135,8 +148,8 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
 
 TEST(VQ4UpdateTest, InterruptDuringTheDownloadAsksAndKeepsGoingOnNo) {
     // Slow blocks (a 1 s poll each, scaled) so the signal lands mid-transfer.
-    Outcome r = run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"},
-                "Downloaded 0%");
+    Outcome r =
+        run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"}, "Downloaded 0%");
     EXPECT_TRUE(has(r.err, "Do you really want to quit ? [y/N]")) << r.err;
     EXPECT_EQ(r.code, ExitCode::kUpdated) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Updated to revision 0.2.7.")) << r.out;
