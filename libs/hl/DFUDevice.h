@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <boost/endian/conversion.hpp>
 #include <chrono>
 #include <cstdint>
 
@@ -36,7 +37,7 @@ public:
 
         std::uint32_t pollTimeout() const {
             return std::uint32_t(bwPollTimeout[2]) << 16 |
-                   std::uint32_t(bwPollTimeout[0] | bwPollTimeout[1] << 8);
+                   boost::endian::load_little_u16(bwPollTimeout);
         }
     };
     static_assert(sizeof(tStatus) == 6);

@@ -2,10 +2,12 @@
 
 #include "hl/driver/UsbSetupPacket.h"
 
+#include <boost/endian/conversion.hpp>
+
 namespace Lumo::Lhl2 {
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+using boost::endian::load_little_u16;
 
 // Calls visit(descriptor) for each well-formed descriptor; stops at a
 // malformed length.
@@ -46,9 +48,9 @@ std::optional<DfuInterfaceInfo> DfuInterfaceInfo::parse(std::span<const std::uin
             }
         } else if (inDfu && found && d[1] == Usb::kDescriptorDfuFunctional && d.size() >= 7) {
             found->attributes = d[2];
-            found->detachTimeout = le16(&d[3]);
-            found->transferSize = le16(&d[5]);
-            found->dfuVersion = d.size() >= 9 ? le16(&d[7]) : 0x0100;
+            found->detachTimeout = load_little_u16(&d[3]);
+            found->transferSize = load_little_u16(&d[5]);
+            found->dfuVersion = d.size() >= 9 ? load_little_u16(&d[7]) : 0x0100;
             return false;
         }
         return true;

@@ -3,6 +3,7 @@
 #include "gp/ErrorCodes.h"
 #include "hl/driver/IoControlCodes.h"
 
+#include <boost/endian/conversion.hpp>
 #include <cstring>
 
 namespace Lumo::Lhl2 {
@@ -10,7 +11,7 @@ namespace {
 
 namespace Err = GP::Err;
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+using boost::endian::load_little_u16;
 
 UsbAction refuse(std::uint32_t error) {
     UsbAction a;
@@ -26,7 +27,8 @@ UsbAction descriptorRead(const IoRequest& r) {
     UsbAction a;
     a.kind = UsbAction::eControl;
     a.setup = {Usb::kStandardDeviceIn, Usb::kGetDescriptor, std::uint16_t(in[4] << 8 | in[5]),
-               le16(in + 6), std::uint16_t(r.outputSize > 0xFFFF ? 0xFFFF : r.outputSize)};
+               load_little_u16(in + 6),
+               std::uint16_t(r.outputSize > 0xFFFF ? 0xFFFF : r.outputSize)};
     a.inData = static_cast<std::uint8_t*>(r.output);
     return a;
 }
@@ -41,7 +43,7 @@ UsbAction controlTransfer(const IoRequest& r) {
     UsbAction a;
     a.kind = UsbAction::eControl;
     a.setup = {std::uint8_t((in[0] & 1) << 7 | (type & 3) << 5 | (recipient & 3)), in[9],
-               le16(in + 10), le16(in + 12), le16(in + 14)};
+               load_little_u16(in + 10), load_little_u16(in + 12), load_little_u16(in + 14)};
     if (a.setup.deviceToHost()) {
         if (a.setup.wLength > r.outputSize || (a.setup.wLength && !r.output))
             return refuse(Err::kInsufficientBuffer);
@@ -69,11 +71,11 @@ UsbAction dfuRequest(const IoRequest& r, const DfuInterfaceInfo& dfu) {
         if (r.inputSize < IoControl::kDownloadBlockSize)
             return refuse(Err::kInvalidParameter);
         auto* in = static_cast<const std::uint8_t*>(r.input);
-        std::uint16_t length = le16(in + 2);
+        std::uint16_t length = load_little_u16(in + 2);
         if (length > IoControl::kDownloadBlockSize - IoControl::kDownloadHeaderSize)
             return refuse(Err::kInvalidParameter);
         a.setup.bRequest = Dfu::kDnload;
-        a.setup.wValue = le16(in);
+        a.setup.wValue = load_little_u16(in);
         a.setup.wLength = length;
         a.outData = in + IoControl::kDownloadHeaderSize;
         break;
@@ -90,8 +92,11 @@ UsbAction dfuRequest(const IoRequest& r, const DfuInterfaceInfo& dfu) {
         a.inData = static_cast<std::uint8_t*>(r.output);
         break;
     }
-    case IoControl::kDfuAbort: a.setup.bRequest = Dfu::kAbort; break;
-    default: return refuse(Err::kInvalidParameter);
+    case IoControl::kDfuAbort:
+        a.setup.bRequest = Dfu::kAbort;
+        break;
+    default:
+        return refuse(Err::kInvalidParameter);
     }
     return a;
 }
@@ -101,8 +106,10 @@ UsbAction dfuRequest(const IoRequest& r, const DfuInterfaceInfo& dfu) {
 UsbAction IoControlTranslator::translate(const IoRequest& r,
                                          const std::optional<DfuInterfaceInfo>& dfu) {
     switch (r.code) {
-    case IoControl::kGetDescriptor: return descriptorRead(r);
-    case IoControl::kControlTransfer: return controlTransfer(r);
+    case IoControl::kGetDescriptor:
+        return descriptorRead(r);
+    case IoControl::kControlTransfer:
+        return controlTransfer(r);
     case IoControl::kDfuInfo: {
         UsbAction a;
         a.kind = UsbAction::eDfuInfo;
@@ -121,7 +128,8 @@ UsbAction IoControlTranslator::translate(const IoRequest& r,
         if (!dfu)
             return refuse(Err::kNotSupported);
         return dfuRequest(r, *dfu);
-    default: return refuse(Err::kInvalidParameter);
+    default:
+        return refuse(Err::kInvalidParameter);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "hl/driver/LibusbErrors.h"
 
 #include <algorithm>
+#include <boost/endian/conversion.hpp>
 #include <cstring>
 #include <libusb.h>
 
@@ -269,7 +270,7 @@ std::uint32_t LibusbDriverHandle::hidString(eHidString which, std::u16string& te
     length = std::min<int>(length, d[0]);
     text.clear();
     for (int i = 2; i + 1 < length; i += 2)
-        text.push_back(char16_t(d[i] | d[i + 1] << 8));
+        text.push_back(char16_t(boost::endian::load_little_u16(d + i)));
     return Err::kSuccess;
 }
 

@@ -3,8 +3,10 @@
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
+#include "hl/driver/DriverHandle.h"
 
 #include <algorithm>
+#include <boost/endian/conversion.hpp>
 #include <cstring>
 
 namespace Lumo::Lhl2 {
@@ -22,8 +24,9 @@ void append(std::vector<std::uint8_t>& v, std::initializer_list<std::uint8_t> by
 }
 
 void put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
-    v.push_back(std::uint8_t(x));
-    v.push_back(std::uint8_t(x >> 8));
+    std::uint8_t bytes[2];
+    boost::endian::store_little_u16(bytes, x);
+    v.insert(v.end(), bytes, bytes + 2);
 }
 
 } // namespace
@@ -111,6 +114,12 @@ void VirtualController::scheduleReboot(std::chrono::milliseconds delay, bool int
             arrive(mode);
         });
     });
+}
+
+// wDetachTimeOut on the time scale; however fast a test runs, the host gets
+// the time a request needs to reach a device and come back.
+std::chrono::nanoseconds VirtualController::detachWindow() const {
+    return DriverHandle::answerWait(std::chrono::milliseconds(m_settings.detachTimeout));
 }
 
 VirtualController::tSnapshot VirtualController::snapshotLocked() const {
@@ -267,9 +276,7 @@ VirtualController::Result VirtualController::runtimeClassRequest(const UsbSetupP
     else if (m_settings.attributes & Dfu::kWillDetach)
         after = eDetachIntoDfu;
     else
-        m_detachWait = {
-            true, std::chrono::steady_clock::now() +
-                      GP::TimeScale::scaled(std::chrono::milliseconds(m_settings.detachTimeout))};
+        m_detachWait = {true, std::chrono::steady_clock::now() + detachWindow()};
     return Err::kSuccess;
 }
 

@@ -106,6 +106,7 @@ private:
     void leaveBus();
     void arrive(eMode mode);
     void scheduleReboot(std::chrono::milliseconds afterLeaving, bool intoDfu);
+    std::chrono::nanoseconds detachWindow() const;
     void notify(bool arrived);
 
     const VirtualControllerSettings m_settings;

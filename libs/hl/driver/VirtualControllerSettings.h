@@ -43,8 +43,9 @@ struct VirtualControllerSettings {
     bool hasHidInterface = true;
 
     // Without kWillDetach, DETACH leaves it waiting (appDETACH) for the
-    // host's USB reset, which must come within detachTimeout ms; after that
-    // it goes back to appIDLE and a reset merely restarts the application.
+    // host's USB reset, which must come within detachTimeout ms (scaled, but
+    // never under the time a request takes); after that it goes back to
+    // appIDLE and a reset merely restarts the application.
     std::uint8_t attributes = Dfu::kCanDownload | Dfu::kWillDetach; // | kManifestationTolerant
     // Not manifestation tolerant: after manifesting it reboots by itself
     // (false), or waits in dfuMANIFEST-WAIT-RESET for the host's USB reset

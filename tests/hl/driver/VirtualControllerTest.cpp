@@ -212,8 +212,9 @@ TEST_F(VirtualControllerTest, ControllerWithoutWillDetachWaitsForTheHostsReset) 
         c->settle();
         EXPECT_TRUE(c->isPresent() && c->mode() == VirtualController::eRuntime)
             << "still attached after DETACH";
-        if (!inTime)
-            Lumo::GP::TimeScale::sleep(std::chrono::milliseconds(1500));
+        if (!inTime) // past wDetachTimeOut, which never runs shorter than a request may take
+            std::this_thread::sleep_for(DriverHandle::answerWait(std::chrono::milliseconds(1000)) +
+                                        std::chrono::milliseconds(50));
         EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
         auto expected = inTime ? VirtualController::eDfuMode : VirtualController::eRuntime;
         ASSERT_TRUE(waitFor(*c, expected)) << s.location;
