@@ -44,10 +44,6 @@ CompiledSelector::tElement CompiledSelector::compileElement(const StyleParser2::
     return out;
 }
 
-bool CompiledSelector::matchesStatically(const IStyledWidget& widget) const {
-    return elementMatches(m_subject, widget, false) && ancestorsMatch(widget, false);
-}
-
 bool CompiledSelector::matchesAttributes(const IStyledWidget& widget) const {
     if (!attributesHold(m_subject, widget))
         return false;
@@ -58,9 +54,7 @@ bool CompiledSelector::matchesAttributes(const IStyledWidget& widget) const {
 
 // A selector type "tree" also matches the widget type "tree<Bar>"; the
 // selector type "tree<Bar>" matches only that type.
-bool CompiledSelector::typeMatches(InternedName selectorType, InternedName widgetType) {
-    if (selectorType.empty() || selectorType == widgetType)
-        return true;
+bool CompiledSelector::templateTypeMatches(InternedName selectorType, InternedName widgetType) {
     const std::string& type = widgetType.str();
     const std::size_t angle = type.find('<');
     return angle != std::string::npos &&
@@ -69,11 +63,7 @@ bool CompiledSelector::typeMatches(InternedName selectorType, InternedName widge
 
 bool CompiledSelector::elementMatches(const tElement& element, const IStyledWidget& widget,
                                       bool withAttributes) {
-    if (!element.id.empty() && element.id != widget.id())
-        return false;
-    if (!element.styleClass.empty() && element.styleClass != widget.styleClass())
-        return false;
-    if (!typeMatches(element.type, widget.typeName()))
+    if (!namesMatch(element, identityOf(widget)))
         return false;
     return !withAttributes || attributesHold(element, widget);
 }

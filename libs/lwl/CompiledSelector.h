@@ -60,9 +60,24 @@ public:
     std::uint32_t specificity() const { return m_specificity; }
     bool hasAttributes() const { return m_hasAttributes; }
 
+    // A widget's names, read once for matching it against many selectors.
+    struct tIdentity {
+        InternedName type;
+        InternedName id;
+        InternedName styleClass;
+    };
+    static tIdentity identityOf(const IStyledWidget& widget) {
+        return {widget.typeName(), widget.id(), widget.styleClass()};
+    }
+
     // Type, class, id and ancestors, without attributes or states: the part
     // that changes only with the tree or the stylesheet.
-    bool matchesStatically(const IStyledWidget& widget) const;
+    bool matchesStatically(const IStyledWidget& widget) const {
+        return matchesStatically(widget, identityOf(widget));
+    }
+    bool matchesStatically(const IStyledWidget& widget, const tIdentity& identity) const {
+        return namesMatch(m_subject, identity) && ancestorsMatch(widget, false);
+    }
     // The attribute requirements of the subject and, where they have any,
     // of the ancestors. Meant for widgets that already match statically.
     bool matchesAttributes(const IStyledWidget& widget) const;
@@ -73,7 +88,16 @@ public:
 
 private:
     static tElement compileElement(const StyleParser2::tElement& element);
-    static bool typeMatches(InternedName selectorType, InternedName widgetType);
+    static bool typeMatches(InternedName selectorType, InternedName widgetType) {
+        return selectorType.empty() || selectorType == widgetType ||
+               templateTypeMatches(selectorType, widgetType);
+    }
+    static bool templateTypeMatches(InternedName selectorType, InternedName widgetType);
+    static bool namesMatch(const tElement& element, const tIdentity& identity) {
+        return (element.id.empty() || element.id == identity.id) &&
+               (element.styleClass.empty() || element.styleClass == identity.styleClass) &&
+               typeMatches(element.type, identity.type);
+    }
     static bool elementMatches(const tElement& element, const IStyledWidget& widget,
                                bool withAttributes);
     static bool attributesHold(const tElement& element, const IStyledWidget& widget);

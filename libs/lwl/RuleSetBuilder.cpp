@@ -204,9 +204,6 @@ void RuleSetBuilder::insert(InternedName property,
     entry.selector = selector;
     entry.value = value;
     entry.specificity = specificity;
-    entry.stateMask = selector->states().mask;
-    entry.stateValue = selector->states().value;
-    entry.hasAttributes = selector->hasAttributes();
     list.insert(at, std::move(entry));
 }
 

@@ -71,36 +71,47 @@ std::size_t StyleSheet::tCacheKeyHash::operator()(const tCacheKey& key) const no
     return std::size_t((widget >> 4) ^ ((property >> 3) * 0x9E3779B97F4A7C15ull));
 }
 
-const StyleSheet::tEntryList& StyleSheet::staticCandidates(const IStyledWidget& widget,
-                                                           InternedName property) {
+StyleSheet::tCandidates& StyleSheet::staticCandidates(const IStyledWidget& widget,
+                                                      InternedName property) {
     auto [it, inserted] = m_staticMatches.try_emplace(tCacheKey{&widget, property});
+    tCandidates& candidates = it->second;
     if (inserted) {
-        for (const tRuleEntry& entry : entries(property))
-            if (entry.selector->matchesStatically(widget))
-                it->second.push_back(&entry);
+        const CompiledSelector::tIdentity identity = CompiledSelector::identityOf(widget);
+        for (const tRuleEntry& entry : entries(property)) {
+            const CompiledSelector& selector = *entry.selector;
+            if (!selector.matchesStatically(widget, identity))
+                continue;
+            candidates.list.push_back({selector.states().mask, selector.states().value,
+                                       selector.hasAttributes(), &entry});
+            candidates.hasAttributes |= selector.hasAttributes();
+        }
     }
-    return it->second;
+    return candidates;
 }
 
 const StyleSheet::tRuleEntry* StyleSheet::getWinningEntry(const IStyledWidget& widget,
                                                           InternedName property) {
-    const tEntryList& candidates = staticCandidates(widget, property);
-    std::uint32_t states = 0;
-    bool statesRead = false;
-    for (const tRuleEntry* entry : candidates) {
-        if (entry->hasAttributes && !entry->selector->matchesAttributes(widget))
+    tCandidates& candidates = staticCandidates(widget, property);
+    if (candidates.list.empty())
+        return nullptr;
+    const std::uint32_t states = widget.styleStates();
+    if (candidates.answered && candidates.answeredStates == states)
+        return candidates.answer;
+    const tRuleEntry* answer = nullptr;
+    for (const tCandidate& candidate : candidates.list) {
+        if ((states & candidate.stateMask) != candidate.stateValue)
             continue;
-        if (entry->stateMask != 0) {
-            if (!statesRead) {
-                states = widget.styleStates();
-                statesRead = true;
-            }
-            if ((states & entry->stateMask) != entry->stateValue)
-                continue;
-        }
-        return entry;
+        if (candidate.hasAttributes && !candidate.entry->selector->matchesAttributes(widget))
+            continue;
+        answer = candidate.entry;
+        break;
     }
-    return nullptr;
+    if (!candidates.hasAttributes) {
+        candidates.answered = true;
+        candidates.answeredStates = states;
+        candidates.answer = answer;
+    }
+    return answer;
 }
 
 const StyleSheet::tValue* StyleSheet::getProperty(const IStyledWidget& widget,
@@ -112,9 +123,9 @@ const StyleSheet::tValue* StyleSheet::getProperty(const IStyledWidget& widget,
 void StyleSheet::getMatchingEntries(const IStyledWidget& widget, InternedName property,
                                     tEntryList& out) {
     out.clear();
-    for (const tRuleEntry* entry : staticCandidates(widget, property))
-        if (!entry->hasAttributes || entry->selector->matchesAttributes(widget))
-            out.push_back(entry);
+    for (const tCandidate& candidate : staticCandidates(widget, property).list)
+        if (!candidate.hasAttributes || candidate.entry->selector->matchesAttributes(widget))
+            out.push_back(candidate.entry);
 }
 
 void StyleSheet::forgetWidget(const IStyledWidget& widget) {

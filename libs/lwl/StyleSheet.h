@@ -34,10 +34,6 @@ public:
         std::shared_ptr<const CompiledSelector> selector;
         tValue value;
         std::uint32_t specificity = 0;
-        // Copied from the selector, so a query reads them next to the value.
-        std::uint32_t stateMask = 0;
-        std::uint32_t stateValue = 0;
-        bool hasAttributes = false;
     };
     using tEntryList = std::vector<const tRuleEntry*>;
     using tIndex = std::unordered_map<InternedName, std::vector<tRuleEntry>>;
@@ -96,12 +92,31 @@ private:
         std::size_t operator()(const tCacheKey& key) const noexcept;
     };
 
-    const tEntryList& staticCandidates(const IStyledWidget& widget, InternedName property);
+    // A statically matching entry with what a query tests, kept side by
+    // side so a query walks one contiguous list.
+    struct tCandidate {
+        std::uint32_t stateMask;
+        std::uint32_t stateValue;
+        bool hasAttributes;
+        const tRuleEntry* entry;
+    };
+    // The static candidates of one (widget, property). Without attribute
+    // requirements the winner depends on the widget's states alone, so the
+    // last answer is kept with the states it was found for.
+    struct tCandidates {
+        std::vector<tCandidate> list;
+        bool hasAttributes = false;
+        bool answered = false;
+        std::uint32_t answeredStates = 0;
+        const tRuleEntry* answer = nullptr;
+    };
+
+    tCandidates& staticCandidates(const IStyledWidget& widget, InternedName property);
 
     ManagerContainer* m_manager;
     std::string m_name;
     tIndex m_index;
-    std::unordered_map<tCacheKey, tEntryList, tCacheKeyHash> m_staticMatches;
+    std::unordered_map<tCacheKey, tCandidates, tCacheKeyHash> m_staticMatches;
     std::uint64_t m_generation = 0;
 };
 
