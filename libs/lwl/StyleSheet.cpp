@@ -84,6 +84,11 @@ StyleSheet::tCandidates& StyleSheet::staticCandidates(const IStyledWidget& widge
             candidates.list.push_back({selector.states().mask, selector.states().value,
                                        selector.hasAttributes(), &entry});
             candidates.hasAttributes |= selector.hasAttributes();
+            candidates.hasStates |= selector.states().constrained();
+        }
+        if (!candidates.hasAttributes && !candidates.hasStates && !candidates.list.empty()) {
+            candidates.answered = true;
+            candidates.answer = candidates.list.front().entry;
         }
     }
     return candidates;
@@ -94,6 +99,8 @@ const StyleSheet::tRuleEntry* StyleSheet::getWinningEntry(const IStyledWidget& w
     tCandidates& candidates = staticCandidates(widget, property);
     if (candidates.list.empty())
         return nullptr;
+    if (!candidates.hasStates && candidates.answered)
+        return candidates.answer;
     const std::uint32_t states = widget.styleStates();
     if (candidates.answered && candidates.answeredStates == states)
         return candidates.answer;

@@ -102,10 +102,12 @@ private:
     };
     // The static candidates of one (widget, property). Without attribute
     // requirements the winner depends on the widget's states alone, so the
-    // last answer is kept with the states it was found for.
+    // last answer is kept with the states it was found for; without state
+    // requirements either, the first candidate is the answer for good.
     struct tCandidates {
         std::vector<tCandidate> list;
         bool hasAttributes = false;
+        bool hasStates = false;
         bool answered = false;
         std::uint32_t answeredStates = 0;
         const tRuleEntry* answer = nullptr;
