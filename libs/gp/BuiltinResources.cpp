@@ -7,8 +7,7 @@
 
 // Defined by the table lumo-resgen generates for a program; absent (null) in
 // programs that link no resources.
-extern "C" const Lumo::GP::BuiltinResourceTable lumo_builtin_resource_table
-    __attribute__((weak));
+extern "C" const Lumo::GP::BuiltinResourceTable lumo_builtin_resource_table __attribute__((weak));
 
 namespace Lumo::GP {
 namespace {
@@ -73,6 +72,17 @@ std::optional<BuiltinResources::Bytes> BuiltinResources::find(const char* type,
             return bytesOf(r);
     }
     return findRegistered({upper(type), "", number});
+}
+
+std::optional<BuiltinResources::Bytes> BuiltinResources::findRegisteredByName(const char* name) {
+    if (!name || !*name)
+        return std::nullopt;
+    const std::string key = upper(name);
+    std::lock_guard lock(g_lock);
+    for (const auto& [entry, bytes] : registered())
+        if (std::get<1>(entry) == key)
+            return bytes;
+    return std::nullopt;
 }
 
 void BuiltinResources::registerResource(const std::string& type, const std::string& name,

@@ -32,6 +32,9 @@ public:
     // The linked table first, then the registered one.
     static std::optional<Bytes> find(const char* type, const char* name);
     static std::optional<Bytes> find(const char* type, std::uint16_t number);
+    // A resource registered under the name, whatever its type (the first
+    // type in alphabetical order when several have it).
+    static std::optional<Bytes> findRegisteredByName(const char* name);
 
     // The bytes must outlive their registration.
     static void registerResource(const std::string& type, const std::string& name, Bytes bytes);

@@ -8,7 +8,9 @@ namespace Lumo::GP {
 
 ResourceStorage::ResourceStorage() : m_inner(std::make_unique<MemoryStorage>()) {}
 
-ResourceStorage::~ResourceStorage() { close(); }
+ResourceStorage::~ResourceStorage() {
+    close();
+}
 
 bool ResourceStorage::attach(const unsigned char* begin, std::size_t size) {
     m_inner->attach(begin, size);
@@ -21,8 +23,7 @@ bool ResourceStorage::open(const char* type, std::uint16_t number) {
     close();
     if (auto bytes = BuiltinResources::find(type, number))
         return attach(bytes->data(), bytes->size());
-    std::fprintf(stderr, "cannot resolve resource: %s %u\n", type ? type : "",
-                 unsigned(number));
+    std::fprintf(stderr, "cannot resolve resource: %s %u\n", type ? type : "", unsigned(number));
     return false;
 }
 
@@ -31,6 +32,13 @@ bool ResourceStorage::open(const char* type, const char* name) {
     if (auto bytes = BuiltinResources::find(type, name))
         return attach(bytes->data(), bytes->size());
     std::fprintf(stderr, "cannot resolve resource: %s\n", name ? name : "");
+    return false;
+}
+
+bool ResourceStorage::openRegistered(const char* name) {
+    close();
+    if (auto bytes = BuiltinResources::findRegisteredByName(name))
+        return attach(bytes->data(), bytes->size());
     return false;
 }
 

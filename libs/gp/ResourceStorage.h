@@ -16,6 +16,9 @@ public:
     // On failure writes "cannot resolve resource: <name>" to stderr.
     bool open(const char* type, std::uint16_t number);
     bool open(const char* type, const char* name);
+    // A resource registered under the name alone, whatever its type; false
+    // (and nothing written) when there is none.
+    bool openRegistered(const char* name);
     void close();
 
     std::size_t read(void* destination, std::size_t count) override;

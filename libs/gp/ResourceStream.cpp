@@ -23,4 +23,11 @@ std::shared_ptr<ResourceStream> ResourceStream::open(const char* name, int type)
     return stream;
 }
 
+std::shared_ptr<ResourceStream> ResourceStream::openRegistered(const char* name) {
+    auto stream = std::make_shared<ResourceStream>();
+    if (!stream->m_resource.openRegistered(name))
+        return nullptr;
+    return stream;
+}
+
 } // namespace Lumo::GP

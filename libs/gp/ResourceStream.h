@@ -21,6 +21,8 @@ public:
                                                 std::int32_t byteOrder);
     // By string name, with a type index from eType.
     static std::shared_ptr<ResourceStream> open(const char* name, int type);
+    // A resource registered at run time under the name alone, or null.
+    static std::shared_ptr<ResourceStream> openRegistered(const char* name);
 
     ResourceStorage& resource() { return m_resource; }
 

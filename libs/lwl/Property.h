@@ -13,6 +13,9 @@ public:
         eUrl = 4,     // url( "name" )
         eString = 5,  // a bare identifier
         eColor = 6,   // rgb( ), rgba( ) or a hexadecimal colour
+        // Units of values the rule set derives from other declarations.
+        eFont = 7,  // a font made from the font properties
+        ePoint = 9, // an offset made from two displacement components
     };
 };
 

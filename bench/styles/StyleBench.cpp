@@ -1,0 +1,228 @@
+// Style resolution for the wizard: the wizard's widget tree (about 40
+// widgets) with the real stylesheet from the built-in resources.
+//
+// - BM_FullStyleRefresh: the style work of one update pass over every
+//   widget: the resolved record refreshed and the queries of a widget's
+//   style update (margins, sizes, position, flags, the picture's scale-1
+//   size), with the static matches cached as they are between tree changes.
+// - BM_FullStyleRefreshCold: the same right after the static matches were
+//   dropped (after a stylesheet load or when a tree is first styled).
+// - BM_GetPropertyWarm*: one warm query; BM_HashMapLookup* looks the same
+//   property up in a plain hash map of the widget's values: the floor.
+#include "StyleTestSupport.h"
+#include "WizardStyleTree.h"
+#include "common/RatioReporter.h"
+#include "lwl/LazyPicture.h"
+#include "lwl/ManagerContainer.h"
+#include "lwl/StyleValue.h"
+
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+using namespace Lumo;
+using namespace Lumo::Lwl;
+using namespace Lumo::Lwl::Testing;
+
+namespace {
+
+struct tPicture {
+    const char* name;
+    std::int32_t width, height;
+};
+const tPicture kPictures[] = {
+    {"Bg_Header_FU.png", 609, 38},
+    {"Logo_Lumo.png", 29, 21},
+    {"Bg_Inner_FU.png", 100, 100},
+    {"Bg_Status.png", 100, 153},
+    {"Icon_Big_Status.png", 23, 46},
+    {"Busywheel.png", 22, 264},
+    {"button_forward_FU.png", 105, 231},
+    {"button_forward_focus_FU.png", 105, 231},
+    {"Bg_Content.png", 100, 100},
+    {"Text_Display.png", 100, 72},
+    {"device.png", 92, 72},
+    {"Bg_Overlay_FU.png", 452, 277},
+};
+
+struct Wizard {
+    Wizard() {
+        for (const auto& p : kPictures)
+            registerResource("PICTURE", p.name, pngBytes(p.width, p.height, 0xFF808080));
+        manager = ManagerContainer::instance();
+        manager->setStylesheetName("FirmwareUpdaterStyles.txt");
+        sheet = &manager->defaultStyleSheet();
+        if (sheet->name() != "FirmwareUpdaterStyles.txt")
+            throw std::runtime_error("the wizard's stylesheet did not load");
+        tree = makeWizardStyleTree();
+        tree->collect(widgets);
+        tree->find("FirmwareUpdaterInfoPanel")->setAttribute("background", "info");
+        tree->find("FirmwareUpdaterButtonAction")->setAttribute("hasFocus", "true");
+        const StyleNames& n = StyleNames::get();
+        intProperties = {n.margin,
+                         n.marginLeft,
+                         n.marginRight,
+                         n.marginTop,
+                         n.marginBottom,
+                         n.outerMargin,
+                         n.outerMarginLeft,
+                         n.outerMarginRight,
+                         n.outerMarginTop,
+                         n.outerMarginBottom,
+                         n.minWidth,
+                         n.maxWidth,
+                         n.minHeight,
+                         n.maxHeight,
+                         n.width,
+                         n.height,
+                         n.x,
+                         n.y,
+                         n.zIndex,
+                         n.spacing};
+    }
+
+    // What a widget's style update asks of the rule set.
+    std::int64_t styleUpdate(StyleTestWidget& widget) {
+        const StyleNames& n = StyleNames::get();
+        manager->resolvedStyle(widget).refresh(widget, sheet);
+        std::int64_t sum = 0;
+        for (InternedName property : intProperties)
+            sum += StyleValue::toInt(sheet->getProperty(widget, property)).value_or(0);
+        sum += StyleValue::toBool(sheet->getProperty(widget, n.drawForeground)).value_or(false);
+        sum +=
+            StyleValue::toBool(sheet->getProperty(widget, n.pictureIncludesMargin)).value_or(false);
+        if (auto picture = StyleValue::toPicture(sheet->getProperty(widget, n.picture)))
+            if (*picture)
+                if (auto one = (*picture)->get(1.0f))
+                    sum += one->frameSize().y;
+        return sum;
+    }
+
+    ToolkitScope toolkit;
+    ManagerContainer* manager = nullptr;
+    StyleSheet* sheet = nullptr;
+    std::unique_ptr<StyleTestWidget> tree;
+    std::vector<StyleTestWidget*> widgets;
+    std::vector<InternedName> intProperties;
+};
+
+Wizard& wizard() {
+    static Wizard instance;
+    return instance;
+}
+
+void refreshAll(benchmark::State& state, bool cold) {
+    Wizard& w = wizard();
+    for (StyleTestWidget* widget : w.widgets)
+        w.styleUpdate(*widget);
+    for (auto _ : state) {
+        if (cold)
+            w.sheet->clearStaticMatches();
+        std::int64_t sum = 0;
+        for (StyleTestWidget* widget : w.widgets)
+            sum += w.styleUpdate(*widget);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["widgets"] = double(w.widgets.size());
+}
+
+void BM_FullStyleRefresh(benchmark::State& state) {
+    refreshAll(state, false);
+}
+void BM_FullStyleRefreshCold(benchmark::State& state) {
+    refreshAll(state, true);
+}
+
+// The action button's text colour: four state rules to pass over before the
+// plain one answers. The info panel's width: the first candidate answers.
+struct tQuery {
+    const char* widget;
+    const char* property;
+};
+const tQuery kButtonColour{"FirmwareUpdaterButtonAction", "foreground-color"};
+const tQuery kPanelWidth{"FirmwareUpdaterInfoPanel", "width"};
+
+void getPropertyWarm(benchmark::State& state, const tQuery& query) {
+    Wizard& w = wizard();
+    StyleTestWidget& widget = *w.tree->find(query.widget);
+    const InternedName property(query.property);
+    if (!w.sheet->getProperty(widget, property))
+        state.SkipWithError("no value");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.sheet->getProperty(widget, property));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same query while the widget's states change at every call (pointer
+// over, pointer away): the candidates are walked each time.
+void getPropertyStatesChanging(benchmark::State& state, const tQuery& query) {
+    Wizard& w = wizard();
+    StyleTestWidget& widget = *w.tree->find(query.widget);
+    const InternedName property(query.property);
+    const std::uint32_t normal = widget.styleStates();
+    const std::uint32_t over = normal | (1u << StyleNames::eOver);
+    bool flip = false;
+    for (auto _ : state) {
+        widget.setStates((flip = !flip) ? over : normal);
+        benchmark::DoNotOptimize(w.sheet->getProperty(widget, property));
+        benchmark::ClobberMemory();
+    }
+    widget.setStates(normal);
+}
+
+// A widget's values in a plain hash map, as if styles were resolved once
+// into one map per widget.
+void hashMapLookup(benchmark::State& state, const tQuery& query) {
+    Wizard& w = wizard();
+    StyleTestWidget& widget = *w.tree->find(query.widget);
+    std::unordered_map<InternedName, StyleParser2::tPropertyValue> values;
+    for (InternedName property : w.intProperties)
+        values[property] = StyleParser2::tPropertyValue(std::int32_t(1), Property::eNone);
+    for (int slot = 0; slot < StyleNames::kColorSlotCount; ++slot)
+        values[StyleNames::get().colorSlots[std::size_t(slot)]] =
+            StyleParser2::tPropertyValue(std::uint32_t(0xFF000000), Property::eColor);
+    const InternedName property(query.property);
+    if (const auto* value = w.sheet->getProperty(widget, property))
+        values[property] = *value;
+    for (auto _ : state) {
+        auto it = values.find(property);
+        benchmark::DoNotOptimize(it == values.end() ? nullptr : &it->second);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_GetPropertyWarmButtonColour(benchmark::State& s) {
+    getPropertyWarm(s, kButtonColour);
+}
+void BM_HashMapLookupButtonColour(benchmark::State& s) {
+    hashMapLookup(s, kButtonColour);
+}
+void BM_GetPropertyStatesChangingButtonColour(benchmark::State& s) {
+    getPropertyStatesChanging(s, kButtonColour);
+}
+void BM_GetPropertyWarmPanelWidth(benchmark::State& s) {
+    getPropertyWarm(s, kPanelWidth);
+}
+void BM_HashMapLookupPanelWidth(benchmark::State& s) {
+    hashMapLookup(s, kPanelWidth);
+}
+
+BENCHMARK(BM_FullStyleRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullStyleRefreshCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetPropertyWarmButtonColour);
+BENCHMARK(BM_HashMapLookupButtonColour);
+BENCHMARK(BM_GetPropertyStatesChangingButtonColour);
+BENCHMARK(BM_GetPropertyWarmPanelWidth);
+BENCHMARK(BM_HashMapLookupPanelWidth);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return Bench::runWithRatios(
+        argc, argv,
+        {{"BM_GetPropertyWarmButtonColour", "BM_HashMapLookupButtonColour"},
+         {"BM_GetPropertyStatesChangingButtonColour", "BM_HashMapLookupButtonColour"},
+         {"BM_GetPropertyWarmPanelWidth", "BM_HashMapLookupPanelWidth"}});
+}

@@ -1,0 +1,11 @@
+#include "lwl/ManagerContainer.h"
+
+namespace Lumo::Lwl {
+
+std::filesystem::path ManagerContainer::programFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable.parent_path();
+}
+
+} // namespace Lumo::Lwl
