@@ -64,20 +64,39 @@ private:
 
 } // namespace
 
-TEST(DeviceNotificationUdevTest, SystemEventsReachListenersThroughTheHandOff) {
-    UMockdevTestbed* bed = umockdev_testbed_new();
-    gchar* usb =
-        umockdev_testbed_add_device(bed, "usb", "1-2", nullptr, "idVendor", "1234", nullptr,
-                                    "DEVTYPE", "usb_device", "PRODUCT", "1234/5678/100", nullptr);
-    gchar* disk = umockdev_testbed_add_device(bed, "block", "sdz", nullptr, nullptr, "DEVTYPE",
-                                              "disk", nullptr);
-    ASSERT_TRUE(usb && disk);
+// A mocked device manager with one USB device and one disk, and the helper
+// watching it with a journal as its listener.
+class DeviceNotificationUdevTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bed = umockdev_testbed_new();
+        usb = umockdev_testbed_add_device(bed, "usb", "1-2", nullptr, "idVendor", "1234", nullptr,
+                                          "DEVTYPE", "usb_device", "PRODUCT", "1234/5678/100",
+                                          nullptr);
+        disk = umockdev_testbed_add_device(bed, "block", "sdz", nullptr, nullptr, "DEVTYPE", "disk",
+                                           nullptr);
+        ASSERT_TRUE(usb && disk);
+        ASSERT_TRUE(helper.start());
+        helper.addListener(&journal);
+    }
+    void TearDown() override {
+        helper.stop();
+        g_free(usb);
+        g_free(disk);
+        g_object_unref(bed);
+    }
+    static constexpr const char* kPath =
+        "usb#vid_1234&pid_5678&rev_0100#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
 
+    UMockdevTestbed* bed = nullptr;
+    gchar* usb = nullptr;
+    gchar* disk = nullptr;
     Pump pump;
     Journal journal;
     DeviceNotificationHelper& helper = DeviceNotificationHelper::instance();
-    ASSERT_TRUE(helper.start());
-    helper.addListener(&journal);
+};
+
+TEST_F(DeviceNotificationUdevTest, SystemEventsReachListenersThroughTheHandOff) {
     ASSERT_TRUE(helper.seesSystemEvents());
 
     umockdev_testbed_uevent(bed, usb, "add");
@@ -86,33 +105,15 @@ TEST(DeviceNotificationUdevTest, SystemEventsReachListenersThroughTheHandOff) {
     umockdev_testbed_uevent(bed, usb, "remove");
     ASSERT_TRUE(pump.run(3));
 
-    const std::string path =
-        "usb#vid_1234&pid_5678&rev_0100#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+    const std::string path = kPath;
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"change0", "interface0 " + path, "change0",
                                                          "change1", "interface1 " + path}));
-    helper.stop();
-    g_free(usb);
-    g_free(disk);
-    g_object_unref(bed);
 }
 
 // A USB driver that raises USB device arrivals itself takes them over: the
 // system's USB device events are left out while it holds its claim, others
 // still flow, and they come back when the claim is released.
-TEST(DeviceNotificationUdevTest, ClaimedUsbDeviceEventsAreLeftToTheDriver) {
-    UMockdevTestbed* bed = umockdev_testbed_new();
-    gchar* usb =
-        umockdev_testbed_add_device(bed, "usb", "1-3", nullptr, "idVendor", "1234", nullptr,
-                                    "DEVTYPE", "usb_device", "PRODUCT", "1234/5678/100", nullptr);
-    gchar* disk = umockdev_testbed_add_device(bed, "block", "sdy", nullptr, nullptr, "DEVTYPE",
-                                              "disk", nullptr);
-    ASSERT_TRUE(usb && disk);
-    Pump pump;
-    Journal journal;
-    DeviceNotificationHelper& helper = DeviceNotificationHelper::instance();
-    ASSERT_TRUE(helper.start());
-    helper.addListener(&journal);
-
+TEST_F(DeviceNotificationUdevTest, ClaimedUsbDeviceEventsAreLeftToTheDriver) {
     helper.claimUsbDeviceEvents();
     umockdev_testbed_uevent(bed, usb, "add");
     umockdev_testbed_uevent(bed, disk, "add"); // events keep their order: the USB one came first
@@ -123,11 +124,5 @@ TEST(DeviceNotificationUdevTest, ClaimedUsbDeviceEventsAreLeftToTheDriver) {
     EXPECT_FALSE(helper.usbDeviceEventsClaimed());
     umockdev_testbed_uevent(bed, usb, "remove");
     ASSERT_TRUE(pump.run(1));
-    EXPECT_EQ(
-        journal.entries.back(),
-        "interface1 usb#vid_1234&pid_5678&rev_0100#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
-    helper.stop();
-    g_free(usb);
-    g_free(disk);
-    g_object_unref(bed);
+    EXPECT_EQ(journal.entries.back(), std::string("interface1 ") + kPath);
 }

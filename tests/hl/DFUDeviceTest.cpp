@@ -52,6 +52,16 @@ protected:
         return d.open(USBDeviceOSHandle::fromPath(
             VirtualDriver::pathOf(c, InterfaceClasses::controllerDfu())));
     }
+    // Downloads the image to a controller plugged with the settings, expecting
+    // a failure; the status the download left.
+    DFUDevice::tStatus failedDownload(const VirtualControllerSettings& s) {
+        auto c = plug(s);
+        DFUDevice d;
+        EXPECT_TRUE(openOn(d, *c));
+        DFUDevice::tStatus status;
+        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status)) << s.location;
+        return status;
+    }
     std::vector<long> sleeps() {
         std::lock_guard g(g_sleepsLock);
         return g_sleeps;
@@ -248,14 +258,8 @@ TEST_F(DFUDeviceTest, ControllersThatNeverFinishDoNotHangTheDownload) {
     auto rebooting = dfuMode();
     rebooting.faults.noReturnAfterReboot = true;
     rebooting.location = "gone";
-    for (const auto& s : {busy, manifesting, syncing, rebooting}) {
-        auto c = plug(s);
-        DFUDevice d;
-        ASSERT_TRUE(openOn(d, *c));
-        DFUDevice::tStatus status;
-        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status)) << s.location;
-        EXPECT_EQ(status.bStatus, 14) << s.location;
-    }
+    for (const auto& s : {busy, manifesting, syncing, rebooting})
+        EXPECT_EQ(failedDownload(s).bStatus, 14) << s.location;
 }
 
 TEST_F(DFUDeviceTest, WaitForDfuDeviceFindsTheDetachedControllerBySerialNumber) {
@@ -315,12 +319,7 @@ TEST_F(DFUDeviceTest, FailedDownloadAlwaysLeavesANonZeroStatus) {
         auto s = dfuMode();
         k.apply(s);
         s.location = k.name;
-        auto c = plug(s);
-        DFUDevice d;
-        ASSERT_TRUE(openOn(d, *c));
-        DFUDevice::tStatus status;
-        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status)) << k.name;
-        EXPECT_NE(status.bStatus, 0) << k.name;
+        EXPECT_NE(failedDownload(s).bStatus, 0) << k.name;
     }
 }
 

@@ -3,6 +3,7 @@
 # time.
 lumo_add_test(hl_driver_LibusbDriverTest
   SOURCES driver/LibusbDriverTest.cpp driver/UsbfsBridge.cpp driver/SerialIoctl.cpp
+    driver/TsanSuppressions.cpp
   LIBS lumo_hl PkgConfig::UMOCKDEV ${CMAKE_DL_LIBS}
   LABELS threads
   PREFIX ${LUMO_UMOCKDEV_PREFIX})

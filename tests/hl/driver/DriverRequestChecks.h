@@ -113,17 +113,25 @@ inline void checkBlockNumberIsChecked(DriverHandle& h) {
     EXPECT_EQ(s.bStatus, 0x0F);
 }
 
+// A DNLOAD request of block 0 with 8 data bytes, ready to submit: the one a
+// controller with pendingAtBlock = 0 leaves pending.
+struct FirstBlockRequest {
+    std::vector<std::uint8_t> block = dnloadBlock(0, std::vector<std::uint8_t>(8).data(), 8);
+    IoRequest request;
+    FirstBlockRequest() {
+        request.code = IoControl::kDfuDownload;
+        request.input = block.data();
+        request.inputSize = IoControl::kDownloadBlockSize;
+        request.reset();
+    }
+};
+
 // On a controller that leaves its first DNLOAD pending: the request stays
 // pending until it is cancelled, and has ended with 995 when the cancel
 // returns.
 inline void checkPendingRequestEndsWhenCancelled(DriverHandle& h) {
-    std::uint8_t data[8] = {};
-    auto block = dnloadBlock(0, data, 8);
-    IoRequest r;
-    r.code = IoControl::kDfuDownload;
-    r.input = block.data();
-    r.inputSize = IoControl::kDownloadBlockSize;
-    r.reset();
+    FirstBlockRequest first;
+    IoRequest& r = first.request;
     ASSERT_EQ(h.submit(r), GP::Err::kIoPending);
     EXPECT_FALSE(r.completion().waitFor(std::chrono::milliseconds(20)));
     EXPECT_EQ(h.cancel(r), 0u);

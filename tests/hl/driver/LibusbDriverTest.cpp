@@ -22,17 +22,6 @@ using namespace Lumo::Lhl2::Testing;
 namespace Err = Lumo::GP::Err;
 using Lumo::GP::Guid;
 
-// Under ThreadSanitizer: GLib, umockdev, libudev and libusb are not
-// instrumented, so their own atomics and lock-free allocators look like
-// races. Races in this program's code show frames of none of them.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libglib-2.0.so\n"
-           "race:libumockdev.so\n"
-           "race:libumockdev-preload.so\n"
-           "race:libudev.so\n"
-           "race:libusb-1.0.so\n";
-}
-
 namespace {
 
 class LibusbDriverTest : public ::testing::Test {
@@ -277,17 +266,12 @@ TEST_F(LibusbDriverTest, PendingRequestEndsWhenCancelledOrClosed) {
     s.faults.pendingAtBlock = 0;
     auto h = openDfu(*plug(s));
     checkPendingRequestEndsWhenCancelled(*h);
-    std::uint8_t data[8] = {};
-    auto block = dnloadBlock(0, data, 8);
 
     // The handle still serves requests; one still pending when a handle
     // closes ends before the close returns.
     getStatus(*h);
-    IoRequest again;
-    again.code = IoControl::kDfuDownload;
-    again.input = block.data();
-    again.inputSize = 8196;
-    again.reset();
+    FirstBlockRequest pending;
+    IoRequest& again = pending.request;
     auto s2 = dfuMode();
     s2.faults.pendingAtBlock = 0;
     auto other = openDfu(*plug(s2, 2), 2);
@@ -363,13 +347,8 @@ TEST_F(LibusbDriverTest, PendingRequestEndsWhenTheDeviceLeaves) {
     s.faults.pendingAtBlock = 0;
     auto c = plug(s);
     auto h = openDfu(*c);
-    std::uint8_t data[8] = {};
-    auto block = dnloadBlock(0, data, 8);
-    IoRequest r;
-    r.code = IoControl::kDfuDownload;
-    r.input = block.data();
-    r.inputSize = 8196;
-    r.reset();
+    FirstBlockRequest pending;
+    IoRequest& r = pending.request;
     ASSERT_EQ(h->submit(r), Err::kIoPending);
     c->unplug();
     bridge().settle();
@@ -385,13 +364,8 @@ TEST_F(LibusbDriverTest, CloseNeverHangsOnATransferThatNeverEnds) {
     s.faults.pendingAtBlock = 0;
     auto h = openDfu(*plug(s));
     bridge().keepDiscardedUrbs();
-    std::uint8_t data[8] = {};
-    auto block = dnloadBlock(0, data, 8);
-    IoRequest r;
-    r.code = IoControl::kDfuDownload;
-    r.input = block.data();
-    r.inputSize = 8196;
-    r.reset();
+    FirstBlockRequest pending;
+    IoRequest& r = pending.request;
     ASSERT_EQ(h->submit(r), Err::kIoPending);
     EXPECT_EQ(h->cancel(r), 0u);
     EXPECT_TRUE(r.isComplete()) << "ended at the cancel";

@@ -83,21 +83,33 @@ TEST_F(VirtualControllerTest, DownloadManifestAndRebootIntoTheNewRelease) {
     EXPECT_EQ(c->flashImage(), image);
 }
 
-TEST_F(VirtualControllerTest, TolerantControllerStaysAndReturnsToIdle) {
-    VirtualControllerSettings s;
-    s.startInDfuMode = true;
-    s.attributes |= Dfu::kManifestationTolerant;
-    auto c = plug(s);
-    auto image = FirmwareImageLayout::makeImage(3000, 0x0027);
-    auto h = openDfu(*c);
-    ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
-    EXPECT_EQ(getStatus(*h).bState, 7);
-    EXPECT_EQ(getStatus(*h).bState, 7);
-    EXPECT_EQ(getStatus(*h).bState, 2) << "manifested, back in dfuIDLE";
-    EXPECT_TRUE(c->isPresent());
-    EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
-    ASSERT_TRUE(waitFor(*c, VirtualController::eRuntime));
-    EXPECT_EQ(c->releaseNumber(), 0x0027);
+// Controllers that stay on the bus after manifesting: a tolerant one goes
+// back to dfuIDLE, one that is not tolerant may wait in dfuMANIFEST-WAIT-RESET
+// instead of rebooting by itself. The host's reset then starts the new
+// firmware.
+TEST_F(VirtualControllerTest, ControllersStayingAfterManifestationBootOnTheHostsReset) {
+    for (bool tolerant : {true, false}) {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        if (tolerant)
+            s.attributes |= Dfu::kManifestationTolerant;
+        else
+            s.manifestWaitsForReset = true;
+        s.location = tolerant ? "tolerant" : "waiting";
+        auto c = plug(s);
+        auto image = FirmwareImageLayout::makeImage(3000, 0x0027);
+        auto h = openDfu(*c);
+        ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
+        EXPECT_EQ(getStatus(*h).bState, 7);
+        EXPECT_EQ(getStatus(*h).bState, 7);
+        EXPECT_EQ(getStatus(*h).bState, tolerant ? 2 : 8)
+            << (tolerant ? "back in dfuIDLE" : "dfuMANIFEST-WAIT-RESET");
+        c->settle();
+        EXPECT_TRUE(c->isPresent()) << "it does not reboot by itself";
+        EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
+        ASSERT_TRUE(waitFor(*c, VirtualController::eRuntime));
+        EXPECT_EQ(c->releaseNumber(), 0x0027);
+    }
 }
 
 TEST_F(VirtualControllerTest, CorruptImageFailsManifestationAndStaysInTheBootLoader) {
@@ -220,27 +232,6 @@ TEST_F(VirtualControllerTest, ControllerWithoutWillDetachWaitsForTheHostsReset) 
         ASSERT_TRUE(waitFor(*c, expected)) << s.location;
         EXPECT_EQ(c->attachment(), 2u) << "it re-enumerated either way";
     }
-}
-
-// A controller that is not manifestation tolerant may wait in
-// dfuMANIFEST-WAIT-RESET instead of rebooting by itself; the host's reset then
-// starts the new firmware.
-TEST_F(VirtualControllerTest, ControllerWaitingInManifestWaitResetBootsOnReset) {
-    VirtualControllerSettings s;
-    s.startInDfuMode = true;
-    s.manifestWaitsForReset = true;
-    auto c = plug(s);
-    auto image = FirmwareImageLayout::makeImage(3000, 0x0027);
-    auto h = openDfu(*c);
-    ASSERT_NO_FATAL_FAILURE(checkDownload(*h, image, s.dfuTransferSize));
-    EXPECT_EQ(getStatus(*h).bState, 7);
-    EXPECT_EQ(getStatus(*h).bState, 7);
-    EXPECT_EQ(getStatus(*h).bState, 8) << "dfuMANIFEST-WAIT-RESET";
-    c->settle();
-    EXPECT_TRUE(c->isPresent()) << "it does not reboot by itself";
-    EXPECT_EQ(request(*h, IoControl::kDfuReset, nullptr, 0, nullptr, 0), 0u);
-    ASSERT_TRUE(waitFor(*c, VirtualController::eRuntime));
-    EXPECT_EQ(c->releaseNumber(), 0x0027);
 }
 
 // unplug() is final even when it comes while the controller is between
