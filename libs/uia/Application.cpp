@@ -6,6 +6,7 @@
 #include "uia/EventTypes.h"
 #include "uia/IMainWindow.h"
 #include "uia/MainLoopSDL.h"
+#include "uia/WindowRegistrySDL.h"
 
 #include <SDL.h>
 
@@ -66,6 +67,7 @@ void Application::dispatchNative(const SDL_Event& event) {
         return;
     }
     m_loop->observe(event);
+    DETAIL::WindowRegistrySDL::dispatch(event);
     if (m_nativeHandler)
         m_nativeHandler(event);
 }

@@ -10,8 +10,10 @@
 // byte, the main window is destroyed, the quit flag is set and the loop
 // ends after the current turn. A termination request from the system
 // (SDL_QUIT, e.g. on SIGTERM) goes through the same quit command.
+#include "uia/AcceleratorManagerImplMap.h"
 #include "uia/EventTarget.h"
 #include "uia/EventTimerManager.h"
+#include "uia/HMenuBar.h"
 #include "uia/IApplication.h"
 
 #include <functional>
@@ -63,8 +65,19 @@ public:
     // The standalone window created last registers itself here.
     void setMainWindow(IMainWindow* window) { m_mainWindow = window; }
     bool quitRequested() const { return m_quit; }
-    // The window layer's entry for every SDL event the loop does not keep
-    // for itself (window, input, drop and display events).
+    // The menu bar each new standalone window receives a copy of (empty in
+    // the updater) and the accelerator table its key presses are looked up
+    // in while the interaction mode is 1.
+    HMenuBar& menuBar() { return m_menuBar; }
+    AcceleratorManagerImplMap& accelerators() { return m_accelerators; }
+    // The session suspends or resumes the program (where the platform
+    // reports it to SDL); nothing by default.
+    virtual void onSuspend() {}
+    virtual void onResume() {}
+
+    // Every SDL event the loop does not keep for itself goes to the windows
+    // first and then here (for platform code that needs window-system
+    // events of its own, such as SDL_SYSWMEVENT).
     void setNativeEventHandler(NativeEventHandler handler) { m_nativeHandler = std::move(handler); }
 
 private:
@@ -76,6 +89,8 @@ private:
     IMainWindow* m_mainWindow = nullptr;
     bool m_quit = false;
     EventTimerManager m_eventTimers;
+    HMenuBar m_menuBar;
+    AcceleratorManagerImplMap m_accelerators;
     NativeEventHandler m_nativeHandler;
 };
 

@@ -3,6 +3,7 @@
 #include "uia/CursorTable.h"
 #include "uia/KeyTable.h"
 #include "uia/SingleInstanceGuard.h"
+#include "uia/WindowClass.h"
 
 #include <SDL.h>
 
@@ -25,6 +26,10 @@ bool Init_UIA() {
         g_videoStarted = true;
     }
     KeyTable::build();
+    if (!WindowClass::registerAll()) {
+        Exit_UIA();
+        return false;
+    }
     CursorTable::load();
     return true;
 }
@@ -32,6 +37,7 @@ bool Init_UIA() {
 void Exit_UIA() {
     SingleInstanceGuard::close();
     CursorTable::release();
+    WindowClass::unregisterAll();
     KeyTable::clear();
     if (g_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,0 +1,42 @@
+#include "uia/NativeX11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace Lumo::UIA::DETAIL {
+
+std::optional<NativeX11::tWindow> NativeX11::window(SDL_Window* window) {
+    if (!window)
+        return std::nullopt;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    return tWindow{info.info.x11.display, info.info.x11.window};
+}
+
+float NativeX11::screenDpi() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    float dpi = 0;
+    if (const char* setting = XGetDefault(display, "Xft", "dpi")) {
+        char* end = nullptr;
+        double value = std::strtod(setting, &end);
+        if (end != setting && value > 0)
+            dpi = static_cast<float>(value);
+    }
+    if (dpi <= 0) {
+        int screen = DefaultScreen(display);
+        int millimetres = DisplayWidthMM(display, screen);
+        if (millimetres > 0)
+            dpi = static_cast<float>(DisplayWidth(display, screen) * 25.4 / millimetres);
+    }
+    XCloseDisplay(display);
+    return dpi;
+}
+
+} // namespace Lumo::UIA::DETAIL
