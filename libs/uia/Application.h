@@ -16,6 +16,7 @@
 #include "uia/HMenuBar.h"
 #include "uia/IApplication.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,11 @@ public:
     void setAppModule(AppModule* module) override { m_module = module; }
     AppModule* appModule() const { return m_module; }
     int run() override;
+    // Turns the loop (events, posted calls, timers) until done() holds, the
+    // application quits or the limit passes; true when done() held. For
+    // waits that must keep the windows alive (and for tests that drive
+    // windows from outside).
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Fills the display list; true.
     bool initialize() override;
     // Empties the display list.
@@ -81,6 +87,7 @@ public:
     void setNativeEventHandler(NativeEventHandler handler) { m_nativeHandler = std::move(handler); }
 
 private:
+    void turn();
     void dispatchNative(const SDL_Event& event);
 
     std::unique_ptr<DETAIL::MainLoopSDL> m_loop;

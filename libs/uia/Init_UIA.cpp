@@ -7,10 +7,25 @@
 
 #include <SDL.h>
 
+#include <clocale>
+#include <cstring>
+
 namespace Lumo::UIA {
 namespace {
 
 bool g_videoStarted = false;
+
+// X input methods hand typed text over in the character set of LC_CTYPE; in
+// the C locale every character beyond ASCII would be lost. A program that
+// chose no locale gets the user's, or UTF-8.
+void chooseCharacterLocale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0)
+        return;
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (!chosen || std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 } // namespace
 
@@ -19,6 +34,7 @@ bool Init_UIA() {
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        chooseCharacterLocale();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Exit_UIA();
             return false;

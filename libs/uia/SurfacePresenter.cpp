@@ -35,8 +35,8 @@ GP::Rect SurfacePresenter::toDevice(const GP::Rect& r, float ratio) {
     return {lo(r.left), lo(r.top), hi(r.right), hi(r.bottom)};
 }
 
-void SurfacePresenter::copyRect(const Picture& source, SDL_Surface* surface,
-                                const GP::Rect& device, float ratio, bool premultiply) {
+void SurfacePresenter::copyRect(const Picture& source, SDL_Surface* surface, const GP::Rect& device,
+                                float ratio, bool premultiply) {
     const std::int32_t width = device.right - device.left;
     m_row.resize(std::size_t(width) * 4);
     auto* row = reinterpret_cast<std::uint32_t*>(m_row.data());
@@ -61,10 +61,9 @@ void SurfacePresenter::copyRect(const Picture& source, SDL_Surface* surface,
         if (direct)
             std::memcpy(to + std::size_t(device.left) * 4, row, m_row.size());
         else
-            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888, row, width * 4,
-                              surface->format->format,
-                              to + std::size_t(device.left) * surface->format->BytesPerPixel,
-                              surface->pitch);
+            SDL_ConvertPixels(
+                width, 1, SDL_PIXELFORMAT_ARGB8888, row, width * 4, surface->format->format,
+                to + std::size_t(device.left) * surface->format->BytesPerPixel, surface->pitch);
     }
 }
 
@@ -83,8 +82,8 @@ bool SurfacePresenter::present(const Picture& backBuffer, const std::vector<GP::
         if (device.isEmpty())
             continue;
         copyRect(backBuffer, surface, device, ratio, premultiply);
-        updated.push_back({device.left, device.top, device.right - device.left,
-                           device.bottom - device.top});
+        updated.push_back(
+            {device.left, device.top, device.right - device.left, device.bottom - device.top});
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);

@@ -33,9 +33,7 @@ public:
     // The owner's key hook: every key press and release (event kKeyDown or
     // kKeyUp with its record) is offered here before the window turns it
     // into events and accelerator commands; true consumes it.
-    virtual bool preTranslateKey(std::uint32_t /*type*/, const tKeyEvent& /*key*/) {
-        return false;
-    }
+    virtual bool preTranslateKey(std::uint32_t /*type*/, const tKeyEvent& /*key*/) { return false; }
 
     DETAIL::WindowImpl* impl() const { return m_impl.get(); }
     bool hasNativeWindow() const { return m_impl && m_impl->hasNativeWindow(); }

@@ -4,16 +4,46 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace Lumo::UIA {
 namespace {
 
 bool g_registered = false;
+const char* g_error = "";
+
+bool showsNothing(const char* driver) {
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+bool driverAskedFor() {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return hint && *hint;
+}
 
 } // namespace
 
+const char* WindowClass::lastError() {
+    return g_error;
+}
+
 bool WindowClass::registerAll() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        g_error = "SDL's video is not running";
         return false;
+    }
+    if (showsNothing(SDL_GetCurrentVideoDriver()) && !driverAskedFor()) {
+        g_error = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY reaches one)";
+        return false;
+    }
+    g_error = "";
+    // Window surfaces stay in the window system's own images (on X11,
+    // shared-memory images put per rectangle), so presenting a damage
+    // rectangle uploads only that rectangle. SDL would otherwise draw the
+    // surface through an OpenGL texture, uploading all of it for every
+    // update and re-creating the native window for OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click into an inactive window reaches it (and activates it), as
     // users of a desktop program expect.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -16,8 +16,12 @@ class WindowClass {
 public:
     enum eClass : int { eNormal, eFrameless, eChild, ePluginChild, eOverlay, eCount };
 
-    // False when SDL's video is not running (nothing is registered then).
+    // False when SDL's video is not running, or when it runs on a driver that
+    // shows nothing (offscreen, dummy) without being asked for one through
+    // SDL_VIDEODRIVER: that is SDL's last resort when there is no display.
+    // lastError() then says why.
     static bool registerAll();
+    static const char* lastError();
     static void unregisterAll();
     static bool isRegistered();
 

@@ -50,9 +50,9 @@ bool WindowImplSDL::create(const Params& p) {
     if (m_window || m_destroyed)
         return fail("the window was created before");
     if (!WindowClass::isRegistered())
-        return fail("the window layer is not started: Init_UIA failed or did not run (no "
-                    "display? SDL says: " +
-                    std::string(SDL_GetError()) + ")");
+        return fail(std::string("cannot create a window: the window layer is not started "
+                                "(Init_UIA failed or did not run: ") +
+                    (*WindowClass::lastError() ? WindowClass::lastError() : "not called") + ")");
     WindowImplSDL* parent = nullptr;
     if (p.flags & Params::kParentGiven) {
         parent = implOf(p.parent);
@@ -145,7 +145,8 @@ GP::Point WindowImplSDL::creationPosition(const Params& p, WindowImplSDL* parent
     if (parent) {
         if (!(p.flags & Params::kPositionInDevicePixels)) {
             const float parentScale = parent->m_dpi / WindowScale::kBaseDpi;
-            at = {WindowScale::toDevice(at.x, parentScale), WindowScale::toDevice(at.y, parentScale)};
+            at = {WindowScale::toDevice(at.x, parentScale),
+                  WindowScale::toDevice(at.y, parentScale)};
         }
         // No window is embedded in another here: a child is placed over its
         // parent's client area.
@@ -242,9 +243,8 @@ bool WindowImplSDL::setIcon(std::uint16_t resourceNumber) {
     Picture icon;
     if (!stream || !icon.load(*stream) || icon.width() <= 0)
         return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels(), icon.width(), icon.height(), 32,
-                                           icon.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels(), icon.width(), icon.height(), 32, icon.width() * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return false;
     SDL_SetWindowIcon(m_window, surface);
@@ -292,7 +292,8 @@ void WindowImplSDL::show(bool visible) {
 void WindowImplSDL::applyFrame() {
     if (!m_window)
         return;
-    const std::uint32_t flags = WindowClass::sdlFlags(m_class, m_fixedSize ? Params::kFixedSize : 0);
+    const std::uint32_t flags =
+        WindowClass::sdlFlags(m_class, m_fixedSize ? Params::kFixedSize : 0);
     SDL_SetWindowBordered(m_window, (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(m_window, (flags & SDL_WINDOW_RESIZABLE) ? SDL_TRUE : SDL_FALSE);
 }

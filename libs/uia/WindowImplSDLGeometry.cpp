@@ -150,10 +150,10 @@ void WindowImplSDL::setRestoredRect(const GP::Rect& r, bool devicePixels) {
 WindowImpl::tWindowState WindowImplSDL::windowState() const {
     tWindowState s;
     s.visible = isVisible();
-    s.show = !s.visible        ? tWindowState::eHidden
-             : isMinimized()   ? tWindowState::eMinimized
-             : isMaximized()   ? tWindowState::eMaximized
-                               : tWindowState::eNormal;
+    s.show = !s.visible      ? tWindowState::eHidden
+             : isMinimized() ? tWindowState::eMinimized
+             : isMaximized() ? tWindowState::eMaximized
+                             : tWindowState::eNormal;
     s.restoredPosition = {m_restored.left, m_restored.top};
     s.restoredClientSize = {
         WindowScale::fromDevice(m_restored.right - m_restored.left, m_deviceScale),
@@ -179,8 +179,8 @@ void WindowImplSDL::setWindowState(const tWindowState& s) {
     bool cornerOnMonitor = false;
     for (const auto& d : DisplayList::displays())
         for (int x : {at.x, at.x + size.x - 1})
-            cornerOnMonitor |= x >= d.bounds.left && x < d.bounds.right &&
-                               at.y >= d.bounds.top && at.y < d.bounds.bottom;
+            cornerOnMonitor |= x >= d.bounds.left && x < d.bounds.right && at.y >= d.bounds.top &&
+                               at.y < d.bounds.bottom;
     if (!cornerOnMonitor)
         at = WindowPlacement::keepOnMonitor(at, size.x);
     if (!isNormal())

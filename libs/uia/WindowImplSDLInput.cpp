@@ -11,14 +11,21 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <optional>
 
 namespace Lumo::UIA::DETAIL {
 namespace {
 
 constexpr std::int32_t kWheelDeltaPerNotch = 120;
 
+// The modifier state as of the last key event handled. SDL_GetModState
+// reads the state after every event queued so far, which may be ahead of
+// the event at hand.
+std::optional<std::uint16_t> g_keyModifiers;
+
 std::uint32_t currentModifiers() {
-    return KeyTable::modifiers(static_cast<std::uint16_t>(SDL_GetModState()));
+    return KeyTable::modifiers(g_keyModifiers ? *g_keyModifiers
+                                              : static_cast<std::uint16_t>(SDL_GetModState()));
 }
 
 std::uint32_t buttonOf(std::uint8_t sdlButton) {
@@ -243,6 +250,7 @@ void WindowImplSDL::followModifiers(std::uint16_t sdlModifiers) {
 }
 
 void WindowImplSDL::onKey(const SDL_KeyboardEvent& e) {
+    g_keyModifiers = e.keysym.mod;
     followModifiers(e.keysym.mod);
     if (!m_window)
         return;
@@ -251,8 +259,7 @@ void WindowImplSDL::onKey(const SDL_KeyboardEvent& e) {
     if (code == 0 && scan == 0)
         return; // a modifier key on its own, or a key without a code
     const std::uint32_t type = e.type == SDL_KEYDOWN ? Events::kKeyDown : Events::kKeyUp;
-    tKeyEvent key{code ? code | KeyTable::modifiers(e.keysym.mod) : 0, scan,
-                  e.repeat ? 0u : 1u};
+    tKeyEvent key{code ? code | KeyTable::modifiers(e.keysym.mod) : 0, scan, e.repeat ? 0u : 1u};
     if (owner() && owner()->preTranslateKey(type, key))
         return;
     if (type == Events::kKeyDown && translateAccelerator(key.keyCode))

@@ -73,7 +73,8 @@ void WindowImplSDL::paint() {
     const auto s = static_cast<std::int32_t>(m_backBufferScale);
     const GP::Rect all{0, 0, m_backBuffer.width(), m_backBuffer.height()};
     for (const GP::Rect& dip : rectsOf(m_damage)) {
-        GP::Rect r = GP::Rect{dip.left * s, dip.top * s, dip.right * s, dip.bottom * s}.intersection(all);
+        GP::Rect r =
+            GP::Rect{dip.left * s, dip.top * s, dip.right * s, dip.bottom * s}.intersection(all);
         if (r.isEmpty())
             continue;
         info.region.addRect(r);

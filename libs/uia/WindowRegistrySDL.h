@@ -4,8 +4,8 @@
 // suspend/resume go to the application. Also turns the windows' focus into
 // the application's activation events (10000 when one of its windows gains
 // the focus after none had it, 10001 when none has it any more).
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 union SDL_Event;
 
