@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace Lumo::UIA::DETAIL {
@@ -32,8 +33,11 @@ float NativeX11::screenDpi() {
     if (dpi <= 0) {
         int screen = DefaultScreen(display);
         int millimetres = DisplayWidthMM(display, screen);
+        // Millimetres are whole, so the quotient misses the server's DPI by
+        // a fraction; DPI settings are whole numbers.
         if (millimetres > 0)
-            dpi = static_cast<float>(DisplayWidth(display, screen) * 25.4 / millimetres);
+            dpi =
+                std::round(static_cast<float>(DisplayWidth(display, screen) * 25.4 / millimetres));
     }
     XCloseDisplay(display);
     return dpi;

@@ -19,7 +19,8 @@ public:
     // Nothing when the window does not run on X11.
     static std::optional<tWindow> window(SDL_Window* window);
     // The DPI the X server reports: the Xft.dpi setting, else the screen's
-    // size in pixels and millimetres; 0 without an X server.
+    // size in pixels and millimetres, rounded to a whole DPI; 0 without an
+    // X server.
     static float screenDpi();
 };
 

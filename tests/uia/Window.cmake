@@ -12,3 +12,6 @@ lumo_add_test(uia_WindowTest SOURCES WindowTest.cpp WindowTestSupport.cpp ${SDL_
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
 set_property(SOURCE ${SDL_X11_SANITIZERS} APPEND PROPERTY COMPILE_DEFINITIONS
   LUMO_SDL_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/sdl-x11.asan.supp")
+lumo_add_test(uia_WindowDpiTest SOURCES WindowDpiTest.cpp WindowTestSupport.cpp
+  ${SDL_X11_SANITIZERS} LIBS lumo_uia
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 120")

@@ -333,4 +333,75 @@ TEST_F(WindowTest, CaptureIsWrittenAsPng) {
     EXPECT_EQ(read.pixel(300, 200), kGreen);
 }
 
+TEST_F(WindowTest, OwnerLimitsTheSizeAndChoosesTheZoomSize) {
+    window = std::make_unique<Recorder>();
+    window->answer = [](std::uint32_t type, void* data) {
+        if (type == Events::kQuerySizeLimits) {
+            auto* limits = static_cast<tSizeLimits*>(data);
+            limits->given = tSizeLimits::kMinimumGiven | tSizeLimits::kMaximumGiven;
+            limits->minWidth = 300;
+            limits->minHeight = 200;
+            limits->maxWidth = 800;
+            limits->maxHeight = 600;
+            return true;
+        }
+        if (type == Events::kQueryPreferredSize) {
+            *static_cast<tPreferredSize*>(data) = {480, 270};
+            return true;
+        }
+        return false;
+    };
+    Params p;
+    p.flags = Params::kSizeGiven | Params::kClientSize;
+    p.right = 400;
+    p.bottom = 300;
+    ASSERT_TRUE(window->create(p)) << window->createError();
+    window->setVisible(true);
+    id = x11Window(*window);
+    ASSERT_TRUE(waitFor([&] { return window->has(Events::kPaint); }));
+    auto hints = x.sizeHints(id);
+    ASSERT_TRUE(hints && hints->hasMin && hints->hasMax);
+    EXPECT_EQ(std::make_pair(hints->minWidth, hints->minHeight), std::make_pair(300, 200));
+    EXPECT_EQ(std::make_pair(hints->maxWidth, hints->maxHeight), std::make_pair(800, 600));
+
+    EXPECT_FALSE(window->impl()->isAtPreferredSize());
+    window->impl()->zoom();
+    EXPECT_EQ(window->clientSize(), (Lumo::GP::Point{480, 270}));
+    EXPECT_TRUE(window->impl()->isAtPreferredSize());
+    EXPECT_TRUE(window->has(Events::kSizeChanged));
+    ASSERT_TRUE(waitFor([&] { return x.size(id) == std::pair<int, int>{480, 270}; }));
+    EXPECT_EQ(window->capture()->width(), 480);
+}
+
+TEST_F(WindowTest, LayeredWindowShowsTranslucentPixelsPremultiplied) {
+    window = std::make_unique<Recorder>();
+    Params p;
+    p.flags = Params::kSizeGiven | Params::kClientSize;
+    p.options = Params::kLayered | Params::kPopup;
+    p.right = 100;
+    p.bottom = 60;
+    ASSERT_TRUE(window->create(p)) << window->createError();
+    auto* impl = static_cast<DETAIL::WindowImplSDL*>(window->impl());
+    EXPECT_TRUE(impl->isLayered());
+    EXPECT_TRUE(SDL_IsShapedWindow(impl->sdlWindow())); // X11 offers shapes
+    Picture picture;
+    picture.resize(100, 60);
+    picture.fill(0x80FF0000); // half transparent red
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 50; ++x)
+            picture.setPixel(x, y, 0); // nothing on the left: cut away
+    window->setVisible(true);
+    id = x11Window(*window);
+    impl->uploadLayered(picture);
+    // Without a compositor the desktop shows the colour weighted by its alpha.
+    ASSERT_TRUE(waitFor([&] {
+        auto shown = x.image(id);
+        return shown && shown->width() == 100 && shown->pixel(75, 30) == 0xFF800000;
+    }));
+    auto held = window->capture();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->pixel(75, 30), 0x80FF0000u); // the back buffer keeps straight alpha
+    EXPECT_EQ(held->pixel(10, 30), 0u);
+}
+
 } // namespace

@@ -158,6 +158,8 @@ bool Recorder::handleEvent(std::uint32_t type, void* data) {
         break;
     }
     records.push_back(r);
+    if (answer && answer(type, data))
+        return true;
     return StandaloneWindow::handleEvent(type, data);
 }
 

@@ -72,6 +72,8 @@ public:
 
     std::vector<tRecord> records;
     std::function<void(Lumo::UIA::DeviceContext&)> painter;
+    // Answers queries (size limits, preferred size) when set; true: handled.
+    std::function<bool(std::uint32_t type, void* data)> answer;
     std::vector<Lumo::GP::Rect> paintRects; // the paint rectangle of each paint
 };
 
