@@ -1,5 +1,7 @@
 #include "uia/NativeX11.h"
 
+#include "gp/Trace.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -17,6 +19,26 @@ std::optional<NativeX11::tWindow> NativeX11::window(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return std::nullopt;
     return tWindow{info.info.x11.display, info.info.x11.window};
+}
+
+namespace {
+
+int reportError(Display* display, XErrorEvent* error) {
+    char text[128] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    LUMO_TRACE(GP::Trace::eError, "uia", "X error \"%s\" (request %d) on resource 0x%lx, ignored\n",
+               text, int(error->request_code), error->resourceid);
+    return 0;
+}
+
+} // namespace
+
+void NativeX11::keepRunningOnErrors() {
+    // XSetErrorHandler returns the handler it replaces; after a null
+    // handler (Xlib's default) it returns the default's own address.
+    XErrorHandler previous = XSetErrorHandler(nullptr);
+    XErrorHandler xlibDefault = XSetErrorHandler(nullptr);
+    XSetErrorHandler(previous == xlibDefault ? reportError : previous);
 }
 
 float NativeX11::screenDpi() {

@@ -18,6 +18,12 @@ public:
 
     // Nothing when the window does not run on X11.
     static std::optional<tWindow> window(SDL_Window* window);
+    // Replaces Xlib's default error handler, which ends the program, with
+    // one that reports the error to the debugger output and goes on. SDL
+    // sends its wake-up message for a waiting loop to the window it waited
+    // on; after that window is gone, the server answers with BadWindow.
+    // A handler the program installed itself stays.
+    static void keepRunningOnErrors();
     // The DPI the X server reports: the Xft.dpi setting, else the screen's
     // size in pixels and millimetres, rounded to a whole DPI; 0 without an
     // X server.

@@ -38,9 +38,17 @@ GP::Rect SurfacePresenter::toDevice(const GP::Rect& r, float ratio) {
 void SurfacePresenter::copyRect(const Picture& source, SDL_Surface* surface, const GP::Rect& device,
                                 float ratio, bool premultiply) {
     const std::int32_t width = device.right - device.left;
+    const bool direct = sameLayout(surface->format->format);
+    if (direct && ratio == 1.0f && !premultiply) {
+        // The common case: rows go straight from the back buffer.
+        for (std::int32_t y = device.top; y < device.bottom; ++y)
+            std::memcpy(static_cast<unsigned char*>(surface->pixels) +
+                            std::size_t(y) * surface->pitch + std::size_t(device.left) * 4,
+                        source.row(y) + device.left, std::size_t(width) * 4);
+        return;
+    }
     m_row.resize(std::size_t(width) * 4);
     auto* row = reinterpret_cast<std::uint32_t*>(m_row.data());
-    const bool direct = sameLayout(surface->format->format);
     const double inverse = 1.0 / ratio;
     for (std::int32_t y = device.top; y < device.bottom; ++y) {
         std::int32_t sy = ratio == 1.0f ? y : std::int32_t((y + 0.5) * inverse);
@@ -72,8 +80,8 @@ bool SurfacePresenter::present(const Picture& backBuffer, const std::vector<GP::
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || backBuffer.width() <= 0 || backBuffer.height() <= 0)
         return false;
-    std::vector<SDL_Rect> updated;
-    updated.reserve(rects.size());
+    std::vector<SDL_Rect>& updated = m_updated;
+    updated.clear();
     const GP::Rect whole{0, 0, surface->w, surface->h};
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);

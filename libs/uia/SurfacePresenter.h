@@ -7,6 +7,8 @@
 // cover them, sampling the nearest back-buffer pixel.
 #include "gp/Rect.h"
 
+#include <SDL_rect.h>
+
 #include <vector>
 
 struct SDL_Window;
@@ -38,6 +40,7 @@ private:
 
     SDL_Window* m_window;
     std::vector<unsigned char> m_row;
+    std::vector<SDL_Rect> m_updated;
 };
 
 } // namespace Lumo::UIA::DETAIL

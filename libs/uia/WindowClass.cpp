@@ -1,5 +1,6 @@
 #include "uia/WindowClass.h"
 
+#include "uia/NativeX11.h"
 #include "uia/WindowCreateParams.h"
 
 #include <SDL.h>
@@ -38,6 +39,8 @@ bool WindowClass::registerAll() {
         return false;
     }
     g_error = "";
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        DETAIL::NativeX11::keepRunningOnErrors();
     // Window surfaces stay in the window system's own images (on X11,
     // shared-memory images put per rectangle), so presenting a damage
     // rectangle uploads only that rectangle. SDL would otherwise draw the

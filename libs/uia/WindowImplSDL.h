@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_WindowEvent;
@@ -194,6 +195,7 @@ private:
     Picture m_backBuffer;
     GP::Region m_damage; // device-independent pixels
     bool m_paintPosted = false;
+    std::vector<GP::Rect> m_paintRects; // back-buffer pixels, reused
     DeviceContextImpl m_dc;
     std::unique_ptr<SurfacePresenter> m_presenter;
 

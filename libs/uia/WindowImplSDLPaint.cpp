@@ -52,15 +52,18 @@ void WindowImplSDL::schedulePaint() {
     Application* app = Application::current();
     if (!app)
         return; // painted by update()
+    // One posted paint at a time: damage added before it runs joins it, and
+    // a paint forced by update() in between leaves it nothing to do.
     m_paintPosted = true;
     app->postToMainThread([id = m_id] {
-        if (WindowImplSDL* window = WindowRegistrySDL::find(id))
+        if (WindowImplSDL* window = WindowRegistrySDL::find(id)) {
+            window->m_paintPosted = false;
             window->update();
+        }
     });
 }
 
 void WindowImplSDL::update() {
-    m_paintPosted = false;
     if (!m_window || m_damage.isEmpty())
         return;
     paint();
@@ -69,7 +72,8 @@ void WindowImplSDL::update() {
 
 void WindowImplSDL::paint() {
     DeviceContextImpl::tPaintInfo info;
-    std::vector<GP::Rect> rects;
+    std::vector<GP::Rect>& rects = m_paintRects;
+    rects.clear();
     const auto s = static_cast<std::int32_t>(m_backBufferScale);
     const GP::Rect all{0, 0, m_backBuffer.width(), m_backBuffer.height()};
     for (const GP::Rect& dip : rectsOf(m_damage)) {

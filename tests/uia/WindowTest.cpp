@@ -13,6 +13,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h> // after GoogleTest: its names clash with Xlib's macros
+
 #include <chrono>
 #include <string>
 
@@ -331,6 +333,18 @@ TEST_F(WindowTest, CaptureIsWrittenAsPng) {
     ASSERT_TRUE(read.load(*stream));
     EXPECT_EQ(read.width(), 627);
     EXPECT_EQ(read.pixel(300, 200), kGreen);
+}
+
+TEST_F(WindowTest, AnXErrorOnTheWindowsConnectionDoesNotEndTheProgram) {
+    openWindow();
+    XSetErrorHandler(nullptr); // Xlib's default: report and exit
+    DETAIL::NativeX11::keepRunningOnErrors();
+    auto native = static_cast<DETAIL::WindowImplSDL*>(window->impl())->nativeX11();
+    ASSERT_TRUE(native);
+    XMapWindow(native->display, 0x1); // no such window: BadWindow
+    XSync(native->display, False);
+    window->invalidate();
+    EXPECT_TRUE(waitFor([&] { return window->count(Events::kPaint) >= 2; }));
 }
 
 TEST_F(WindowTest, OwnerLimitsTheSizeAndChoosesTheZoomSize) {

@@ -22,8 +22,14 @@ bool xdotool(const std::string& arguments) {
 namespace {
 
 // An X error on the test's connection fails the check that caused it
-// instead of ending the process (Xlib's default).
-int recordError(Display*, XErrorEvent* error) {
+// instead of ending the process (Xlib's default). Errors on SDL's
+// connections are let pass, as the window layer's own handler does (a
+// wake-up sent to a window just destroyed).
+Display* g_testDisplay = nullptr;
+
+int recordError(Display* display, XErrorEvent* error) {
+    if (display != g_testDisplay)
+        return 0;
     ADD_FAILURE() << "X error " << int(error->error_code) << " for request "
                   << int(error->request_code) << " on resource 0x" << std::hex << error->resourceid;
     return 0;
@@ -32,6 +38,7 @@ int recordError(Display*, XErrorEvent* error) {
 } // namespace
 
 XServer::XServer() : m_display(XOpenDisplay(nullptr)) {
+    g_testDisplay = m_display;
     XSetErrorHandler(recordError);
 }
 
