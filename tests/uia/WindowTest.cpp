@@ -335,6 +335,31 @@ TEST_F(WindowTest, CaptureIsWrittenAsPng) {
     EXPECT_EQ(read.pixel(300, 200), kGreen);
 }
 
+TEST_F(WindowTest, RelativeMouseInputReportsMotionBeyondTheWindow) {
+    openWindow();
+    ASSERT_TRUE(xdotool(moveTo(300, 150)));
+    ASSERT_TRUE(focus());
+    ASSERT_TRUE(waitFor([&] { return window->has(Events::kMouseMove); }));
+    window->impl()->startRelativeMouse();
+    window->records.clear();
+    // Far more than the window is wide: the pointer never stops at an edge.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(xdotool("mousemove_relative -- 100 0"));
+    float moved = 0;
+    ASSERT_TRUE(waitFor([&] {
+        moved = 0;
+        for (const tRecord& r : window->records)
+            if (r.type == Events::kRawMouse)
+                moved += r.value;
+        return moved >= 1000;
+    })) << moved;
+    // Moves carry the position plus the accumulated motion.
+    auto moves = window->of(Events::kMouseMove);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_GE(moves.back().move.x, 300 + 1000);
+    window->impl()->stopRelativeMouse();
+}
+
 TEST_F(WindowTest, AnXErrorOnTheWindowsConnectionDoesNotEndTheProgram) {
     openWindow();
     XSetErrorHandler(nullptr); // Xlib's default: report and exit

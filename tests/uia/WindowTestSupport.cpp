@@ -134,6 +134,9 @@ bool Recorder::handleEvent(std::uint32_t type, void* data) {
     case Events::kMouseWheel:
         r.wheel = *static_cast<tWheelEvent*>(data);
         break;
+    case Events::kRawMouse:
+        r.value = std::uint32_t(static_cast<tRawMouseEvent*>(data)->dx);
+        break;
     case Events::kKeyDown:
     case Events::kKeyUp:
         r.key = *static_cast<tKeyEvent*>(data);
