@@ -24,10 +24,6 @@ void WindowBase::setImpl(std::unique_ptr<DETAIL::WindowImpl> impl) {
         m_impl->setOwner(this);
 }
 
-void WindowBase::implementationGone() {
-    m_impl.reset();
-}
-
 void WindowBase::setCursor(int index) {
     if (m_impl)
         m_impl->setCursor(index);

@@ -65,9 +65,6 @@ public:
     // owner can enable and check them.
     void prepareMenu(HMenu& menu);
 
-    // The platform half tells the public window that it is gone.
-    void implementationGone();
-
 protected:
     void setImpl(std::unique_ptr<DETAIL::WindowImpl> impl);
 

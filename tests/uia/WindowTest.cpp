@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 using namespace Lumo::UIA;
 using namespace WindowTestSupport;
@@ -29,6 +30,8 @@ namespace {
 class TestApp : public Application {
 public:
     bool handleEvent(std::uint32_t type, void* data) override {
+        if (type == Events::kAppActivated || type == Events::kAppDeactivated)
+            activations.push_back(type);
         if (type == Events::kQuitQuery) {
             ++queries;
             *static_cast<std::uint8_t*>(data) = allowQuit ? 1 : 0;
@@ -38,6 +41,7 @@ public:
     }
     bool allowQuit = true;
     int queries = 0;
+    std::vector<std::uint32_t> activations;
 };
 
 constexpr std::uint32_t kRed = 0xFFCC0000;
@@ -242,6 +246,18 @@ TEST_F(WindowTest, KeysGiveTheirCodesWithModifierBits) {
     ASSERT_TRUE(xdotool("key a"));
     ASSERT_TRUE(waitFor([&] { return window->has(Events::kKeyUp); }));
     EXPECT_EQ(window->of(Events::kKeyDown)[0].key.scanKeyCode, std::uint32_t('A'));
+}
+
+TEST_F(WindowTest, FocusActivatesTheWindowAndTheApplication) {
+    openWindow();
+    ASSERT_TRUE(focus());
+    EXPECT_TRUE(window->has(Events::kActivated));
+    EXPECT_EQ(app->activations, (std::vector<std::uint32_t>{Events::kAppActivated}));
+    x.focusNothing();
+    ASSERT_TRUE(waitFor([&] { return app->activations.size() >= 2; }));
+    EXPECT_EQ(app->activations[1], Events::kAppDeactivated);
+    EXPECT_TRUE(window->has(Events::kFocusLost));
+    EXPECT_TRUE(window->has(Events::kDeactivated));
 }
 
 TEST_F(WindowTest, ShiftChangesTheModifierState) {

@@ -104,6 +104,11 @@ bool XServer::addKeys(const std::vector<unsigned long>& keysyms) {
     return next == keysyms.size();
 }
 
+void XServer::focusNothing() {
+    XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
+    XSync(m_display, False);
+}
+
 void XServer::sendDeleteWindow(unsigned long window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -42,6 +42,8 @@ public:
     // Puts each keysym on a free key of the server's keyboard, as a national
     // layout has its letters; false when no key is free.
     bool addKeys(const std::vector<unsigned long>& keysyms);
+    // Takes the keyboard focus from every window.
+    void focusNothing();
     // What a window manager sends when the user clicks the close button.
     void sendDeleteWindow(unsigned long window);
 
