@@ -2,12 +2,14 @@
 // xdotool and watched through the X server's own image of the window.
 #include "WindowTestSupport.h"
 
+#include "gp/BuiltinResources.h"
 #include "gp/FileStream.h"
 #include "uia/Application.h"
 #include "uia/EventTypes.h"
 #include "uia/Init_UIA.h"
 #include "uia/InteractionMode.h"
 #include "uia/KeyTable.h"
+#include "uia/PngWriter.h"
 #include "uia/WindowImplSDL.h"
 
 #include <SDL.h>
@@ -16,6 +18,8 @@
 #include <X11/Xlib.h> // after GoogleTest: its names clash with Xlib's macros
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -335,6 +339,27 @@ TEST_F(WindowTest, PartialInvalidationPresentsOnlyItsRectangles) {
     window->setVisible(true);
     ASSERT_TRUE(waitFor([&] { return screenShowsBackBuffer(); }));
     EXPECT_EQ(window->count(Events::kPaint), paints + 1);
+}
+
+TEST_F(WindowTest, IconComesFromTheProgramsIconResource) {
+    openWindow();
+    EXPECT_FALSE(window->setIcon(7)); // no such resource
+    Picture icon;
+    icon.resize(16, 16);
+    icon.fill(0xFF3366CC);
+    const std::string path = ::testing::TempDir() + "window-icon.png";
+    ASSERT_TRUE(PngWriter::writeFile(icon, path));
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+    Lumo::GP::BuiltinResources::registerResource("ICON", 1, {png.data(), png.size()});
+    EXPECT_TRUE(window->setIcon(1));
+    auto announced = x.icon(id);
+    ASSERT_TRUE(announced);
+    EXPECT_EQ((*announced)[0], 16u);
+    EXPECT_EQ((*announced)[1], 16u);
+    EXPECT_EQ((*announced)[2] & 0xFFFFFFFF, 0xFF3366CCu);
+    Lumo::GP::BuiltinResources::clearRegistered();
 }
 
 TEST_F(WindowTest, CaptureIsWrittenAsPng) {

@@ -104,6 +104,25 @@ bool XServer::addKeys(const std::vector<unsigned long>& keysyms) {
     return next == keysyms.size();
 }
 
+std::optional<std::array<unsigned long, 3>> XServer::icon(unsigned long window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_ICON", False), 0, 3,
+                           False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success ||
+        !data || count < 3) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    auto* values = reinterpret_cast<unsigned long*>(data); // format 32 comes as longs
+    std::array<unsigned long, 3> icon{values[0], values[1], values[2]};
+    XFree(data);
+    return icon;
+}
+
 void XServer::focusNothing() {
     XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
     XSync(m_display, False);

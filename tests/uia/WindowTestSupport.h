@@ -8,6 +8,7 @@
 #include "uia/StandaloneWindow.h"
 #include "uia/WindowEvents.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ public:
     // Puts each keysym on a free key of the server's keyboard, as a national
     // layout has its letters; false when no key is free.
     bool addKeys(const std::vector<unsigned long>& keysyms);
+    // Width, height and first pixel of the icon the window announces
+    // (_NET_WM_ICON); nothing without one.
+    std::optional<std::array<unsigned long, 3>> icon(unsigned long window);
     // Takes the keyboard focus from every window.
     void focusNothing();
     // What a window manager sends when the user clicks the close button.
