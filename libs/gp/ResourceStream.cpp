@@ -3,8 +3,8 @@
 namespace Lumo::GP {
 
 const char* ResourceStream::typeName(int type) {
-    static const char* const kNames[] = {"PICTURE", "STYLESHEET", "TTFd"};
-    return type >= 0 && type < 3 ? kNames[type] : nullptr;
+    static const char* const kNames[] = {"PICTURE", "STYLESHEET", "TTFd", "ICON"};
+    return type >= 0 && type < 4 ? kNames[type] : nullptr;
 }
 
 std::shared_ptr<ResourceStream> ResourceStream::open(std::uint16_t number, const char* type,

@@ -11,7 +11,8 @@ namespace Lumo::GP {
 class ResourceStream : public Stream {
 public:
     // Resource types by index, as the resource manager names them.
-    enum eType : int { ePicture = 0, eStylesheet = 1, eFont = 2 };
+    // eIcon: a window icon, held as a PNG picture.
+    enum eType : int { ePicture = 0, eStylesheet = 1, eFont = 2, eIcon = 3 };
     static const char* typeName(int type);
 
     ResourceStream() : Stream(&m_resource) {}

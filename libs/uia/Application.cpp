@@ -6,6 +6,7 @@
 #include "uia/EventTypes.h"
 #include "uia/IMainWindow.h"
 #include "uia/MainLoopSDL.h"
+#include "uia/WindowRegistrySDL.h"
 
 #include <SDL.h>
 
@@ -41,18 +42,34 @@ Application* Application::current() {
 }
 
 int Application::run() {
-    while (!m_quit) {
-        SDL_Event event;
-        if (m_loop->wait(event))
-            dispatchNative(event);
-        if (m_loop->hasPostedCalls()) {
-            // While posted calls flow the window tick may wait behind them.
-            m_eventTimers.catchUp();
-            m_loop->runPostedCalls();
-        }
-        m_loop->runDueTimers();
-    }
+    while (!m_quit)
+        turn();
     return 0;
+}
+
+bool Application::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    // Wakes the wait when nothing else happens before the limit.
+    const std::uint64_t wake = m_loop->startTimer(limit, [] {});
+    bool held = done();
+    while (!held && !m_quit && std::chrono::steady_clock::now() < end) {
+        turn();
+        held = done();
+    }
+    m_loop->stopTimer(wake);
+    return held;
+}
+
+void Application::turn() {
+    SDL_Event event;
+    if (m_loop->wait(event))
+        dispatchNative(event);
+    if (m_loop->hasPostedCalls()) {
+        // While posted calls flow the window tick may wait behind them.
+        m_eventTimers.catchUp();
+        m_loop->runPostedCalls();
+    }
+    m_loop->runDueTimers();
 }
 
 void Application::dispatchNative(const SDL_Event& event) {
@@ -66,6 +83,7 @@ void Application::dispatchNative(const SDL_Event& event) {
         return;
     }
     m_loop->observe(event);
+    DETAIL::WindowRegistrySDL::dispatch(event);
     if (m_nativeHandler)
         m_nativeHandler(event);
 }

@@ -10,10 +10,13 @@
 // byte, the main window is destroyed, the quit flag is set and the loop
 // ends after the current turn. A termination request from the system
 // (SDL_QUIT, e.g. on SIGTERM) goes through the same quit command.
+#include "uia/AcceleratorManagerImplMap.h"
 #include "uia/EventTarget.h"
 #include "uia/EventTimerManager.h"
+#include "uia/HMenuBar.h"
 #include "uia/IApplication.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +47,11 @@ public:
     void setAppModule(AppModule* module) override { m_module = module; }
     AppModule* appModule() const { return m_module; }
     int run() override;
+    // Turns the loop (events, posted calls, timers) until done() holds, the
+    // application quits or the limit passes; true when done() held. For
+    // waits that must keep the windows alive (and for tests that drive
+    // windows from outside).
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Fills the display list; true.
     bool initialize() override;
     // Empties the display list.
@@ -63,11 +71,23 @@ public:
     // The standalone window created last registers itself here.
     void setMainWindow(IMainWindow* window) { m_mainWindow = window; }
     bool quitRequested() const { return m_quit; }
-    // The window layer's entry for every SDL event the loop does not keep
-    // for itself (window, input, drop and display events).
+    // The menu bar each new standalone window receives a copy of (empty in
+    // the updater) and the accelerator table its key presses are looked up
+    // in while the interaction mode is 1.
+    HMenuBar& menuBar() { return m_menuBar; }
+    AcceleratorManagerImplMap& accelerators() { return m_accelerators; }
+    // The session suspends or resumes the program (where the platform
+    // reports it to SDL); nothing by default.
+    virtual void onSuspend() {}
+    virtual void onResume() {}
+
+    // Every SDL event the loop does not keep for itself goes to the windows
+    // first and then here (for platform code that needs window-system
+    // events of its own, such as SDL_SYSWMEVENT).
     void setNativeEventHandler(NativeEventHandler handler) { m_nativeHandler = std::move(handler); }
 
 private:
+    void turn();
     void dispatchNative(const SDL_Event& event);
 
     std::unique_ptr<DETAIL::MainLoopSDL> m_loop;
@@ -76,6 +96,8 @@ private:
     IMainWindow* m_mainWindow = nullptr;
     bool m_quit = false;
     EventTimerManager m_eventTimers;
+    HMenuBar m_menuBar;
+    AcceleratorManagerImplMap m_accelerators;
     NativeEventHandler m_nativeHandler;
 };
 

@@ -3,13 +3,29 @@
 #include "uia/CursorTable.h"
 #include "uia/KeyTable.h"
 #include "uia/SingleInstanceGuard.h"
+#include "uia/WindowClass.h"
 
 #include <SDL.h>
+
+#include <clocale>
+#include <cstring>
 
 namespace Lumo::UIA {
 namespace {
 
 bool g_videoStarted = false;
+
+// X input methods hand typed text over in the character set of LC_CTYPE; in
+// the C locale every character beyond ASCII would be lost. A program that
+// chose no locale gets the user's, or UTF-8.
+void chooseCharacterLocale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0)
+        return;
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (!chosen || std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 } // namespace
 
@@ -18,6 +34,7 @@ bool Init_UIA() {
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        chooseCharacterLocale();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Exit_UIA();
             return false;
@@ -25,6 +42,10 @@ bool Init_UIA() {
         g_videoStarted = true;
     }
     KeyTable::build();
+    if (!WindowClass::registerAll()) {
+        Exit_UIA();
+        return false;
+    }
     CursorTable::load();
     return true;
 }
@@ -32,6 +53,7 @@ bool Init_UIA() {
 void Exit_UIA() {
     SingleInstanceGuard::close();
     CursorTable::release();
+    WindowClass::unregisterAll();
     KeyTable::clear();
     if (g_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -92,6 +92,46 @@ std::uint32_t KeyTable::translate(std::int32_t sdlKeycode) {
     return upperCase(static_cast<std::uint32_t>(sdlKeycode));
 }
 
+std::uint32_t KeyTable::translateScancode(std::int32_t sdlScancode) {
+    if (sdlScancode >= SDL_SCANCODE_A && sdlScancode <= SDL_SCANCODE_Z)
+        return 'A' + std::uint32_t(sdlScancode - SDL_SCANCODE_A);
+    if (sdlScancode >= SDL_SCANCODE_1 && sdlScancode <= SDL_SCANCODE_9)
+        return '1' + std::uint32_t(sdlScancode - SDL_SCANCODE_1);
+    switch (sdlScancode) {
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_SPACE:
+        return ' ';
+    case SDL_SCANCODE_MINUS:
+        return '-';
+    case SDL_SCANCODE_EQUALS:
+        return '=';
+    case SDL_SCANCODE_LEFTBRACKET:
+        return '[';
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return ']';
+    case SDL_SCANCODE_BACKSLASH:
+        return '\\';
+    case SDL_SCANCODE_SEMICOLON:
+        return ';';
+    case SDL_SCANCODE_APOSTROPHE:
+        return '\'';
+    case SDL_SCANCODE_GRAVE:
+        return '`';
+    case SDL_SCANCODE_COMMA:
+        return ',';
+    case SDL_SCANCODE_PERIOD:
+        return '.';
+    case SDL_SCANCODE_SLASH:
+        return '/';
+    default:
+        break;
+    }
+    // The other positions (numeric pad, function and editing keys) have the
+    // same key on every layout.
+    return translate(SDL_GetKeyFromScancode(SDL_Scancode(sdlScancode)));
+}
+
 std::uint32_t KeyTable::modifiers(std::uint16_t sdlModifiers) {
     std::uint32_t bits = 0;
     if (sdlModifiers & KMOD_SHIFT)

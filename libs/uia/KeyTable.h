@@ -24,6 +24,10 @@ public:
 
     // sdlKeycode is an SDL_Keycode.
     static std::uint32_t translate(std::int32_t sdlKeycode);
+    // The code of a key's position (an SDL_Scancode) whatever the layout:
+    // the key code the key has on a US keyboard; numeric-pad keys carry
+    // kNumericPad. 0 for positions without a code.
+    static std::uint32_t translateScancode(std::int32_t sdlScancode);
     // sdlModifiers is an SDL_Keymod.
     static std::uint32_t modifiers(std::uint16_t sdlModifiers);
 };

@@ -1,0 +1,33 @@
+#pragma once
+// The X11 side of the window layer: the one place that asks SDL for an SDL
+// window's native X11 display and window (SDL_GetWindowWMInfo). Platform
+// code that speaks X11 itself (selections, XDND) starts from here.
+#include <optional>
+
+struct SDL_Window;
+struct _XDisplay;
+
+namespace Lumo::UIA::DETAIL {
+
+class NativeX11 {
+public:
+    struct tWindow {
+        _XDisplay* display = nullptr;
+        unsigned long window = 0; // an X11 Window
+    };
+
+    // Nothing when the window does not run on X11.
+    static std::optional<tWindow> window(SDL_Window* window);
+    // Replaces Xlib's default error handler, which ends the program, with
+    // one that reports the error to the debugger output and goes on. SDL
+    // sends its wake-up message for a waiting loop to the window it waited
+    // on; after that window is gone, the server answers with BadWindow.
+    // A handler the program installed itself stays.
+    static void keepRunningOnErrors();
+    // The DPI the X server reports: the Xft.dpi setting, else the screen's
+    // size in pixels and millimetres, rounded to a whole DPI; 0 without an
+    // X server.
+    static float screenDpi();
+};
+
+} // namespace Lumo::UIA::DETAIL

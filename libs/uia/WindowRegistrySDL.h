@@ -1,0 +1,26 @@
+#pragma once
+// Routes SDL events to the windows: every event that names a window goes to
+// that window; display changes, key-map changes and the session's
+// suspend/resume go to the application. Also turns the windows' focus into
+// the application's activation events (10000 when one of its windows gains
+// the focus after none had it, 10001 when none has it any more).
+#include <cstddef>
+#include <cstdint>
+
+union SDL_Event;
+
+namespace Lumo::UIA::DETAIL {
+
+class WindowImplSDL;
+
+class WindowRegistrySDL {
+public:
+    static void add(std::uint32_t sdlWindowId, WindowImplSDL* window);
+    static void remove(std::uint32_t sdlWindowId);
+    static WindowImplSDL* find(std::uint32_t sdlWindowId);
+    static std::size_t count();
+    // The application's loop hands every SDL event here.
+    static void dispatch(const SDL_Event& event);
+};
+
+} // namespace Lumo::UIA::DETAIL

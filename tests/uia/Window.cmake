@@ -1,0 +1,17 @@
+# Windows. The rules (placement, scales, device contexts, accelerators,
+# menus) and creation without a display need no X server; the windows
+# themselves run on a real one: the test program runs under xvfb-run -a,
+# which gives every run its own server (a display number taken by a
+# parallel run makes it try the next), and is driven by xdotool.
+# SdlX11Sanitizers.cpp tells the sanitizers about SDL's X11 video.
+set(SDL_X11_SANITIZERS ${CMAKE_CURRENT_LIST_DIR}/SdlX11Sanitizers.cpp)
+lumo_add_test(uia_WindowRulesTest SOURCES WindowRulesTest.cpp ${SDL_X11_SANITIZERS}
+  LIBS lumo_uia)
+lumo_add_test(uia_WindowTest SOURCES WindowTest.cpp WindowTestSupport.cpp ${SDL_X11_SANITIZERS}
+  LIBS lumo_uia
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
+set_property(SOURCE ${SDL_X11_SANITIZERS} APPEND PROPERTY COMPILE_DEFINITIONS
+  LUMO_SDL_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/sdl-x11.asan.supp")
+lumo_add_test(uia_WindowDpiTest SOURCES WindowDpiTest.cpp WindowTestSupport.cpp
+  ${SDL_X11_SANITIZERS} LIBS lumo_uia
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 120")
