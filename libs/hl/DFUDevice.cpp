@@ -86,11 +86,12 @@ bool DFUDevice::resetDevice() {
 }
 
 bool DFUDevice::sendBlock(std::uint16_t number, const std::uint8_t* data, std::uint16_t length) {
-    boost::endian::store_little_u16(m_block.data(), number);
-    boost::endian::store_little_u16(m_block.data() + 2, length);
+    std::uint8_t* b = block();
+    boost::endian::store_little_u16(b, number);
+    boost::endian::store_little_u16(b + 2, length);
     if (length)
-        std::memcpy(m_block.data() + Io::kDownloadHeaderSize, data, length);
-    return send(Io::kDfuDownload, m_block.data(), Io::kDownloadBlockSize, nullptr, 0);
+        std::memcpy(b + Io::kDownloadHeaderSize, data, length);
+    return send(Io::kDfuDownload, b, Io::kDownloadBlockSize, nullptr, 0);
 }
 
 bool DFUDevice::statusLoop(tStatus& status) {

@@ -111,7 +111,13 @@ private:
     std::uint8_t m_extraInfo = 0;
     std::atomic<std::uint32_t> m_confirmed{0};
     std::chrono::milliseconds m_transferBusy{0}; // dfuDNBUSY waits of this download
-    std::array<std::uint8_t, 8196> m_block{};
+    // The one request buffer of every block. Its data bytes start 4 bytes in
+    // (after the block number and length); the buffer is placed so that they
+    // start on a 64-byte boundary, where copying a block in is several times
+    // faster than into a misaligned destination.
+    static constexpr std::size_t kBlockLead = 64 - 4;
+    std::uint8_t* block() { return m_blockStorage.data() + kBlockLead; }
+    alignas(64) std::array<std::uint8_t, kBlockLead + 8196> m_blockStorage{};
 };
 
 } // namespace Lumo::Lhl2
