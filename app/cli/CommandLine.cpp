@@ -2,7 +2,7 @@
 
 #include "ExitCode.h"
 #include "FirmwareImage.h"
-#include "VirtualControllerSetup.h"
+#include "SimulationOptions.h"
 
 #include <boost/program_options.hpp>
 #include <sstream>
@@ -15,49 +15,9 @@ namespace {
 po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
-        "yes,y", "update without asking first")(
-        "simulate", po::value<std::string>()->value_name("[=REVISION]"),
-        "use a virtual controller running REVISION (default 0.2.6) instead of USB")(
-        "fault", po::value<std::vector<std::string>>()->composing(),
-        "a fault of the virtual controller (repeatable)");
+        "yes,y", "update without asking first");
+    SimulationOptions::describe(o);
     return o;
-}
-
-// A bare "--simulate" means the default revision; its value is never taken
-// from the next word, so "--simulate info" runs info on 0.2.6.
-std::vector<std::string> withDefaults(int argc, const char* const* argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        args.push_back(a == "--simulate" ? "--simulate=0.2.6" : a);
-    }
-    return args;
-}
-
-bool applySimulation(const po::variables_map& vm, CommandLine& line, std::string& error) {
-    if (!vm.count("simulate")) {
-        if (vm.count("fault")) {
-            error = "--fault needs --simulate";
-            return false;
-        }
-        return true;
-    }
-    line.simulate = true;
-    auto release = VirtualControllerSetup::parseRevision(vm["simulate"].as<std::string>());
-    if (!release) {
-        error = "--simulate takes a revision like 0.2.6";
-        return false;
-    }
-    line.simulation.releaseNumber = *release;
-    if (vm.count("fault")) {
-        for (const std::string& f : vm["fault"].as<std::vector<std::string>>()) {
-            if (!VirtualControllerSetup::applyFault(f, line.simulation)) {
-                error = "unknown fault: " + f;
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -70,7 +30,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     positional.add("command", 1);
     po::variables_map vm;
     try {
-        po::store(po::command_line_parser(withDefaults(argc, argv))
+        po::store(po::command_line_parser(SimulationOptions::arguments(argc, argv))
                       .options(all)
                       .positional(positional)
                       .run(),
@@ -101,7 +61,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         error = "unknown command: " + command;
         return std::nullopt;
     }
-    if (!applySimulation(vm, line, error))
+    if (!SimulationOptions::apply(vm, line.simulate, line.simulation, error))
         return std::nullopt;
     return line;
 }
@@ -111,11 +71,9 @@ std::string CommandLine::helpText() {
     out << "Usage: vq4-update [OPTIONS] info|update\n\n"
         << "  info    show the controller's serial number, installed and newest revision\n"
         << "  update  update the controller to the newest revision\n\n"
-        << visibleOptions() << "\nFaults: ";
-    const auto names = VirtualControllerSetup::faultNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out << (i ? ", " : "") << names[i];
-    out << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
+        << visibleOptions() << "\n"
+        << SimulationOptions::faultList()
+        << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
         << "\n\nLUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << ExitCode::table();

@@ -1,0 +1,61 @@
+#include "SimulationOptions.h"
+
+#include "VirtualControllerSetup.h"
+
+namespace Lumo {
+
+namespace po = boost::program_options;
+
+void SimulationOptions::describe(po::options_description& options) {
+    options.add_options()(
+        "simulate", po::value<std::string>()->value_name("[=REVISION]"),
+        "use a virtual controller running REVISION (default 0.2.6) instead of USB")(
+        "fault", po::value<std::vector<std::string>>()->composing()->value_name("NAME"),
+        "a fault or behaviour of the virtual controller (repeatable)");
+}
+
+std::vector<std::string> SimulationOptions::arguments(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        args.push_back(a == "--simulate" ? std::string("--simulate=") + kDefaultRevision : a);
+    }
+    return args;
+}
+
+bool SimulationOptions::apply(const po::variables_map& vm, bool& simulate,
+                              Lhl2::VirtualControllerSettings& settings, std::string& error) {
+    simulate = vm.count("simulate") != 0;
+    if (!simulate) {
+        if (vm.count("fault")) {
+            error = "--fault needs --simulate";
+            return false;
+        }
+        return true;
+    }
+    auto release = VirtualControllerSetup::parseRevision(vm["simulate"].as<std::string>());
+    if (!release) {
+        error = "--simulate takes a revision like 0.2.6";
+        return false;
+    }
+    settings.releaseNumber = *release;
+    if (vm.count("fault")) {
+        for (const std::string& f : vm["fault"].as<std::vector<std::string>>()) {
+            if (!VirtualControllerSetup::applyFault(f, settings)) {
+                error = "unknown fault: " + f;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string SimulationOptions::faultList() {
+    std::string text = "Faults: ";
+    const auto names = VirtualControllerSetup::faultNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i ? ", " : "") + names[i];
+    return text;
+}
+
+} // namespace Lumo

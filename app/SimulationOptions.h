@@ -1,0 +1,33 @@
+#pragma once
+// The command-line options both front ends share for simulating the
+// controller: --simulate[=REVISION] (a virtual controller running REVISION,
+// 0.2.6 by default) and --fault=NAME, repeatable, which only goes with
+// --simulate.
+#include "hl/driver/VirtualControllerSettings.h"
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/variables_map.hpp>
+#include <string>
+#include <vector>
+
+namespace Lumo {
+
+class SimulationOptions {
+public:
+    static constexpr const char* kDefaultRevision = "0.2.6";
+
+    // Adds --simulate and --fault to a program's options.
+    static void describe(boost::program_options::options_description& options);
+    // The arguments after the program name, with a bare "--simulate" made
+    // "--simulate=0.2.6": its value is never taken from the next word, so
+    // "--simulate info" simulates and runs info.
+    static std::vector<std::string> arguments(int argc, const char* const* argv);
+    // Whether the options ask for a simulation, and its settings; false and
+    // the reason for a bad revision or fault, or a fault without --simulate.
+    static bool apply(const boost::program_options::variables_map& options, bool& simulate,
+                      Lhl2::VirtualControllerSettings& settings, std::string& error);
+    // "Faults: refuse-detach, no-reappearance, ..." for help texts.
+    static std::string faultList();
+};
+
+} // namespace Lumo
