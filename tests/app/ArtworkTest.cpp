@@ -216,6 +216,39 @@ TEST_P(ArtworkTest, FramesOfAStripDiffer) {
     }
 }
 
+// The states of a strip are one shape in different colours, placed every
+// frame height: their outlines (alpha) match row for row, which also shows
+// that no frame is shifted against its slot. Buttons are compared above
+// their lower corners, where only raised buttons show a shadow.
+TEST_P(ArtworkTest, FramesShareOneOutline) {
+    const int s = GetParam();
+    const struct {
+        const char* name;
+        std::int32_t frames, rows;
+    } cases[] = {
+        {"Bg_Status.png", 3, 51},
+        {"Text_Display.png", 4, 18},
+        {"Icon_Big_Status.png", 2, 23},
+        {"button_forward_FU.png", 7, 28},
+        {"button_forward_focus_FU.png", 7, 28},
+    };
+    for (const auto& c : cases) {
+        const std::string name = nameAtScale(c.name, s);
+        auto picture = loadFramed(name, c.frames);
+        ASSERT_TRUE(picture) << name;
+        const Picture::tRect first = picture->frameRect(0);
+        for (std::int32_t f = 1; f < c.frames; ++f) {
+            const Picture::tRect r = picture->frameRect(f);
+            std::int32_t differing = 0;
+            for (std::int32_t y = 0; y < c.rows * s; ++y)
+                for (std::int32_t x = 0; x < r.width(); ++x)
+                    differing += alphaOf(picture->pixel(x, r.top + y)) !=
+                                 alphaOf(picture->pixel(x, first.top + y));
+            EXPECT_EQ(differing, 0) << name << " frame " << f;
+        }
+    }
+}
+
 // Frame k + 1 is frame k turned clockwise by 30 degrees: what lies in a
 // sector of frame k lies one sector further on in frame k + 1 (loosely, as
 // the turned spokes are rasterised anew). The sectors must differ clearly,
