@@ -1,9 +1,9 @@
 // The wizard's pictures as the program links them: rendered from their SVG
 // sources at build time and read back through the program's own decoder.
 // Each picture must have the size and frame layout its style rule expects,
-// the frames of a strip must show their states, the busy wheel must turn
-// evenly, nine-slice pictures must survive being tiled to any size, and the
-// text the program draws on them must stay readable.
+// the frames of a strip must show their states in one shared outline, the
+// busy wheel must turn evenly, nine-slice pictures must survive being tiled
+// to any size, and the text the program draws on them must stay readable.
 #include "gp/FileStream.h"
 #include "gp/ResourceStream.h"
 #include "uia/Picture.h"
