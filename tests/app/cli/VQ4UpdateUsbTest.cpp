@@ -25,7 +25,10 @@ namespace {
 class VQ4UpdateUsbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GP::TimeScale::setFactor(0.005);
+        // Seconds in thirtieths: the emulated bus needs a real while to show a
+        // re-enumerated device to libusb (a busy machine more), and the
+        // updater's searches must not run out before it can.
+        GP::TimeScale::setFactor(1.0 / 30);
         // The testbed first: libusb has to find the mocked sysfs and udev.
         m_testbed = umockdev_testbed_new();
         m_drivers = std::make_unique<RealDrivers>();
