@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build/asan) and runs every test with CTest; then
 # builds the tests labelled "threads" with ThreadSanitizer (build/tsan) and
-# runs them again there.
+# runs them again there. Last, it makes the Debian package from a release
+# build (scripts/package.sh, build/release) and checks it, its man pages and
+# its udev rule with the tests labelled "packaging".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -21,3 +23,6 @@ cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$top/build/tsan" -j "$jobs"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
   ctest --test-dir "$top/build/tsan" --output-on-failure -j "$jobs" -L threads
+
+"$top/scripts/package.sh" -DLUMO_PACKAGING_TESTS=ON
+ctest --test-dir "$top/build/release" --output-on-failure -L packaging

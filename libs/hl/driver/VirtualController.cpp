@@ -26,7 +26,8 @@ void append(std::vector<std::uint8_t>& v, std::initializer_list<std::uint8_t> by
 void put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
     std::uint8_t bytes[2];
     boost::endian::store_little_u16(bytes, x);
-    v.insert(v.end(), bytes, bytes + 2);
+    for (std::uint8_t b : bytes)
+        v.push_back(b);
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the updater for release (build/release, the
+# tree scripts/run.sh uses) with Debian's hardening flags, and makes the
+# Debian package in build/release/packages. Arguments go to CMake, e.g.
+#   scripts/package.sh -DVQ4_FIRMWARE_IMAGE=/path/to/vq4-firmware.bin
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+cd "$top"
+
+# Debian's compiler and linker flags with every hardening feature (stack
+# protector, fortified libc calls, read-only relocations, immediate binding),
+# less the debug information and optimisation level: the release build sets
+# its own, and the package's binaries are stripped.
+flags() {
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1" |
+    sed -E 's/(^| )-(g|O2)( |$)/ /g; s/ +/ /g; s/^ | $//g'
+}
+cppflags=$(flags CPPFLAGS)
+cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF \
+  -DCMAKE_C_FLAGS="$(flags CFLAGS) $cppflags" -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $cppflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@" >/dev/null
+cmake --build "$top/build/release" -j "$(nproc)"
+(cd "$top/build/release" && cpack -G DEB >/dev/null)
+
+deb=$(sed -n 's/^VQ4_PACKAGE_FILE:INTERNAL=//p' "$top/build/release/CMakeCache.txt")
+echo "Package: $deb"
+"$top/build/release/app/cli/vq4-update" --help | sed -n 's/^Firmware image: /It carries /p'
