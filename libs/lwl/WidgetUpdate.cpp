@@ -44,9 +44,15 @@ void Widget::updateTree(const GP::Rect& parentClip, bool parentRecomputed) {
     if (std::exchange(m_layoutRequested, false) || geometry) {
         // Children are laid out with their styles known (sizes, fixed
         // positions), not with what they had before.
-        for (const auto& child : m_children)
-            if ((child->m_flags & (kShown | kStyleOutOfDate)) == (kShown | kStyleOutOfDate))
+        for (const auto& child : m_children) {
+            if (!(child->m_flags & kShown))
+                continue;
+            if (!(child->m_flags & kAttached))
+                child->attachTo(*m_pane);
+            child->deriveParentFlags();
+            if (child->m_flags & kStyleOutOfDate)
                 child->updateStyle();
+        }
         layoutChildren();
     }
 
