@@ -45,6 +45,8 @@ void Button::fireHoverHold() {
 }
 
 bool Button::onMouseEvent(std::uint32_t code, const UIA::MouseEventData& data) {
+    // A connected function may drop the last owner of the button.
+    const std::shared_ptr<Widget> keep = weak_from_this().lock();
     switch (code) {
     case kMouseEntered:
         entered();
@@ -110,6 +112,7 @@ bool Button::onKey(std::uint32_t code, const void* data) {
     if ((key.keyCode & kKeyCodeBits) != kReturnKey)
         return false;
     const tSignalData signal{key.keyCode & kModifierBits, key.firstPress != 0, false};
+    const std::shared_ptr<Widget> keep = weak_from_this().lock();
     if (m_keyMode == eKeyClicks)
         clicked(&signal);
     else if (m_keyMode == eKeyDoubleClicks)
@@ -118,6 +121,7 @@ bool Button::onKey(std::uint32_t code, const void* data) {
 }
 
 void Button::onTimer() {
+    const std::shared_ptr<Widget> keep = weak_from_this().lock();
     if (m_hoverPending) {
         m_hoverPending = false;
         hoverHold();
