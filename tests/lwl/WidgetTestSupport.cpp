@@ -18,6 +18,20 @@ void loadStyles(const std::string& text, const std::string& name) {
     manager->setStylesheetName(name);
 }
 
+namespace {
+
+std::vector<unsigned char> pngOf(const UIA::Picture& picture) {
+    GP::MemoryStorage storage;
+    storage.create(0, 4096, 0);
+    GP::Stream stream(&storage);
+    if (!UIA::PngWriter::write(picture, stream))
+        throw std::runtime_error("fixture PNG");
+    const std::int64_t size = storage.position64();
+    return std::vector<unsigned char>(storage.data(), storage.data() + size);
+}
+
+} // namespace
+
 std::vector<unsigned char> stripPngBytes(std::int32_t width, std::int32_t frameHeight,
                                          const std::vector<std::uint32_t>& colours) {
     UIA::Picture picture;
@@ -27,13 +41,20 @@ std::vector<unsigned char> stripPngBytes(std::int32_t width, std::int32_t frameH
         for (std::int32_t y = 0; y < frameHeight; ++y)
             for (std::int32_t x = 0; x < width; ++x)
                 picture.setPixel(x, std::int32_t(i) * frameHeight + y, colours[i]);
-    GP::MemoryStorage storage;
-    storage.create(0, 4096, 0);
-    GP::Stream stream(&storage);
-    if (!UIA::PngWriter::write(picture, stream))
-        throw std::runtime_error("fixture PNG");
-    const std::int64_t size = storage.position64();
-    return std::vector<unsigned char>(storage.data(), storage.data() + size);
+    return pngOf(picture);
+}
+
+std::vector<unsigned char> borderedPngBytes(std::int32_t size, std::int32_t border,
+                                            std::uint32_t outer, std::uint32_t inner) {
+    UIA::Picture picture;
+    if (!picture.resize(size, size))
+        throw std::runtime_error("fixture picture");
+    for (std::int32_t y = 0; y < size; ++y)
+        for (std::int32_t x = 0; x < size; ++x) {
+            const bool edge = x < border || y < border || x >= size - border || y >= size - border;
+            picture.setPixel(x, y, edge ? outer : inner);
+        }
+    return pngOf(picture);
 }
 
 void registerStrip(const std::string& name, std::int32_t width, std::int32_t frameHeight,

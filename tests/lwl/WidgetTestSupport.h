@@ -23,6 +23,10 @@ void loadStyles(const std::string& text, const std::string& name = "widgets.txt"
 // A PNG of frames stacked top to bottom, frame i filled with colours[i].
 std::vector<unsigned char> stripPngBytes(std::int32_t width, std::int32_t frameHeight,
                                          const std::vector<std::uint32_t>& colours);
+// A square PNG of the size whose outer ring of border pixels has one colour
+// and whose centre has another (a nine-slice picture with margins border).
+std::vector<unsigned char> borderedPngBytes(std::int32_t size, std::int32_t border,
+                                            std::uint32_t outer, std::uint32_t inner);
 // Registers a picture strip as the built-in picture of that name.
 void registerStrip(const std::string& name, std::int32_t width, std::int32_t frameHeight,
                    const std::vector<std::uint32_t>& colours);
