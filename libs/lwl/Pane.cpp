@@ -46,15 +46,17 @@ void Pane::setRootWidget(std::shared_ptr<Widget> root, const std::string& id) {
     m_root->setSize(m_size.x, m_size.y);
 }
 
-void Pane::addOverlay(std::shared_ptr<Widget> overlay) {
+void Pane::addOverlay(std::shared_ptr<Widget> overlay, const std::string* id) {
     if (!overlay || overlay == m_root)
         return;
     auto it = std::find(m_overlays.begin(), m_overlays.end(), overlay);
     if (it != m_overlays.end()) {
         m_overlays.erase(it);
+        if (id)
+            overlay->m_id = InternedName(*id);
         overlay->repaint();
     } else {
-        takeIntoPane(*overlay, nullptr);
+        takeIntoPane(*overlay, id);
     }
     m_overlays.push_back(std::move(overlay));
 }

@@ -52,8 +52,9 @@ public:
     void setRootWidget(std::shared_ptr<Widget> root, const std::string& id);
     Widget* rootWidget() const { return m_root.get(); }
     // An overlay is painted above the root and hit first; adding one that is
-    // there already moves it to the top.
-    void addOverlay(std::shared_ptr<Widget> overlay);
+    // there already moves it to the top. The id, when given, becomes the
+    // overlay's id.
+    void addOverlay(std::shared_ptr<Widget> overlay, const std::string* id = nullptr);
     void removeOverlay(Widget& overlay);
     const std::vector<std::shared_ptr<Widget>>& overlays() const { return m_overlays; }
 

@@ -4,7 +4,7 @@
 set(WIDGET_TEST_SUPPORT
   ${CMAKE_CURRENT_LIST_DIR}/StyleTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetTestSupport.cpp)
-foreach(unit BarLayout LineBreaker TextWidgets PaneEvents)
+foreach(unit BarLayout LineBreaker TextWidgets PaneEvents Pane)
   lumo_add_test(lwl_${unit}Test SOURCES ${unit}Test.cpp ${WIDGET_TEST_SUPPORT} LIBS lumo_lwl)
   lumo_add_builtin_fonts(lwl_${unit}Test)
 endforeach()
