@@ -100,9 +100,12 @@ void Widget::detachFromPane() {
     m_clip = {};
     onPaneChanged(false);
     onAttachedChanged(false);
-    for (const auto& child : m_children)
+    for (const auto& child : m_children) {
+        // Hidden with this widget: its timers wait, like this one's.
+        child->m_flags &= ~kParentShown;
         if (child->m_flags & kAttached)
             child->detachFromPane();
+    }
 }
 
 void Widget::rebuildPaintOrder() {

@@ -206,6 +206,24 @@ TEST_F(PaneEventsTest, HiddenWidgetsKeepTheirTimerCountUntilShown) {
     EXPECT_EQ(timed->timers, 1);
     EXPECT_EQ(timed->timerCount(), 0);
 
+    // Hiding the parent holds the child's count too.
+    auto parent = addBar(*tree.root, "parent");
+    auto child = std::make_shared<TimerBar>();
+    child->initialise(Bar::eTopToBottom);
+    parent->addChild(child, "child");
+    tree.update();
+    child->setTimer(2);
+    parent->setVisible(false);
+    tree.update();
+    tree.pane.tick();
+    tree.pane.tick();
+    EXPECT_EQ(child->timerCount(), 2);
+    parent->setVisible(true);
+    tree.update();
+    tree.pane.tick();
+    tree.pane.tick();
+    EXPECT_EQ(child->timers, 1);
+
     timed->setTimer(1); // runs at the next tick
     tree.pane.tick();
     EXPECT_EQ(timed->timers, 2);
