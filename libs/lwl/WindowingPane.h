@@ -1,0 +1,39 @@
+#pragma once
+// The pane of a platform window. It takes the window's events (Window<T>
+// hands them over): the tick runs the pane's timers and update pass, the
+// paint event paints the damaged region into the window's back buffer,
+// size and scale changes resize the pane, and mouse and key events are
+// routed to the widgets. The damage of an update pass becomes the window's
+// invalidation, and the cursor goes to the window.
+#include "lwl/Pane.h"
+
+#include <cstdint>
+
+namespace Lumo::UIA {
+class WindowBase;
+}
+
+namespace Lumo::Lwl {
+
+class WindowingPane : public Pane {
+public:
+    explicit WindowingPane(UIA::WindowBase& window) : m_window(window) {}
+
+    // True when the pane took the event; events it leaves go on to the
+    // window's own handling.
+    bool handleWindowEvent(std::uint32_t type, void* data);
+
+    void setCursor(int index) override;
+    UIA::WindowBase& window() const { return m_window; }
+
+protected:
+    void repaint(const GP::Region& region) override;
+
+private:
+    void paintWindow(void* data);
+    void followWindowSize();
+
+    UIA::WindowBase& m_window;
+};
+
+} // namespace Lumo::Lwl

@@ -1,0 +1,21 @@
+# The widget tree, its layout, painting and events, and the standard
+# widgets. The tests carry the built-in fonts; their stylesheets and
+# pictures are made while they run.
+set(WIDGET_TEST_SUPPORT
+  ${CMAKE_CURRENT_LIST_DIR}/StyleTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetTestSupport.cpp)
+foreach(unit BarLayout LineBreaker TextWidgets PaneEvents Pane)
+  lumo_add_test(lwl_${unit}Test SOURCES ${unit}Test.cpp ${WIDGET_TEST_SUPPORT} LIBS lumo_lwl)
+  lumo_add_builtin_fonts(lwl_${unit}Test)
+endforeach()
+# A widget tree in a real window: the test program runs under xvfb-run -a
+# and is driven by xdotool, with the window tests' helpers.
+set(UIA_TESTS ${PROJECT_SOURCE_DIR}/tests/uia)
+lumo_add_test(lwl_WidgetWindowTest
+  SOURCES WidgetWindowTest.cpp ${WIDGET_TEST_SUPPORT} ${UIA_TESTS}/WindowTestSupport.cpp
+          ${UIA_TESTS}/SdlX11Sanitizers.cpp
+  LIBS lumo_lwl
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
+lumo_add_builtin_fonts(lwl_WidgetWindowTest)
+set_property(SOURCE ${UIA_TESTS}/SdlX11Sanitizers.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  LUMO_SDL_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/sdl-x11.asan.supp")
