@@ -83,6 +83,7 @@ const tFault kFaults[] = {
          return true;
      }},
     {"start-in-dfu", nullptr, [](auto&, auto& s) { return s.startInDfuMode = true; }},
+    {"unplugged", nullptr, [](auto&, auto& s) { return s.startUnplugged = true; }},
     {"poll-timeout", "MS",
      [](auto& v, auto& s) {
          return count(v, kMaxCount, [&](unsigned long n) { s.pollTimeoutMs = std::uint32_t(n); });
@@ -140,7 +141,8 @@ VirtualControllerSetup::VirtualControllerSetup(const VirtualControllerSettings& 
         GP::TimeScale::setFactor(*factor);
     Lhl2::DriverRegistry::instance().add(m_driver);
     m_driver->attach(m_controller);
-    m_controller->plug();
+    if (!settings.startUnplugged)
+        m_controller->plug();
 }
 
 VirtualControllerSetup::~VirtualControllerSetup() {

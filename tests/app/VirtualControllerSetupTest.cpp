@@ -1,4 +1,5 @@
 #include "VirtualControllerSetup.h"
+#include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
 
 #include <cstdlib>
@@ -30,6 +31,8 @@ TEST(VirtualControllerSetupTest, FaultOptions) {
     EXPECT_FALSE(s.attributes & Lhl2::Dfu::kWillDetach);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("manifest-wait-reset", s));
     EXPECT_TRUE(s.manifestWaitsForReset);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("unplugged", s));
+    EXPECT_TRUE(s.startUnplugged);
     for (const char* bad : {"nonsense", "error-at-block", "error-at-block=x", "tolerant=1",
                             "transfer-size=70000", "return-revision=9"})
         EXPECT_FALSE(VirtualControllerSetup::applyFault(bad, s)) << bad;
@@ -58,4 +61,16 @@ TEST(VirtualControllerSetupTest, SimulationTakesTheTimeScaleFromTheEnvironment) 
     }
     GP::TimeScale::setFactor(1);
     unsetenv("LUMO_TIME_SCALE");
+}
+
+// "No controller connected": the controller exists but is not on the bus
+// until someone plugs it.
+TEST(VirtualControllerSetupTest, AnUnpluggedControllerIsNotFoundUntilPlugged) {
+    Lhl2::VirtualControllerSettings settings;
+    settings.startUnplugged = true;
+    VirtualControllerSetup sim(settings);
+    VQ4UpdaterUpgradeLogic logic;
+    EXPECT_FALSE(logic.scanForDevice());
+    sim.controller().plug();
+    EXPECT_TRUE(logic.scanForDevice());
 }

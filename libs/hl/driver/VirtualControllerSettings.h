@@ -40,6 +40,9 @@ struct VirtualControllerSettings {
     std::string serialNumber = "VQ4-0001234";
     std::string location = "port1";
     bool startInDfuMode = false;
+    // Not on the bus at start: whoever sets the controller up leaves out
+    // its plug() (a front end simulating "no controller connected").
+    bool startUnplugged = false;
     bool hasHidInterface = true;
 
     // Without kWillDetach, DETACH leaves it waiting (appDETACH) for the

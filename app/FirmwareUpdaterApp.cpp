@@ -1,0 +1,226 @@
+#include "FirmwareUpdaterApp.h"
+
+#include "FirmwareUpdaterWindow.h"
+#include "SettledScreenshot.h"
+#include "UpdateWizardMainWidget.h"
+#include "WizardStateReport.h"
+#include "gp/MessageBox.h"
+#include "lwl/ManagerContainer.h"
+#include "uia/EventTypes.h"
+#include "uia/SingleInstanceGuard.h"
+#include "uia/UrlOpener.h"
+#include "uia/WindowCreateParams.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Lumo {
+
+namespace Events = UIA::Events;
+
+const char* const FirmwareUpdaterApp::kQuitQuestion =
+    "An update is currently in progress. Interrupting the update process may damage the "
+    "device.\nDo you really want to quit ?";
+const char* const FirmwareUpdaterApp::kKnowledgeBaseUrl =
+    "https://support.lumo-technology.example/knowledge-base/veltro-q4";
+const char* const FirmwareUpdaterApp::kWebSiteUrl = "https://www.lumo-technology.example/";
+
+namespace {
+
+constexpr int kYesNoButtons = 4;
+constexpr std::uint64_t kWatchMicroseconds = 40000;
+
+} // namespace
+
+FirmwareUpdaterApp::FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks,
+                                       UpdaterOptions options)
+    : m_config(config), m_checks(std::move(checks)), m_options(std::move(options)), m_runner(this) {
+    m_runner.setAfterOperation([this] {
+        if (m_quitAfterOperation) {
+            m_quitAfterOperation = false;
+            postQuit();
+        }
+    });
+}
+
+FirmwareUpdaterApp::~FirmwareUpdaterApp() {
+    stopWatch();
+}
+
+bool FirmwareUpdaterApp::initialize() {
+    setName(m_config->displayName);
+    Application::initialize();
+    if (UIA::isOtherInstanceRunning(m_config->instanceKey, 0))
+        return false;
+    Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
+
+    const FirmwareUpdaterConfig& c = *m_config;
+    m_wizard = std::make_shared<UpdateWizardMainWidget>(
+        c, c.productCode, std::string(), c.applicationName, c.displayName, c.noticeText, c.version,
+        c.contributorsLine1, c.contributorsLine2, c.contributorsLine3, c.contributorsLine4,
+        c.contributorsLine5);
+    m_aboutAction = [wizard = m_wizard] { wizard->showAbout(); };
+    m_wizard->setImageCheck(m_checks.imageRefused);
+    m_wizard->setScanFailure(m_checks.scanFailure);
+    // The first scan runs here, before the window exists.
+    m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),
+                            m_runner.wrap(c.findDfuDevice), c.startUpdate, c.getDeviceInfo);
+    if (!createWindow()) {
+        m_exitCode = 1;
+        return false;
+    }
+    startWatch();
+    return true;
+}
+
+bool FirmwareUpdaterApp::createWindow() {
+    auto* window = new FirmwareUpdaterWindow([this] { return m_runner.busy(); },
+                                             [this] { m_window = nullptr; });
+    m_window = window;
+    window->setDeleteWithNativeWindow(true);
+    window->setRootWidget(m_wizard, "FirmwareUpdaterMainWidget");
+    using Params = UIA::WindowCreateParams;
+    Params p;
+    p.flags = Params::kSizeGiven | Params::kClientSize | Params::kTitleGiven;
+    p.options = Params::kFixedSize;
+    p.left = 0;
+    p.top = 0;
+    p.right = kClientWidth;
+    p.bottom = kClientHeight;
+    p.title = m_config->windowTitle;
+    if (!window->create(p)) {
+        std::fprintf(stderr, "vq4-updater: the window could not be made: %s\n",
+                     window->createError().c_str());
+        delete window;
+        return false;
+    }
+    window->setIcon(kIconResource);
+    window->setVisible(true);
+    return true;
+}
+
+void FirmwareUpdaterApp::terminate(bool created) {
+    stopWatch();
+    m_runner.waitForHelper();
+    // The worker writes its result into the wizard: it must have ended
+    // before the wizard can go. Its final wait is cut short; the transfer
+    // itself is not.
+    if (m_config->isUpdateRunning()) {
+        m_config->stopUpdate();
+        while (m_config->isUpdateRunning()) {
+        }
+    }
+    delete m_window; // gone already when its system window was destroyed in time
+    Application::terminate(created);
+}
+
+bool FirmwareUpdaterApp::handleEvent(std::uint32_t type, void* data) {
+    if (type == Events::kCommand && data) {
+        switch (*static_cast<const std::uint32_t*>(data)) {
+        case kShowAboutCommand:
+            m_aboutAction();
+            return true;
+        case kKnowledgeBaseCommand:
+            UIA::UrlOpener::open(kKnowledgeBaseUrl);
+            return true;
+        case kWebSiteCommand:
+            UIA::UrlOpener::open(kWebSiteUrl);
+            return true;
+        default:
+            return Application::handleEvent(type, data);
+        }
+    }
+    if (type == Events::kQuitQuery && data)
+        return onQuitQuery(*static_cast<std::uint8_t*>(data), data);
+    return Application::handleEvent(type, data);
+}
+
+bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
+    if (m_finishing) {
+        allow = 0; // the window already says that it quits when the transfer has ended
+        return true;
+    }
+    if (m_runner.busy()) {
+        // Asked again once the operation has ended; nothing else may use
+        // the logic meanwhile.
+        allow = 0;
+        m_quitAfterOperation = true;
+        return true;
+    }
+    if (m_finished || !m_config->isUpdateRunning())
+        return Application::handleEvent(Events::kQuitQuery, data);
+    const int answer = GP::ShowMessageBox(kQuitQuestion, std::strlen(kQuitQuestion), kYesNoButtons,
+                                          GP::MessageBox::eNo, GP::MessageBox::eQuestion, nullptr);
+    allow = 0;
+    if (answer != GP::MessageBox::eNo)
+        finishUpdateThenQuit();
+    return true;
+}
+
+// Yes: the worker's final wait is interrupted, the download (if it still
+// runs) goes on to its end while the window turns the wheel and says so;
+// then the quit comes again and goes through.
+void FirmwareUpdaterApp::finishUpdateThenQuit() {
+    m_config->stopUpdate();
+    m_finishing = true;
+    m_wizard->showClosing();
+    FirmwareUpdaterConfig* config = m_config;
+    m_runner.start(
+        [config] {
+            while (config->isUpdateRunning()) {
+            }
+        },
+        [this] {
+            m_finishing = false;
+            m_finished = true;
+            postQuit();
+        });
+}
+
+void FirmwareUpdaterApp::postQuit() {
+    if (UIA::IMainWindow* window = mainWindow())
+        window->postCommand(Events::kQuitCommand);
+    else
+        quit();
+}
+
+void FirmwareUpdaterApp::startWatch() {
+    if (!m_options.screenshot.empty())
+        m_screenshot =
+            std::make_unique<SettledScreenshot>(m_options.screenshot, m_options.screenshotScreen);
+    if (!m_options.stateFile.empty())
+        m_report = std::make_unique<WizardStateReport>(m_options.stateFile);
+    if (m_screenshot || m_report)
+        watch();
+}
+
+// The screenshot and the state file follow the wizard on their own timer.
+void FirmwareUpdaterApp::watch() {
+    if (!m_window || !m_wizard)
+        return;
+    if (m_screenshot && !m_screenshot->done()) {
+        auto outcome = m_screenshot->check(*m_window, *m_wizard, m_runner.busy());
+        if (outcome == SettledScreenshot::eFailed) {
+            std::fprintf(stderr, "vq4-updater: cannot write the screenshot %s\n",
+                         m_screenshot->path().c_str());
+            m_exitCode = 1;
+        }
+        if (outcome != SettledScreenshot::eWaiting) {
+            ++m_screenshots;
+            if (m_options.exitAfterScreenshot)
+                quit(); // no question: the program was started to take a picture
+        }
+    }
+    if (m_report)
+        m_report->update(*m_wizard, {m_runner.busy(), m_window->raiseCount(), m_screenshots});
+    startTimer(m_watchTimer, kWatchMicroseconds, [this] { watch(); });
+    m_watching = true;
+}
+
+void FirmwareUpdaterApp::stopWatch() {
+    if (m_watching)
+        stopTimer(m_watchTimer);
+    m_watching = false;
+}
+
+} // namespace Lumo

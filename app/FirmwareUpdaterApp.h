@@ -1,0 +1,97 @@
+#pragma once
+// The updater's application object: on initialize it refuses a second
+// instance, loads the wizard's stylesheet, builds the update wizard, hands
+// it the logic's operations and shows it in a fixed-size window of 627 × 335
+// client pixels. It answers the commands 30003 (about panel), 40000 and
+// 40001 (the maker's knowledge base and web site) and the quit query.
+//
+// Device operations run through a DeviceOperationRunner, so the window
+// keeps answering while they block; a quit asked for meanwhile waits for
+// the operation and is then asked again.
+//
+// Quit during an update: the user is asked; on No nothing changes. On Yes
+// the worker's final wait is interrupted (stopUpdate), but the transfer is
+// never cut: the window says that the update is being finished and stays
+// until the worker has ended, then the program quits.
+#include "DeviceOperationRunner.h"
+#include "FirmwareUpdaterConfig.h"
+#include "UpdaterOptions.h"
+#include "uia/Application.h"
+
+#include <boost/function.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Lumo {
+
+class FirmwareUpdaterWindow;
+class SettledScreenshot;
+class UpdateWizardMainWidget;
+class WizardStateReport;
+
+class FirmwareUpdaterApp : public UIA::Application {
+public:
+    static constexpr std::uint32_t kShowAboutCommand = 30003;
+    static constexpr std::uint32_t kKnowledgeBaseCommand = 40000;
+    static constexpr std::uint32_t kWebSiteCommand = 40001;
+    static constexpr std::int32_t kClientWidth = 627;
+    static constexpr std::int32_t kClientHeight = 335;
+    static constexpr std::uint16_t kIconResource = 1;
+    static const char* const kQuitQuestion;
+    static const char* const kKnowledgeBaseUrl;
+    static const char* const kWebSiteUrl;
+
+    // What the wizard needs from the logic beyond the configuration record.
+    struct tLogicChecks {
+        boost::function<bool()> imageRefused;
+        boost::function<std::string()> scanFailure;
+    };
+
+    FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks, UpdaterOptions options);
+    ~FirmwareUpdaterApp() override;
+
+    bool initialize() override;
+    // Waits for an update worker that still runs (it writes into the
+    // wizard), takes the window down and empties the display list.
+    void terminate(bool created) override;
+    bool handleEvent(std::uint32_t type, void* data) override;
+
+    // 0, or 1 when the window could not be made or a screenshot not
+    // written.
+    int exitCode() const { return m_exitCode; }
+    UpdateWizardMainWidget* wizard() const { return m_wizard.get(); }
+    FirmwareUpdaterWindow* window() const { return m_window; }
+    DeviceOperationRunner& runner() { return m_runner; }
+
+private:
+    bool createWindow();
+    bool onQuitQuery(std::uint8_t& allow, void* data);
+    void finishUpdateThenQuit();
+    void postQuit();
+    void startWatch();
+    void watch();
+    void stopWatch();
+
+    boost::function<void()> m_aboutAction;
+    FirmwareUpdaterConfig* m_config;
+    tLogicChecks m_checks;
+    UpdaterOptions m_options;
+    DeviceOperationRunner m_runner;
+    std::shared_ptr<UpdateWizardMainWidget> m_wizard;
+    FirmwareUpdaterWindow* m_window = nullptr;
+    // A quit that waits for the running device operation.
+    bool m_quitAfterOperation = false;
+    // Yes was answered during an update: waiting for the worker.
+    bool m_finishing = false;
+    // The worker has ended after that: the next quit goes through.
+    bool m_finished = false;
+    std::unique_ptr<SettledScreenshot> m_screenshot;
+    std::unique_ptr<WizardStateReport> m_report;
+    int m_screenshots = 0;
+    std::uint64_t m_watchTimer = 0;
+    bool m_watching = false;
+    int m_exitCode = 0;
+};
+
+} // namespace Lumo

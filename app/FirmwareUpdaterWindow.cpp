@@ -1,0 +1,31 @@
+#include "FirmwareUpdaterWindow.h"
+
+#include "uia/EventTypes.h"
+
+namespace Lumo {
+
+namespace Events = UIA::Events;
+
+FirmwareUpdaterWindow::FirmwareUpdaterWindow(std::function<bool()> holdInput,
+                                             std::function<void()> gone)
+    : m_holdInput(std::move(holdInput)), m_gone(std::move(gone)) {}
+
+FirmwareUpdaterWindow::~FirmwareUpdaterWindow() {
+    if (m_gone)
+        m_gone();
+}
+
+bool FirmwareUpdaterWindow::isInput(std::uint32_t type) {
+    return (type >= Events::kMouseButton && type <= Events::kRawMouse) ||
+           (type >= Events::kKeyDown && type <= Events::kDeadKey);
+}
+
+bool FirmwareUpdaterWindow::handleEvent(std::uint32_t type, void* data) {
+    if (type == Events::kMovedToTop)
+        ++m_raised;
+    if (isInput(type) && m_holdInput && m_holdInput())
+        return true;
+    return Window::handleEvent(type, data);
+}
+
+} // namespace Lumo

@@ -1,0 +1,240 @@
+#include "UpdateWizardMainWidget.h"
+
+#include "gp/TimeScale.h"
+#include "lwl/Button.h"
+#include "lwl/Label.h"
+#include "lwl/MultilineLabel.h"
+#include "uia/Application.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Lumo {
+namespace {
+
+const char* const kWaitingForRebootMessage = "Update successful, waiting for reboot...";
+const char* const kUsbUnavailable = "USB could not be searched: ";
+
+// The about panel's area in the middle of the dimmed layer.
+constexpr std::int32_t kAboutWidth = 450;
+constexpr std::int32_t kAboutHeight = 274;
+
+// The one-second checks are device waits: a simulation's time scale
+// shortens them like every other wait (never below one tick).
+std::int32_t scaledTicks(std::int32_t ticks) {
+    const double scaled = std::lround(ticks * GP::TimeScale::factor());
+    return std::int32_t(std::clamp(scaled, 1.0, double(ticks)));
+}
+
+} // namespace
+
+void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
+                                           tDeviceOperation enterDfuMode,
+                                           tDeviceOperation findDfuDevice,
+                                           tStartOperation startUpdate,
+                                           tInfoOperation getDeviceInfo) {
+    m_scanForDevice = std::move(scanForDevice);
+    m_enterDfuMode = std::move(enterDfuMode);
+    m_findDfuDevice = std::move(findDfuDevice);
+    m_startUpdate = std::move(startUpdate);
+    m_getDeviceInfo = std::move(getDeviceInfo);
+    enterWaitingForDevice();
+    m_state = eWaitingForDevice;
+    onActionClicked();
+}
+
+void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused) {
+    m_imageRefused = std::move(imageRefused);
+}
+
+void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanFailure) {
+    m_scanFailure = std::move(scanFailure);
+}
+
+void UpdateWizardMainWidget::onActionClicked() {
+    if (m_closing)
+        return;
+    switch (m_state) {
+    case eWaitingForDevice: {
+        if (!m_scanForDevice()) {
+            showScanFailure();
+            return;
+        }
+        bool updateAvailable = false;
+        showDeviceInfo(updateAvailable);
+        if (updateAvailable && m_imageRefused && m_imageRefused()) {
+            enterImageRefused();
+            m_state = eFailed;
+        } else if (updateAvailable) {
+            enterUpdateAvailable();
+            m_state = eUpdateAvailable;
+        } else {
+            enterUpToDate();
+            m_state = eUpToDate;
+        }
+        return;
+    }
+    case eUpdateAvailable:
+        if (m_enterDfuMode()) {
+            enterUpdating();
+            m_state = eUpdating;
+            startTheUpdate();
+        } else {
+            enterBootFailed();
+            m_state = eBootFailed;
+        }
+        return;
+    case eBootFailed: {
+        bool ready = m_findDfuDevice();
+        if (!ready && m_scanForDevice())
+            ready = m_enterDfuMode();
+        if (ready) {
+            enterUpdating();
+            m_state = eUpdating;
+            startTheUpdate();
+        }
+        return;
+    }
+    default:
+        return; // the action button is hidden on the other screens
+    }
+}
+
+// A failed scan leaves the screen as it is, unless USB itself could not be
+// searched: then the reason stands under the request to connect.
+void UpdateWizardMainWidget::showScanFailure() {
+    std::string text = format("Please connect your %1% and click RESCAN.");
+    const std::string failure = m_scanFailure ? m_scanFailure() : std::string();
+    if (!failure.empty())
+        text += "\n" + std::string(kUsbUnavailable) + failure;
+    m_infoLabel->setText(text);
+}
+
+void UpdateWizardMainWidget::startTheUpdate() {
+    m_updateResult.store(0, std::memory_order_release);
+    m_rebootPolls = 0;
+    if (m_startUpdate(m_updateResult)) {
+        setTimer(1);
+        return;
+    }
+    enterFailed();
+    m_state = eFailed;
+}
+
+void UpdateWizardMainWidget::onTimer() {
+    if (m_closing) {
+        m_wheel->onTimer();
+        setTimer(1);
+        return;
+    }
+    if (m_state != eUpdating)
+        return;
+    const std::int32_t result = updateResult();
+    if (result == 0) {
+        m_wheel->onTimer();
+        setTimer(1);
+    } else if (result < 0) {
+        enterFailed();
+        m_state = eFailed;
+    } else {
+        runSoon([](UpdateWizardMainWidget& wizard) { wizard.checkRebootedController(); });
+    }
+}
+
+// The worker reported success: the controller reboots into its new firmware
+// and is looked for once a second.
+void UpdateWizardMainWidget::checkRebootedController() {
+    if (m_state != eUpdating || m_closing)
+        return;
+    if (m_scanForDevice()) {
+        bool updateAvailable = false;
+        showDeviceInfo(updateAvailable);
+        if (m_installedValue->text() == m_newestValue->text()) {
+            enterUpdated();
+            m_state = eUpdated;
+        } else {
+            enterFailed();
+            m_state = eFailed;
+        }
+        return;
+    }
+    if (m_rebootPolls >= kRebootChecks) {
+        enterFailed();
+        m_state = eFailed;
+        return;
+    }
+    if (m_rebootPolls == 0)
+        showInfo(kWaitingForRebootMessage);
+    ++m_rebootPolls;
+    m_wheel->onTimer();
+    setTimer(scaledTicks(kRebootCheckTicks));
+}
+
+void UpdateWizardMainWidget::onQuitClicked() {
+    if (m_state == eUpdating || m_closing)
+        return;
+    if (UIA::Application* app = UIA::Application::current())
+        app->quit();
+}
+
+void UpdateWizardMainWidget::showAbout() {
+    m_overlay->setPosition(position().x, position().y);
+    m_overlay->setSize(width(), height());
+    const std::int32_t w = m_overlay->width(), h = m_overlay->height();
+    tMargins margins;
+    margins.left = (w - kAboutWidth) / 2;
+    margins.top = (h - kAboutHeight) / 2;
+    margins.right = (w - kAboutWidth) - margins.left;
+    margins.bottom = (h - kAboutHeight) - margins.top;
+    m_overlay->setMargins(margins);
+    // Left to right with no spacing, from the area's top-left corner. The
+    // children's outer margins are left out: a panel that was never shown
+    // has no style yet, so they would count from the second opening on and
+    // move the panel off the middle (the area is the panel picture's size).
+    std::int32_t x = 0;
+    for (const auto& child : m_overlay->children()) {
+        if (!child->isVisible() || child->isFloating() || child->hasFlags(kFixedPosition))
+            continue;
+        child->setPosition(x, 0);
+        x += child->width();
+    }
+    m_overlay->setVisible(true);
+}
+
+void UpdateWizardMainWidget::hideAbout() {
+    m_overlay->setVisible(false);
+}
+
+// The message stands in the middle of the information panel, whatever
+// number of lines it takes.
+void UpdateWizardMainWidget::onLayout() {
+    Bar::onLayout();
+    const std::int32_t h = m_infoLabel->height();
+    if (h != 0)
+        m_infoLabel->setPosition(0,
+                                 ((m_infoPanel->height() - h) >> 1) - m_infoLabel->margins().top);
+}
+
+// Runs the step on a later turn of the application's loop, outside the
+// toolkit's event and timer dispatch (at once without an application). One
+// step waits at a time; clicks while one waits are dropped.
+void UpdateWizardMainWidget::runSoon(std::function<void(UpdateWizardMainWidget&)> step) {
+    UIA::Application* app = UIA::Application::current();
+    std::weak_ptr<Widget> self = weak_from_this();
+    if (!app || self.expired()) {
+        step(*this);
+        return;
+    }
+    if (m_stepPending)
+        return;
+    m_stepPending = true;
+    app->postToMainThread([self, step = std::move(step)] {
+        if (auto widget = self.lock()) {
+            auto& wizard = static_cast<UpdateWizardMainWidget&>(*widget);
+            wizard.m_stepPending = false;
+            step(wizard);
+        }
+    });
+}
+
+} // namespace Lumo

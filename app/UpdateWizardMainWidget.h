@@ -1,0 +1,205 @@
+#pragma once
+// The whole visible user interface of the updater: one fixed-size panel with
+// a title bar (about button), the firmware panel (newest and installed
+// revision, serial number, the controller's picture under a veil until a
+// controller is identified), the information panel (icon, busy wheel,
+// message), the action button (RESCAN, UPDATE or RETRY) and the quit button
+// (QUIT, FINISH at the end), and the about panel above everything.
+//
+// It is a state machine of seven screens, moved on by the action button and,
+// while an update runs, by its own timer. It reaches the controller only
+// through the five function objects of setOperations. The code sets ids,
+// style classes, attributes and texts only; the stylesheet
+// "FirmwareUpdaterStyles.txt" turns them into the look.
+//
+// Clicks are handled on a later turn of the loop, outside the event routing
+// of the window, and so is the check for the rebooted controller: the
+// application may run the device operations on a helper thread and turn the
+// loop meanwhile (DeviceOperationRunner), which must not happen inside the
+// toolkit's own event or timer dispatch.
+#include "SpinningProgressWheel.h"
+#include "hl/USBDeviceInfo.h"
+#include "lwl/Bar.h"
+
+#include <atomic>
+#include <boost/function.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Lumo {
+namespace Lwl {
+class Button;
+class Label;
+class MultilineLabel;
+class Widget;
+} // namespace Lwl
+struct FirmwareUpdaterConfig;
+
+class UpdateWizardMainWidget : public Lwl::Bar {
+public:
+    enum eScreen : std::int32_t {
+        eWaitingForDevice = 0,
+        eUpToDate = 1,
+        eUpdateAvailable = 2,
+        eUpdating = 3,
+        eBootFailed = 4,
+        eUpdated = 5,
+        eFailed = 6,
+    };
+    using tDeviceOperation = boost::function<bool()>;
+    using tStartOperation = boost::function<bool(std::atomic<std::int32_t>&)>;
+    using tInfoOperation =
+        boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
+
+    // Checks for the rebooted controller before the update counts as failed.
+    static constexpr std::int32_t kRebootChecks = 30;
+    // Pane ticks between two checks: one second at the 40 ms tick.
+    static constexpr std::int32_t kRebootCheckTicks = 25;
+    // A display name longer than this takes the smaller about title.
+    static constexpr std::size_t kLongTitle = 36;
+
+    // Copies the texts (productName from the config; the second product code
+    // is not used) and builds the widget tree and the about panel. State 0,
+    // no screen entered yet.
+    UpdateWizardMainWidget(const FirmwareUpdaterConfig& config, const std::string& productCode,
+                           const std::string& secondProductCode, const std::string& applicationName,
+                           const std::string& displayName, const std::string& noticeText,
+                           const std::string& version, const std::string& contributorsLine1,
+                           const std::string& contributorsLine2,
+                           const std::string& contributorsLine3,
+                           const std::string& contributorsLine4,
+                           const std::string& contributorsLine5);
+    ~UpdateWizardMainWidget() override;
+
+    // Stores the operations, enters WaitingForDevice and runs the first scan.
+    void setOperations(tDeviceOperation scanForDevice, tDeviceOperation enterDfuMode,
+                       tDeviceOperation findDfuDevice, tStartOperation startUpdate,
+                       tInfoOperation getDeviceInfo);
+    // Optional, before setOperations. imageRefused says that the program
+    // carries a test image it will not write to the controller found (it
+    // then shows why instead of offering the update); scanFailure says why
+    // USB could not be searched, or nothing.
+    void setImageCheck(tDeviceOperation imageRefused);
+    void setScanFailure(boost::function<std::string()> scanFailure);
+
+    void onActionClicked();
+    void onQuitClicked();
+    void showAbout();
+    void hideAbout();
+    // The user chose to quit during an update: the screen says that the
+    // transfer is being finished, the wheel keeps turning, both buttons are
+    // hidden and the screens no longer change.
+    void showClosing();
+
+    void onTimer() override;
+    void onLayout() override;
+
+    // --- What the screen shows (for the application and its tests) ---------
+    std::int32_t state() const { return m_state; }
+    static const char* screenName(std::int32_t state);
+    std::int32_t updateResult() const { return m_updateResult.load(std::memory_order_acquire); }
+    std::int32_t rebootPolls() const { return m_rebootPolls; }
+    bool closing() const { return m_closing; }
+    std::string message() const;
+
+    Lwl::Button& aboutButton() const { return *m_aboutButton; }
+    Lwl::Label& newestValue() const { return *m_newestValue; }
+    Lwl::Label& installedValue() const { return *m_installedValue; }
+    Lwl::Label& serialValue() const { return *m_serialValue; }
+    Lwl::Label& deviceImageVeil() const { return *m_deviceImageVeil; }
+    Lwl::Bar& infoPanel() const { return *m_infoPanel; }
+    Lwl::Label& infoIcon() const { return *m_infoIcon; }
+    Lwl::MultilineLabel& infoLabel() const { return *m_infoLabel; }
+    SpinningProgressWheel& wheel() const { return *m_wheel; }
+    Lwl::Button& actionButton() const { return *m_actionButton; }
+    Lwl::Button& quitButton() const { return *m_quitButton; }
+    Lwl::Button& overlay() const { return *m_overlay; }
+    Lwl::Bar& overlayPanel() const { return *m_overlayPanel; }
+    Lwl::Label& aboutTitle() const { return *m_aboutTitle; }
+    Lwl::Label& aboutVersion() const { return *m_aboutVersion; }
+
+private:
+    // Construction (UpdateWizardTree.cpp).
+    void buildTitle();
+    void buildFirmwarePanel(Lwl::Bar& body);
+    void buildInfoPanel(Lwl::Bar& body);
+    void buildButtons(Lwl::Bar& body);
+    void buildAbout();
+
+    // Screens (UpdateWizardScreens.cpp).
+    std::string format(const std::string& text) const;
+    void showInfo(const std::string& text);
+    void showOk(const std::string& text);
+    void showError(const std::string& text);
+    void highlightButton(const Lwl::Widget* button);
+    void hideActionButton();
+    void refreshLabels();
+    void showDeviceInfo(bool& updateAvailable);
+    void stopWheel();
+    void enterWaitingForDevice();
+    void enterUpToDate();
+    void enterUpdateAvailable();
+    void enterBootFailed();
+    void enterUpdating();
+    void enterUpdated();
+    void enterFailed();
+    void enterImageRefused();
+
+    // Steps (UpdateWizardMainWidget.cpp).
+    void startTheUpdate();
+    void checkRebootedController();
+    void showScanFailure();
+    void runSoon(std::function<void(UpdateWizardMainWidget&)> step);
+
+    std::string m_productName;
+    std::string m_productCode;
+    std::string m_applicationName;
+    std::string m_displayName;
+    std::string m_noticeText;
+    std::string m_version;
+    std::string m_contributors[5];
+
+    std::shared_ptr<Lwl::Bar> m_titlePanel;
+    std::shared_ptr<Lwl::Button> m_aboutButton;
+    std::shared_ptr<Lwl::Bar> m_bodyPanel;
+    std::shared_ptr<Lwl::Bar> m_firmwarePanel;
+    std::shared_ptr<Lwl::Bar> m_deviceImage;
+    std::shared_ptr<Lwl::Label> m_deviceImageVeil;
+    std::shared_ptr<Lwl::Label> m_newestValue;
+    std::shared_ptr<Lwl::Label> m_installedValue;
+    std::shared_ptr<Lwl::Label> m_serialValue;
+    std::shared_ptr<Lwl::Bar> m_infoPanel;
+    std::shared_ptr<Lwl::Label> m_infoIcon;
+    std::shared_ptr<Lwl::MultilineLabel> m_infoLabel;
+    std::shared_ptr<Lwl::Bar> m_buttonPanel;
+    std::shared_ptr<Lwl::Button> m_actionButton;
+    std::shared_ptr<Lwl::Button> m_quitButton;
+    std::shared_ptr<Lwl::Button> m_overlay;
+    std::shared_ptr<Lwl::Bar> m_overlayPanel;
+    std::shared_ptr<Lwl::Bar> m_aboutInfos;
+    std::shared_ptr<Lwl::Label> m_aboutTitle;
+    std::shared_ptr<Lwl::Label> m_aboutVersion;
+    std::shared_ptr<Lwl::Label> m_aboutCopyright;
+    std::shared_ptr<Lwl::Label> m_aboutFirmwareRevision;
+    std::shared_ptr<SpinningProgressWheel> m_wheel;
+
+    tDeviceOperation m_scanForDevice;
+    tDeviceOperation m_enterDfuMode;
+    tDeviceOperation m_findDfuDevice;
+    tStartOperation m_startUpdate;
+    tInfoOperation m_getDeviceInfo;
+    tDeviceOperation m_imageRefused;
+    boost::function<std::string()> m_scanFailure;
+
+    std::int32_t m_state = eWaitingForDevice;
+    // Written by the update worker, read on the timer.
+    std::atomic<std::int32_t> m_updateResult{0};
+    std::int32_t m_rebootPolls = 0;
+    bool m_closing = false;
+    // A click or a reboot check waits for its turn of the loop.
+    bool m_stepPending = false;
+};
+
+} // namespace Lumo

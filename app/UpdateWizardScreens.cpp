@@ -1,0 +1,224 @@
+// The wizard's screens: what entering each one sets, and the messages.
+#include "UpdateWizardMainWidget.h"
+
+#include "lwl/Button.h"
+#include "lwl/Label.h"
+#include "lwl/MultilineLabel.h"
+
+#include <boost/format.hpp>
+
+namespace Lumo {
+namespace {
+
+const char* const kConnectMessage = "Please connect your %1% and click RESCAN.";
+const char* const kUpToDateMessage = "Currently there is no newer firmware for your %1%.";
+const char* const kUpdateAvailableMessage =
+    "A firmware update is available for your %1%. To update the firmware now, click UPDATE. To "
+    "update the firmware later, click QUIT.";
+const char* const kBootFailedMessage =
+    "Your %1% failed to boot into firmware update mode and could not be properly updated. To boot "
+    "your %1% into firmware update mode, please power-cycle it and click RETRY.";
+const char* const kUpdatingMessage =
+    "Please stand by while your %1% is being updated and do not disconnect it from USB.";
+const char* const kUpdatedMessage = "The firmware of your %1% was successfully updated.";
+const char* const kFailedMessage =
+    "An error occurred while updating your %1% (error %2%). Please disconnect the %1%, unpower it "
+    "and quit the %3%. Then reconnect the %1%, restart %3% and try performing the update again. "
+    "Alternatively contact the Lumo Technical Support.";
+const char* const kImageRefusedMessage =
+    "This %3% carries only a test image, which is never written to a real %1%. Your %1% was not "
+    "changed. Please use a %3% that carries the %1% firmware.";
+const char* const kClosingMessage =
+    "The update of your %1% is being finished before the %3% quits. Please do not disconnect it "
+    "from USB.";
+
+} // namespace
+
+// Messages take productName as %1%, updateResult as %2% and
+// applicationName as %3%; a message need not use all three.
+std::string UpdateWizardMainWidget::format(const std::string& text) const {
+    boost::format f(text);
+    f.exceptions(boost::io::all_error_bits ^
+                 (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
+    return (f % m_productName % updateResult() % m_applicationName).str();
+}
+
+void UpdateWizardMainWidget::showInfo(const std::string& text) {
+    m_infoPanel->setAttribute("background", "info");
+    m_infoIcon->setAttribute("icon", "error");
+    m_infoLabel->setText(text);
+}
+
+void UpdateWizardMainWidget::showOk(const std::string& text) {
+    m_infoPanel->setAttribute("background", "ok");
+    m_infoIcon->setAttribute("icon", "ok");
+    m_infoLabel->setText(text);
+}
+
+void UpdateWizardMainWidget::showError(const std::string& text) {
+    m_infoPanel->setAttribute("background", "error");
+    m_infoIcon->setAttribute("icon", "error");
+    m_infoLabel->setText(text);
+}
+
+void UpdateWizardMainWidget::highlightButton(const Lwl::Widget* button) {
+    m_actionButton->setAttribute("hasFocus", button == m_actionButton.get() ? "true" : "false");
+    m_quitButton->setAttribute("hasFocus", button == m_quitButton.get() ? "true" : "false");
+}
+
+void UpdateWizardMainWidget::hideActionButton() {
+    m_actionButton->setText("<disabled>");
+    m_actionButton->setVisible(false);
+}
+
+void UpdateWizardMainWidget::refreshLabels() {
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool updateAvailable = false;
+    m_getDeviceInfo(info, installed, newest, updateAvailable);
+    m_installedValue->setText("-");
+    m_serialValue->setText("-");
+    m_newestValue->setText(newest);
+}
+
+// The identity of the controller found, in the three value boxes.
+void UpdateWizardMainWidget::showDeviceInfo(bool& updateAvailable) {
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    updateAvailable = false;
+    m_getDeviceInfo(info, installed, newest, updateAvailable);
+    m_serialValue->setText(info.serialNumber);
+    m_installedValue->setText(installed);
+    m_newestValue->setText(newest);
+}
+
+void UpdateWizardMainWidget::stopWheel() {
+    m_wheel->stop();
+}
+
+void UpdateWizardMainWidget::enterWaitingForDevice() {
+    refreshLabels();
+    showInfo(format(kConnectMessage));
+    m_actionButton->setText("RESCAN");
+    m_actionButton->setVisible(true);
+    m_quitButton->setVisible(true);
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_actionButton.get());
+}
+
+void UpdateWizardMainWidget::enterUpToDate() {
+    showOk(format(kUpToDateMessage));
+    hideActionButton();
+    m_quitButton->setVisible(true);
+    m_installedValue->setAttribute("state", "success");
+    m_deviceImageVeil->setVisible(false);
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_quitButton.get());
+}
+
+void UpdateWizardMainWidget::enterUpdateAvailable() {
+    showInfo(format(kUpdateAvailableMessage));
+    m_actionButton->setText("UPDATE");
+    m_actionButton->setVisible(true);
+    m_quitButton->setVisible(true);
+    m_installedValue->setAttribute("state", "fail");
+    m_deviceImageVeil->setVisible(false);
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_actionButton.get());
+}
+
+void UpdateWizardMainWidget::enterBootFailed() {
+    showError(format(kBootFailedMessage));
+    m_actionButton->setText("RETRY");
+    m_actionButton->setVisible(true);
+    m_quitButton->setVisible(true);
+    m_installedValue->setAttribute("state", "neutral");
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_actionButton.get());
+}
+
+void UpdateWizardMainWidget::enterUpdating() {
+    showInfo(format(kUpdatingMessage));
+    hideActionButton();
+    m_quitButton->setVisible(false);
+    m_installedValue->setAttribute("state", "neutral");
+    m_infoIcon->setVisible(false);
+    m_wheel->start();
+}
+
+void UpdateWizardMainWidget::enterUpdated() {
+    showOk(format(kUpdatedMessage));
+    hideActionButton();
+    m_quitButton->setVisible(true);
+    m_quitButton->setText("FINISH");
+    m_installedValue->setAttribute("state", "success");
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_quitButton.get());
+}
+
+void UpdateWizardMainWidget::enterFailed() {
+    showError(format(kFailedMessage));
+    hideActionButton();
+    m_quitButton->setVisible(true);
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_quitButton.get());
+}
+
+// A controller was found, but the program carries a test image that it
+// never writes to a real controller: the failure screen says so instead of
+// offering an update that cannot happen.
+void UpdateWizardMainWidget::enterImageRefused() {
+    showError(format(kImageRefusedMessage));
+    hideActionButton();
+    m_quitButton->setVisible(true);
+    m_installedValue->setAttribute("state", "fail");
+    m_deviceImageVeil->setVisible(false);
+    m_infoIcon->setVisible(true);
+    stopWheel();
+    highlightButton(m_quitButton.get());
+}
+
+void UpdateWizardMainWidget::showClosing() {
+    m_closing = true;
+    showInfo(format(kClosingMessage));
+    hideActionButton();
+    m_quitButton->setVisible(false);
+    m_infoIcon->setVisible(false);
+    if (!m_wheel->running())
+        m_wheel->start();
+    highlightButton(nullptr);
+    setTimer(1);
+}
+
+const char* UpdateWizardMainWidget::screenName(std::int32_t state) {
+    switch (state) {
+    case eWaitingForDevice:
+        return "WaitingForDevice";
+    case eUpToDate:
+        return "UpToDate";
+    case eUpdateAvailable:
+        return "UpdateAvailable";
+    case eUpdating:
+        return "Updating";
+    case eBootFailed:
+        return "BootFailed";
+    case eUpdated:
+        return "Updated";
+    case eFailed:
+        return "Failed";
+    default:
+        return "?";
+    }
+}
+
+std::string UpdateWizardMainWidget::message() const {
+    return m_infoLabel->text();
+}
+
+} // namespace Lumo

@@ -1,0 +1,108 @@
+#include "UpdaterOptions.h"
+
+#include "FirmwareImage.h"
+#include "SimulationOptions.h"
+
+#include <boost/program_options.hpp>
+#include <sstream>
+
+namespace Lumo {
+namespace po = boost::program_options;
+
+namespace {
+
+const char* const kScreens[] = {"WaitingForDevice", "UpToDate", "UpdateAvailable", "Updating",
+                                "BootFailed",       "Updated",  "Failed",          "About"};
+
+po::options_description visibleOptions() {
+    po::options_description o("Options");
+    o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
+        "screenshot", po::value<std::string>()->value_name("FILE"),
+        "write the window's picture to FILE (PNG) once the screen has settled")(
+        "exit-after-screenshot", "quit once the screenshot is written");
+    SimulationOptions::describe(o);
+    return o;
+}
+
+po::options_description testOptions() {
+    po::options_description o("For tests and documentation");
+    o.add_options()("screenshot-screen", po::value<std::string>()->value_name("NAME"),
+                    "take the screenshot once the wizard shows that screen (WaitingForDevice, "
+                    "UpToDate, UpdateAvailable, Updating, BootFailed, Updated, Failed or About)")(
+        "state-file", po::value<std::string>()->value_name("FILE"),
+        "rewrite FILE with the wizard's widget state after each change");
+    return o;
+}
+
+bool knownScreen(const std::string& name) {
+    for (const char* screen : kScreens)
+        if (name == screen)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const* argv,
+                                                    std::string& error) {
+    po::options_description all = visibleOptions();
+    all.add(testOptions());
+    // A second start hands its first argument to the first instance; the
+    // program itself does nothing with it.
+    all.add_options()("argument", po::value<std::vector<std::string>>());
+    po::positional_options_description positional;
+    positional.add("argument", -1);
+    po::variables_map vm;
+    try {
+        po::store(po::command_line_parser(SimulationOptions::arguments(argc, argv))
+                      .options(all)
+                      .positional(positional)
+                      .run(),
+                  vm);
+        po::notify(vm);
+    } catch (const po::error& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    UpdaterOptions options;
+    options.help = vm.count("help") != 0;
+    options.version = vm.count("version") != 0;
+    if (options.help || options.version)
+        return options;
+    if (vm.count("screenshot"))
+        options.screenshot = vm["screenshot"].as<std::string>();
+    options.exitAfterScreenshot = vm.count("exit-after-screenshot") != 0;
+    if (vm.count("screenshot-screen"))
+        options.screenshotScreen = vm["screenshot-screen"].as<std::string>();
+    if (vm.count("state-file"))
+        options.stateFile = vm["state-file"].as<std::string>();
+    if (options.screenshot.empty() &&
+        (options.exitAfterScreenshot || !options.screenshotScreen.empty())) {
+        error = "--exit-after-screenshot and --screenshot-screen go with --screenshot FILE";
+        return std::nullopt;
+    }
+    if (!options.screenshotScreen.empty() && !knownScreen(options.screenshotScreen)) {
+        error = "unknown screen: " + options.screenshotScreen;
+        return std::nullopt;
+    }
+    if (!SimulationOptions::apply(vm, options.simulate, options.simulation, error))
+        return std::nullopt;
+    return options;
+}
+
+std::string UpdaterOptions::helpText() {
+    std::ostringstream out;
+    out << "Usage: vq4-updater [OPTIONS]\n\n"
+        << "The VELTRO Q4 updater: a window that finds the controller on USB, shows its serial\n"
+        << "number and firmware revision and updates it with the firmware it carries.\n\n"
+        << visibleOptions() << "\n"
+        << testOptions() << "\n"
+        << SimulationOptions::faultList()
+        << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
+        << "\n\nLUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
+           "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
+        << "Without a display, update from a terminal with vq4-update (vq4-update --help).\n";
+    return out.str();
+}
+
+} // namespace Lumo

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of vq4-updater: the simulation options it shares with
+// vq4-update (SimulationOptions), --screenshot FILE with
+// --exit-after-screenshot, --help and --version, and two options for tests
+// and the README's pictures: --screenshot-screen NAME (wait for that screen
+// before the screenshot) and --state-file FILE (the wizard's widget state,
+// rewritten after each change).
+#include "hl/driver/VirtualControllerSettings.h"
+
+#include <optional>
+#include <string>
+
+namespace Lumo {
+
+struct UpdaterOptions {
+    bool help = false;
+    bool version = false;
+    bool simulate = false;
+    Lhl2::VirtualControllerSettings simulation;
+    std::string screenshot;
+    bool exitAfterScreenshot = false;
+    // A screen name of the wizard (UpdateWizardMainWidget::screenName) or
+    // "About"; empty: the first settled screen.
+    std::string screenshotScreen;
+    std::string stateFile;
+
+    // On a usage error returns nothing and sets error.
+    static std::optional<UpdaterOptions> parse(int argc, const char* const* argv,
+                                               std::string& error);
+    static std::string helpText();
+};
+
+} // namespace Lumo

@@ -1,0 +1,100 @@
+#include "VQ4UpdaterAppModule.h"
+
+#include "FirmwareUpdaterApp.h"
+#include "RealDrivers.h"
+#include "VQ4UpdaterUpgradeLogic.h"
+#include "VirtualControllerSetup.h"
+#include "gp/Init_GP.h"
+#include "lwl/Init_Lwl.h"
+#include "lwl/ToolkitSettings.h"
+#include "uia/FileVersion.h"
+#include "uia/Init_UIA.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Lumo {
+
+VQ4UpdaterAppModule::VQ4UpdaterAppModule() = default;
+
+VQ4UpdaterAppModule::~VQ4UpdaterAppModule() {
+    // The application goes first (AppModule's destructor would release it
+    // after these members): it borrows the record.
+    releaseApplication();
+    destroyParts();
+}
+
+std::string VQ4UpdaterAppModule::instanceKey(const std::string& configured) {
+    const char* key = std::getenv("VQ4_INSTANCE_KEY");
+    return key && *key ? std::string(key) : configured;
+}
+
+bool VQ4UpdaterAppModule::createApplication() {
+    // The results of the library start-ups are not checked, except the one
+    // that decides whether there is a window at all.
+    GP::Init_GP(kApplicationCode, kApplicationName);
+    m_uiaStarted = UIA::Init_UIA();
+    if (!m_uiaStarted) {
+        std::fprintf(stderr,
+                     "vq4-updater: there is no display to show the window on (%s).\n"
+                     "To update the controller from a terminal, use vq4-update "
+                     "(vq4-update --help).\n",
+                     SDL_GetError());
+        m_exitCode = 1;
+        return false;
+    }
+    m_lwlStarted = Lwl::Init_Lwl();
+    Lwl::ToolkitSettings::setUseSkinFolder(true);
+
+    m_logic.reset();
+    if (m_options.simulate)
+        m_simulation = std::make_unique<VirtualControllerSetup>(m_options.simulation);
+    else
+        m_drivers = std::make_unique<RealDrivers>();
+    m_logic = std::make_unique<VQ4UpdaterUpgradeLogic>();
+
+    auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4(*m_logic));
+    config->version = kDefaultVersion;
+    std::string version;
+    if (UIA::getFileVersion(version))
+        config->version = version;
+    config->instanceKey = instanceKey(config->instanceKey);
+    m_config = std::move(config);
+
+    VQ4UpdaterUpgradeLogic* logic = m_logic.get();
+    FirmwareUpdaterApp::tLogicChecks checks;
+    checks.imageRefused = [logic] { return logic->imageRefused(); };
+    checks.scanFailure = [logic] { return logic->scanFailure(); };
+    auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
+    const bool initialised = attachApplication(app);
+    if (!initialised)
+        m_exitCode = app->exitCode();
+    return initialised;
+}
+
+void VQ4UpdaterAppModule::destroyApplication(bool /*created*/) {
+    if (auto* app = dynamic_cast<FirmwareUpdaterApp*>(application()); app && app->exitCode())
+        m_exitCode = app->exitCode();
+    releaseApplication();
+    destroyParts();
+    if (m_lwlStarted)
+        Lwl::Exit_Lwl();
+    m_lwlStarted = false;
+    if (m_uiaStarted)
+        UIA::Exit_UIA();
+    m_uiaStarted = false;
+    if (GP::isInitialised_GP())
+        GP::Exit_GP();
+}
+
+// The record, then the logic (whose destructor waits for a worker that still
+// downloads), then what it found controllers through.
+void VQ4UpdaterAppModule::destroyParts() {
+    m_config.reset();
+    m_logic.reset();
+    m_simulation.reset();
+    m_drivers.reset();
+}
+
+} // namespace Lumo

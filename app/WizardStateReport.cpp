@@ -1,0 +1,100 @@
+#include "WizardStateReport.h"
+
+#include "UpdateWizardMainWidget.h"
+#include "lwl/Button.h"
+#include "lwl/Label.h"
+#include "lwl/MultilineLabel.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Lumo {
+namespace {
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string attribute(const Lwl::Widget& widget, const char* name) {
+    const std::string* value = widget.attribute(name);
+    return value ? *value : std::string();
+}
+
+std::string rect(const Lwl::Widget& widget) {
+    const GP::Rect r = widget.absoluteRect();
+    std::ostringstream out;
+    out << r.left << "," << r.top << "," << r.right - r.left << "," << r.bottom - r.top;
+    return out.str();
+}
+
+void button(std::ostream& out, const char* key, const Lwl::Button& b) {
+    out << key << "Text=" << escaped(b.text()) << "\n"
+        << key << "Visible=" << b.isVisible() << "\n"
+        << key << "HasFocus=" << attribute(b, "hasFocus") << "\n"
+        << key << "Rect=" << rect(b) << "\n";
+}
+
+} // namespace
+
+std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const tExtras& extras) {
+    std::ostringstream out;
+    out << "screen=" << UpdateWizardMainWidget::screenName(w.state()) << "\n"
+        << "state=" << w.state() << "\n"
+        << "updateResult=" << w.updateResult() << "\n"
+        << "rebootPolls=" << w.rebootPolls() << "\n"
+        << "closing=" << w.closing() << "\n"
+        << "busy=" << extras.busy << "\n"
+        << "raised=" << extras.raised << "\n"
+        << "screenshots=" << extras.screenshots << "\n"
+        << "message=" << escaped(w.message()) << "\n"
+        << "infoBackground=" << attribute(w.infoPanel(), "background") << "\n"
+        << "infoIcon=" << attribute(w.infoIcon(), "icon") << "\n"
+        << "infoIconVisible=" << w.infoIcon().isVisible() << "\n"
+        << "infoPanelRect=" << rect(w.infoPanel()) << "\n";
+    button(out, "action", w.actionButton());
+    button(out, "quit", w.quitButton());
+    out << "aboutButtonRect=" << rect(w.aboutButton()) << "\n"
+        << "newest=" << escaped(w.newestValue().text()) << "\n"
+        << "installed=" << escaped(w.installedValue().text()) << "\n"
+        << "installedState=" << attribute(w.installedValue(), "state") << "\n"
+        << "installedRect=" << rect(w.installedValue()) << "\n"
+        << "serial=" << escaped(w.serialValue().text()) << "\n"
+        << "veilVisible=" << w.deviceImageVeil().isVisible() << "\n"
+        << "wheelVisible=" << w.wheel().isVisible() << "\n"
+        << "wheelRunning=" << w.wheel().running() << "\n"
+        << "wheelStep=" << attribute(w.wheel(), "step") << "\n"
+        << "wheelRect=" << rect(w.wheel()) << "\n"
+        << "aboutVisible=" << w.overlay().isVisible() << "\n"
+        << "aboutRect=" << rect(w.overlay()) << "\n"
+        << "aboutPanelRect=" << rect(w.overlayPanel()) << "\n"
+        << "aboutTitle=" << escaped(w.aboutTitle().text()) << "\n"
+        << "aboutVersion=" << escaped(w.aboutVersion().text()) << "\n";
+    return out.str();
+}
+
+void WizardStateReport::update(const UpdateWizardMainWidget& wizard, const tExtras& extras) {
+    std::string text = describe(wizard, extras);
+    if (text == m_last)
+        return;
+    const std::string temporary = m_path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file)
+            return; // tried again at the next change
+    }
+    if (std::rename(temporary.c_str(), m_path.c_str()) == 0)
+        m_last = std::move(text);
+}
+
+} // namespace Lumo

@@ -1,0 +1,33 @@
+#pragma once
+// The wizard's widget state as text, one "key=value" line each (screen,
+// message, attributes, texts, visibility, the buttons' rectangles in window
+// pixels), written to a file whenever it changes. A way for tests and for
+// the scripts that make the README's pictures to follow the real program
+// from outside (--state-file); the program itself never reads it.
+#include <string>
+
+namespace Lumo {
+
+class UpdateWizardMainWidget;
+
+class WizardStateReport {
+public:
+    struct tExtras {
+        bool busy = false; // a device operation runs
+        int raised = 0;    // requests to bring the window to the front
+        int screenshots = 0;
+    };
+
+    explicit WizardStateReport(std::string path) : m_path(std::move(path)) {}
+
+    static std::string describe(const UpdateWizardMainWidget& wizard, const tExtras& extras);
+    // Rewrites the file (through a temporary one, so a reader never sees
+    // half of it) when the text differs from the last one written.
+    void update(const UpdateWizardMainWidget& wizard, const tExtras& extras);
+
+private:
+    std::string m_path;
+    std::string m_last;
+};
+
+} // namespace Lumo
