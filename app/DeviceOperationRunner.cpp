@@ -29,8 +29,10 @@ bool DeviceOperationRunner::run(const boost::function<bool()>& operation) {
                    "DeviceOperationRunner: an operation was started while another one runs\n");
         return false;
     }
-    if (!m_application)
+    if (!m_application) {
+        ++m_completed;
         return operation();
+    }
     m_busy = true;
     auto done = std::make_shared<std::atomic<bool>>(false);
     bool result = false;
@@ -97,6 +99,7 @@ void DeviceOperationRunner::waitForHelper() {
 }
 
 void DeviceOperationRunner::finish() {
+    ++m_completed;
     if (m_after)
         m_application->postToMainThread(m_after);
 }

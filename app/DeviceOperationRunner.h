@@ -49,6 +49,8 @@ public:
     void start(std::function<void()> operation, std::function<void()> whenDone);
 
     bool busy() const { return m_busy; }
+    // Operations that have ended so far.
+    int completed() const { return m_completed; }
     // Waits for an operation started with start() whose end the loop has
     // not seen (the loop stopped turning); its whenDone does not run.
     void waitForHelper();
@@ -61,6 +63,7 @@ private:
 
     UIA::Application* m_application;
     bool m_busy = false;
+    int m_completed = 0;
     std::thread m_helper;
     std::function<void()> m_after;
 };

@@ -27,7 +27,7 @@ const char* const FirmwareUpdaterApp::kWebSiteUrl = "https://www.lumo-technology
 
 namespace {
 
-constexpr int kYesNoButtons = 4;
+constexpr int kYesNoButtons = 2; // the foundation's button set Yes, No
 constexpr std::uint64_t kWatchMicroseconds = 40000;
 
 } // namespace
@@ -102,6 +102,7 @@ bool FirmwareUpdaterApp::createWindow() {
 void FirmwareUpdaterApp::terminate(bool created) {
     stopWatch();
     m_runner.waitForHelper();
+    reportState(); // the last screen, for whoever follows the program
     // The worker writes its result into the wizard: it must have ended
     // before the wizard can go. Its final wait is cut short; the transfer
     // itself is not.
@@ -211,10 +212,17 @@ void FirmwareUpdaterApp::watch() {
                 quit(); // no question: the program was started to take a picture
         }
     }
-    if (m_report)
-        m_report->update(*m_wizard, {m_runner.busy(), m_window->raiseCount(), m_screenshots});
+    // Reported once laid out, so that the rectangles match the screen.
+    if (!m_window->pane().isUpdateRequested())
+        reportState();
     startTimer(m_watchTimer, kWatchMicroseconds, [this] { watch(); });
     m_watching = true;
+}
+
+void FirmwareUpdaterApp::reportState() {
+    if (m_report && m_wizard)
+        m_report->update(*m_wizard, {m_runner.busy(), m_runner.completed(),
+                                     m_window ? m_window->raiseCount() : 0, m_screenshots});
 }
 
 void FirmwareUpdaterApp::stopWatch() {

@@ -72,6 +72,7 @@ private:
     void startWatch();
     void watch();
     void stopWatch();
+    void reportState();
 
     boost::function<void()> m_aboutAction;
     FirmwareUpdaterConfig* m_config;

@@ -43,6 +43,11 @@ constexpr unsigned long kMaxCount = 100000000;
 
 const tFault kFaults[] = {
     {"refuse-detach", nullptr, [](auto&, auto& s) { return s.faults.refuseDetach = true; }},
+    {"refuse-detach-then-dfu", nullptr,
+     [](auto&, auto& s) {
+         s.faults.refuseDetach = true;
+         return s.faults.dfuAfterRefusedDetach = true;
+     }},
     {"no-reappearance", nullptr, [](auto&, auto& s) { return s.faults.noReappearance = true; }},
     {"no-will-detach", nullptr,
      [](auto&, auto& s) {

@@ -54,6 +54,7 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "rebootPolls=" << w.rebootPolls() << "\n"
         << "closing=" << w.closing() << "\n"
         << "busy=" << extras.busy << "\n"
+        << "operations=" << extras.operations << "\n"
         << "raised=" << extras.raised << "\n"
         << "screenshots=" << extras.screenshots << "\n"
         << "message=" << escaped(w.message()) << "\n"

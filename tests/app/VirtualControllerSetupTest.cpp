@@ -74,3 +74,21 @@ TEST(VirtualControllerSetupTest, AnUnpluggedControllerIsNotFoundUntilPlugged) {
     sim.controller().plug();
     EXPECT_TRUE(logic.scanForDevice());
 }
+
+// A controller that refuses DETACH but is then power-cycled into its update
+// mode is found there without a second DETACH.
+TEST(VirtualControllerSetupTest, RefusedDetachThenDfuModeIsFoundInDfuMode) {
+    Lhl2::VirtualControllerSettings settings;
+    ASSERT_TRUE(VirtualControllerSetup::applyFault("refuse-detach-then-dfu", settings));
+    GP::TimeScale::setFactor(0.01);
+    {
+        VirtualControllerSetup sim(settings);
+        VQ4UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.scanForDevice());
+        EXPECT_FALSE(logic.enterDfuMode());
+        EXPECT_TRUE(logic.findDfuDevice());
+        EXPECT_EQ(sim.controller().mode(), Lhl2::VirtualController::eDfuMode);
+        EXPECT_EQ(sim.controller().detachRequests(), 0u) << "the refused one is not counted";
+    }
+    GP::TimeScale::setFactor(1);
+}

@@ -267,8 +267,13 @@ VirtualController::Result VirtualController::standardRequest(const UsbSetupPacke
 
 VirtualController::Result VirtualController::runtimeClassRequest(const UsbSetupPacket& setup,
                                                                  eAfter& after) {
-    if (setup.bRequest != Dfu::kDetach || m_settings.faults.refuseDetach)
+    if (setup.bRequest != Dfu::kDetach)
         return kStall;
+    if (m_settings.faults.refuseDetach) {
+        if (m_settings.faults.dfuAfterRefusedDetach)
+            after = eDetachIntoDfu;
+        return kStall;
+    }
     ++m_detaches;
     // With bitWillDetach the device detaches by itself and comes back in
     // DFU mode; without it, it waits (appDETACH) for the host's reset.

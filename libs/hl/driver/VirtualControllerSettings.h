@@ -13,6 +13,9 @@ namespace Lumo::Lhl2 {
 
 struct VirtualControllerFaults {
     bool refuseDetach = false;                       // DETACH is stalled
+    // ... and then it comes back in DFU mode all the same, as a controller
+    // that the user power-cycled into its update mode does.
+    bool dfuAfterRefusedDetach = false;
     bool noReappearance = false;                     // after DETACH it never comes back in DFU mode
     std::optional<std::uint32_t> errorStatusAtBlock; // GET_STATUS after block k: dfuERROR
     std::uint8_t errorStatus = Dfu::kErrWrite;       // ... with this status

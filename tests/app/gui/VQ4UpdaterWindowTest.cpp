@@ -1,0 +1,545 @@
+// The desktop updater end to end: the real program on the test's X server
+// (the test runs under xvfb-run), updating the virtual controller of
+// --simulate with the waits shortened by LUMO_TIME_SCALE, driven by xdotool.
+// Screens are checked by the widget state the program reports
+// (--state-file) and by pixels of what it drew: its --screenshot and the
+// window's image on the X server (the information panel's frame, the
+// colours of the buttons' states).
+#include "UpdaterProcess.h"
+
+#include "../../uia/WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// After GoogleTest, whose names Xlib's macros (None, Bool) would clash with.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace UpdaterTesting {
+namespace {
+
+using namespace std::chrono_literals;
+
+// --- Colours ------------------------------------------------------------------
+
+struct tRgb {
+    int r, g, b;
+};
+
+tRgb rgb(std::uint32_t pixel) {
+    return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+}
+
+// Which of red, green and blue leads clearly in the colour, or 0.
+char dominant(std::uint32_t pixel) {
+    const tRgb c = rgb(pixel);
+    if (c.r > c.g + 40 && c.r > c.b + 40)
+        return 'r';
+    if (c.g > c.r + 40 && c.g > c.b + 20)
+        return 'g';
+    if (c.b > c.r + 40 && c.b > c.g + 10)
+        return 'b';
+    return 0;
+}
+
+// The accent stripe along the information panel's left edge: blue for
+// information, green for success, red for an error.
+char infoPanelAccent(const Lumo::UIA::Picture& picture, const State& state) {
+    const tRect panel = UpdaterProcess::rect(state, "infoPanelRect");
+    return dominant(picture.pixel(panel.x + 2, panel.y + panel.height / 2));
+}
+
+// The button's outline: blue on the highlighted button, grey otherwise.
+bool outlinedAsHighlighted(const Lumo::UIA::Picture& picture, const tRect& button) {
+    return dominant(picture.pixel(button.x + 1, button.y + 1)) == 'b';
+}
+
+std::uint32_t buttonFill(const Lumo::UIA::Picture& picture, const tRect& button) {
+    return picture.pixel(button.x + 8, button.y + button.height - 6);
+}
+
+// The window as the X server shows it, once it shows what the check looks
+// for (or after ten seconds, the last image).
+std::unique_ptr<Lumo::UIA::Picture>
+windowImage(UpdaterProcess& updater, const std::function<bool(const Lumo::UIA::Picture&)>& ready) {
+    WindowTestSupport::XServer server;
+    std::unique_ptr<Lumo::UIA::Picture> image;
+    for (int i = 0; i < 500; ++i) {
+        image = server.image(updater.window());
+        if (image && image->width() > 0 && ready(*image))
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return image;
+}
+
+// --- The program's other windows ----------------------------------------------
+
+std::vector<unsigned long> windowsOf(pid_t pid) {
+    std::vector<unsigned long> ids;
+    FILE* pipe = popen(
+        ("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null").c_str(),
+        "r");
+    if (!pipe)
+        return ids;
+    unsigned long id = 0;
+    while (std::fscanf(pipe, "%lu", &id) == 1)
+        ids.push_back(id);
+    pclose(pipe);
+    return ids;
+}
+
+bool isMapped(pid_t pid, unsigned long window) {
+    for (unsigned long id : windowsOf(pid))
+        if (id == window)
+            return true;
+    return false;
+}
+
+// The quit question: a top-level window on the screen other than the
+// program's main window (the test's X server shows nothing else).
+unsigned long waitForQuestion(UpdaterProcess& updater) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    const unsigned long main = updater.window();
+    unsigned long found = 0;
+    for (int i = 0; i < 3000 && !found; ++i) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned c = 0; c < count && !found; ++c) {
+            XWindowAttributes attributes;
+            if (children[c] != main && XGetWindowAttributes(display, children[c], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[c];
+        }
+        if (children)
+            XFree(children);
+        if (!found)
+            std::this_thread::sleep_for(20ms);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+// The buttons of a message box: the islands of other colours, each more
+// than 20 pixels wide, in the lowest row of the box that has as many of
+// them as the box has buttons; left to right.
+std::vector<std::pair<int, int>> messageBoxButtons(const Lumo::UIA::Picture& image,
+                                                   std::size_t count, int& row) {
+    const std::uint32_t background = image.pixel(1, 1) & 0xFFFFFF;
+    for (row = image.height() - 4; row > image.height() / 2; --row) {
+        std::vector<std::pair<int, int>> runs, buttons;
+        for (std::int32_t x = 0; x < image.width(); ++x) {
+            const bool other = (image.pixel(x, row) & 0xFFFFFF) != background;
+            if (other && (runs.empty() || runs.back().second != x - 1))
+                runs.push_back({x, x});
+            else if (other)
+                runs.back().second = x;
+        }
+        for (auto run : runs)
+            if (run.second - run.first > 20)
+                buttons.push_back(run);
+        if (buttons.size() == count)
+            return buttons;
+    }
+    return {};
+}
+
+// Clicks the n-th of its count buttons (0 = leftmost) once the box has
+// drawn them.
+bool clickMessageBoxButton(unsigned long box, std::size_t n, std::size_t count) {
+    WindowTestSupport::XServer server;
+    for (int i = 0; i < 500; ++i) {
+        auto image = server.image(box);
+        int row = 0;
+        std::vector<std::pair<int, int>> buttons;
+        if (image)
+            buttons = messageBoxButtons(*image, count, row);
+        if (buttons.size() > n) {
+            const int x = (buttons[n].first + buttons[n].second) / 2;
+            return WindowTestSupport::xdotool("mousemove --sync --window " + std::to_string(box) +
+                                              " " + std::to_string(x) + " " + std::to_string(row) +
+                                              " click 1");
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+void closeWindow(UpdaterProcess& updater) {
+    WindowTestSupport::XServer server;
+    server.sendDeleteWindow(updater.window());
+}
+
+std::string temporaryFile(const std::string& name) {
+    return "/tmp/vq4-updater-test-" + std::to_string(getpid()) + "-" + name;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// --- Start-up screens ---------------------------------------------------------
+
+TEST(VQ4UpdaterWindowTest, WithoutAControllerItAsksToConnectOne) {
+    const std::string shot = temporaryFile("connect.png");
+    UpdaterProcess withShot({"--simulate", "--fault=unplugged", "--screenshot", shot});
+    ASSERT_TRUE(withShot.waitFor([](const State& s) { return get(s, "screenshots") == "1"; }))
+        << withShot.stderrText();
+    State s = withShot.state();
+    EXPECT_EQ(s["screen"], "WaitingForDevice");
+    EXPECT_EQ(s["message"], "Please connect your Veltro Q4 and click RESCAN.");
+    EXPECT_EQ(s["actionText"], "RESCAN");
+    EXPECT_EQ(s["actionVisible"], "1");
+    EXPECT_EQ(s["actionHasFocus"], "true");
+    EXPECT_EQ(s["quitHasFocus"], "false");
+    EXPECT_EQ(s["installed"], "-");
+    EXPECT_EQ(s["serial"], "-");
+    EXPECT_EQ(s["newest"], "0.2.7");
+    EXPECT_EQ(s["infoBackground"], "info");
+    EXPECT_EQ(s["veilVisible"], "1");
+    EXPECT_EQ(s["wheelVisible"], "0");
+    auto picture = UpdaterProcess::loadPicture(shot);
+    std::remove(shot.c_str());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 627);
+    EXPECT_EQ(picture->height(), 335);
+    EXPECT_EQ(infoPanelAccent(*picture, s), 'b');
+    EXPECT_TRUE(outlinedAsHighlighted(*picture, UpdaterProcess::rect(s, "actionRect")));
+    EXPECT_FALSE(outlinedAsHighlighted(*picture, UpdaterProcess::rect(s, "quitRect")));
+
+    // RESCAN finds nothing: the screen stays as it is.
+    const int operations = std::stoi(s["operations"]);
+    ASSERT_TRUE(withShot.click("actionRect"));
+    ASSERT_TRUE(withShot.waitFor(
+        [&](const State& now) { return std::stoi(get(now, "operations")) > operations; }));
+    State after = withShot.state();
+    EXPECT_EQ(after["screen"], "WaitingForDevice");
+    EXPECT_EQ(after["message"], s["message"]);
+
+    ASSERT_TRUE(withShot.click("quitRect"));
+    EXPECT_EQ(withShot.waitForExit(), 0);
+}
+
+TEST(VQ4UpdaterWindowTest, AnUpToDateControllerIsShownAtOnce) {
+    UpdaterProcess updater({"--simulate=0.2.7"});
+    ASSERT_TRUE(updater.waitForScreen("UpToDate")) << updater.stderrText();
+    State s = updater.state();
+    EXPECT_EQ(s["operations"], "1") << "the first scan, without a click";
+    EXPECT_EQ(s["message"], "Currently there is no newer firmware for your Veltro Q4.");
+    EXPECT_EQ(s["actionVisible"], "0");
+    EXPECT_EQ(s["actionText"], "<disabled>");
+    EXPECT_EQ(s["quitHasFocus"], "true");
+    EXPECT_EQ(s["installed"], "0.2.7");
+    EXPECT_EQ(s["installedState"], "success");
+    EXPECT_EQ(s["serial"], "VQ4-0001234");
+    EXPECT_EQ(s["veilVisible"], "0");
+    EXPECT_EQ(s["infoBackground"], "ok");
+    EXPECT_EQ(s["infoIcon"], "ok");
+    auto picture =
+        windowImage(updater, [&](const auto& p) { return infoPanelAccent(p, s) == 'g'; });
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(infoPanelAccent(*picture, s), 'g');
+    EXPECT_TRUE(outlinedAsHighlighted(*picture, UpdaterProcess::rect(s, "quitRect")));
+
+    // No update runs: closing the window asks nothing.
+    closeWindow(updater);
+    EXPECT_EQ(updater.waitForExit(), 0);
+}
+
+// --- Updates ------------------------------------------------------------------
+
+// From the offer to the confirmed new revision, with the wheel turning
+// while the download runs (slowed down so that it can be watched).
+TEST(VQ4UpdaterWindowTest, AnOlderControllerIsUpdated) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=150"}, 0.1);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    State s = updater.state();
+    EXPECT_EQ(s["installed"], "0.2.6");
+    EXPECT_EQ(s["installedState"], "fail");
+    EXPECT_EQ(s["actionText"], "UPDATE");
+    EXPECT_EQ(s["actionHasFocus"], "true");
+    EXPECT_EQ(s["veilVisible"], "0");
+
+    // The buttons' states: highlighted, plain, and plain under the pointer.
+    const tRect action = UpdaterProcess::rect(s, "actionRect");
+    const tRect quit = UpdaterProcess::rect(s, "quitRect");
+    auto before =
+        windowImage(updater, [&](const auto& p) { return outlinedAsHighlighted(p, action); });
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(outlinedAsHighlighted(*before, action));
+    EXPECT_FALSE(outlinedAsHighlighted(*before, quit));
+    ASSERT_TRUE(updater.moveTo(quit.x + quit.width / 2, quit.y + quit.height / 2));
+    auto hovered = windowImage(
+        updater, [&](const auto& p) { return buttonFill(p, quit) != buttonFill(*before, quit); });
+    ASSERT_TRUE(hovered);
+    EXPECT_NE(buttonFill(*hovered, quit), buttonFill(*before, quit)) << "the pointer-over frame";
+    EXPECT_EQ(buttonFill(*hovered, action), buttonFill(*before, action));
+
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitForScreen("Updating"));
+    s = updater.state();
+    EXPECT_EQ(s["message"], "Please stand by while your Veltro Q4 is being updated and do not "
+                            "disconnect it from USB.");
+    EXPECT_EQ(s["quitVisible"], "0");
+    EXPECT_EQ(s["actionVisible"], "0");
+    EXPECT_EQ(s["infoIconVisible"], "0");
+    EXPECT_EQ(s["wheelVisible"], "1");
+    EXPECT_EQ(s["wheelRunning"], "1");
+    std::set<std::string> steps;
+    ASSERT_TRUE(updater.waitFor([&](const State& now) {
+        if (get(now, "screen") == "Updating" && get(now, "updateResult") == "0")
+            steps.insert(get(now, "wheelStep"));
+        return steps.size() >= 3 || get(now, "screen") != "Updating";
+    }));
+    EXPECT_GE(steps.size(), 3u) << "the wheel turns while the download runs";
+
+    ASSERT_TRUE(updater.waitForScreen("Updated"));
+    s = updater.state();
+    EXPECT_EQ(s["message"], "The firmware of your Veltro Q4 was successfully updated.");
+    EXPECT_EQ(s["installed"], "0.2.7");
+    EXPECT_EQ(s["installedState"], "success");
+    EXPECT_EQ(s["quitText"], "FINISH");
+    EXPECT_EQ(s["quitVisible"], "1");
+    EXPECT_EQ(s["quitHasFocus"], "true");
+    EXPECT_EQ(s["wheelVisible"], "0");
+    EXPECT_EQ(s["updateResult"], "1");
+    ASSERT_TRUE(updater.click("quitRect"));
+    EXPECT_EQ(updater.waitForExit(), 0);
+}
+
+// The controller refuses to switch, the user power-cycles it into its
+// update mode and retries.
+TEST(VQ4UpdaterWindowTest, RetryAfterTheControllerFailedToSwitch) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=refuse-detach-then-dfu"});
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitForScreen("BootFailed"));
+    State s = updater.state();
+    EXPECT_TRUE(contains(s["message"], "failed to boot into firmware update mode")) << s["message"];
+    EXPECT_EQ(s["actionText"], "RETRY");
+    EXPECT_EQ(s["actionHasFocus"], "true");
+    EXPECT_EQ(s["infoBackground"], "error");
+    EXPECT_EQ(s["installedState"], "neutral");
+    auto picture =
+        windowImage(updater, [&](const auto& p) { return infoPanelAccent(p, s) == 'r'; });
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(infoPanelAccent(*picture, s), 'r');
+
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& now) {
+        return get(now, "screen") == "Updating" || get(now, "screen") == "Updated";
+    }));
+    ASSERT_TRUE(updater.waitForScreen("Updated"));
+    EXPECT_EQ(updater.value("installed"), "0.2.7");
+}
+
+// The switch into DFU mode blocks for seconds (here a controller that never
+// comes back in DFU mode: a pause and fifteen searches). Meanwhile the
+// window keeps answering: it draws itself again when the desktop asks, the
+// previous screen stays, clicks do nothing, and a close waits for the
+// operation.
+TEST(VQ4UpdaterWindowTest, TheWindowAnswersWhileADeviceOperationBlocks) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=no-reappearance"}, 0.3);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    State offer = updater.state();
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "busy") == "1"; }));
+
+    const std::string id = std::to_string(updater.window());
+    ASSERT_TRUE(WindowTestSupport::xdotool("windowunmap --sync " + id));
+    ASSERT_TRUE(WindowTestSupport::xdotool("windowmap --sync " + id));
+    auto redrawn = windowImage(updater, [&](const auto& p) {
+        return p.pixel(4, 330) == 0xFFF2F2F2 && infoPanelAccent(p, offer) == 'b';
+    });
+    ASSERT_TRUE(redrawn);
+    EXPECT_EQ(infoPanelAccent(*redrawn, offer), 'b') << "drawn again while the operation runs";
+    ASSERT_TRUE(updater.click("quitRect"));
+    closeWindow(updater);
+    State during = updater.state();
+    EXPECT_EQ(during["busy"], "1") << "the checks above ran while the operation blocked";
+    EXPECT_EQ(during["screen"], "UpdateAvailable");
+    EXPECT_EQ(during["message"], offer["message"]);
+
+    // The operation ends, its screen comes, then the close goes through.
+    EXPECT_EQ(updater.waitForExit(), 0);
+    State last = updater.state();
+    EXPECT_EQ(last["screen"], "BootFailed");
+    EXPECT_EQ(last["busy"], "0");
+    EXPECT_EQ(last["operations"], std::to_string(std::stoi(offer["operations"]) + 1))
+        << "the clicks during the operation started nothing";
+}
+
+TEST(VQ4UpdaterWindowTest, AFailedDownloadShowsErrorMinus2) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=error-at-block=20"});
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitForScreen("Failed"));
+    State s = updater.state();
+    EXPECT_TRUE(contains(s["message"], "(error -2)")) << s["message"];
+    EXPECT_EQ(s["actionVisible"], "0");
+    EXPECT_EQ(s["quitVisible"], "1");
+    EXPECT_EQ(s["quitText"], "QUIT");
+    EXPECT_EQ(s["quitHasFocus"], "true");
+    EXPECT_EQ(s["infoBackground"], "error");
+}
+
+// The download succeeds but the controller never comes back: 31 checks,
+// the first failed one announcing the reboot, then error 1.
+TEST(VQ4UpdaterWindowTest, AControllerThatDoesNotComeBackFailsWithError1) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=tolerant", "--fault=no-return"});
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(updater.click("actionRect"));
+    bool announced = false;
+    ASSERT_TRUE(updater.waitFor([&](const State& now) {
+        announced = announced || get(now, "message") == "Update successful, waiting for reboot...";
+        return get(now, "screen") == "Failed";
+    }));
+    State s = updater.state();
+    EXPECT_TRUE(announced);
+    EXPECT_EQ(s["rebootPolls"], "30");
+    EXPECT_TRUE(contains(s["message"], "(error 1)")) << s["message"];
+}
+
+// --- Quitting during an update ------------------------------------------------
+
+class QuitDuringUpdateTest : public ::testing::Test {
+protected:
+    // A download of a few seconds, running.
+    void SetUp() override {
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        ASSERT_TRUE(updater.click("actionRect"));
+        ASSERT_TRUE(updater.waitForScreen("Updating"));
+        closeWindow(updater);
+        box = waitForQuestion(updater);
+        ASSERT_NE(box, 0u) << "the quit question";
+    }
+
+    UpdaterProcess updater{{"--simulate=0.2.6", "--fault=poll-timeout=300"}, 0.1};
+    unsigned long box = 0;
+};
+
+TEST_F(QuitDuringUpdateTest, NoKeepsTheUpdateGoing) {
+    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(updater.waitForScreen("Updated"));
+    EXPECT_TRUE(updater.running());
+    EXPECT_EQ(updater.value("closing"), "0");
+}
+
+TEST_F(QuitDuringUpdateTest, YesWaitsForTheTransferAndSaysSo) {
+    ASSERT_TRUE(clickMessageBoxButton(box, 0, 2));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "closing") == "1"; }));
+    State s = updater.state();
+    EXPECT_TRUE(contains(s["message"], "is being finished")) << s["message"];
+    EXPECT_EQ(s["wheelRunning"], "1");
+    EXPECT_EQ(s["quitVisible"], "0");
+    EXPECT_EQ(updater.waitForExit(), 0);
+}
+
+// --- The window and the instance ----------------------------------------------
+
+TEST(VQ4UpdaterWindowTest, TheAboutPanelOpensAndAClickClosesIt) {
+    UpdaterProcess updater({"--simulate=0.2.6"});
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    auto plain = windowImage(updater, [](const auto& p) { return p.pixel(4, 330) == 0xFFF2F2F2; });
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(updater.click("aboutButtonRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "1"; }));
+    State s = updater.state();
+    EXPECT_EQ(s["aboutTitle"], "VELTRO Q4 UPDATER");
+    EXPECT_TRUE(contains(s["aboutVersion"], "VQ4 Updater ")) << s["aboutVersion"];
+    const tRect panel = UpdaterProcess::rect(s, "aboutPanelRect");
+    EXPECT_GT(panel.width, 400);
+    // Centred: the margins left and right of the panel differ by a few pixels.
+    EXPECT_LE(std::abs(panel.x - (627 - panel.x - panel.width)), 4);
+    auto dimmed = windowImage(
+        updater, [&](const auto& p) { return p.pixel(4, 330) != plain->pixel(4, 330); });
+    ASSERT_TRUE(dimmed);
+    EXPECT_LT(rgb(dimmed->pixel(4, 330)).g, rgb(plain->pixel(4, 330)).g - 60)
+        << "the wizard is dimmed behind the panel";
+
+    // A click on the panel itself reaches the layer and closes it.
+    ASSERT_TRUE(updater.click("aboutPanelRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "0"; }));
+    EXPECT_EQ(updater.value("screen"), "UpdateAvailable");
+}
+
+TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
+    const std::string key = "vq4-updater-test-instance-" + std::to_string(getpid());
+    UpdaterProcess first({"--simulate=0.2.6"}, 0.01, key);
+    ASSERT_TRUE(first.waitForScreen("UpdateAvailable")) << first.stderrText();
+    const unsigned long window = first.window();
+    ASSERT_TRUE(WindowTestSupport::xdotool("windowunmap --sync " + std::to_string(window)));
+    ASSERT_FALSE(isMapped(first.pid(), window));
+
+    UpdaterProcess second({"--simulate=0.2.7", "https://example.org/"}, 0.01, key);
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
+    ASSERT_TRUE(first.waitFor([](const State& s) { return get(s, "raised") == "1"; }));
+    for (int i = 0; i < 200 && !isMapped(first.pid(), window); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(isMapped(first.pid(), window));
+    EXPECT_EQ(first.value("screen"), "UpdateAvailable");
+}
+
+// --- The command line ---------------------------------------------------------
+
+struct tRun {
+    int code;
+    std::string output;
+};
+
+tRun run(const std::string& arguments, const std::string& prefix = {}) {
+    tRun r{-1, {}};
+    FILE* pipe =
+        popen((prefix + std::string(VQ4_UPDATER) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        r.output += buffer;
+    const int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(VQ4UpdaterCommandLineTest, OptionsAndTheirErrors) {
+    const struct {
+        const char* arguments;
+        int code;
+        const char* output;
+    } cases[] = {
+        {"--help", 0, "--exit-after-screenshot"},
+        {"--help", 0, "refuse-detach"},
+        {"--version", 0, "vq4-updater "},
+        {"--simulate=0.2.16", 2, "--simulate takes a revision"},
+        {"--fault=no-return", 2, "--fault needs --simulate"},
+        {"--simulate --fault=nonsense", 2, "unknown fault: nonsense"},
+        {"--exit-after-screenshot", 2, "go with --screenshot FILE"},
+        {"--screenshot x.png --screenshot-screen Elsewhere", 2, "unknown screen: Elsewhere"},
+        {"--bogus", 2, "Try 'vq4-updater --help'"},
+    };
+    for (const auto& c : cases) {
+        const tRun r = run(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments << "\n" << r.output;
+        EXPECT_TRUE(contains(r.output, c.output)) << c.arguments << "\n" << r.output;
+    }
+}
+
+TEST(VQ4UpdaterCommandLineTest, WithoutADisplayItPointsToTheCommandLineUpdater) {
+    const tRun r = run("--simulate", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_TRUE(contains(r.output, "no display")) << r.output;
+    EXPECT_TRUE(contains(r.output, "vq4-update ")) << r.output;
+}
+
+} // namespace
+} // namespace UpdaterTesting
