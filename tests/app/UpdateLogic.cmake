@@ -4,3 +4,13 @@ lumo_add_test(app_FirmwareUpdaterConfigTest SOURCES FirmwareUpdaterConfigTest.cp
   LIBS lumo_app_logic)
 lumo_add_test(app_VirtualControllerSetupTest SOURCES VirtualControllerSetupTest.cpp
   LIBS lumo_app_logic)
+
+# The wizard in a pane with the program's stylesheet, pictures and fonts, on
+# a scripted controller.
+lumo_add_test(app_UpdateWizardMainWidgetTest
+  SOURCES UpdateWizardMainWidgetTest.cpp ${PROJECT_SOURCE_DIR}/tests/lwl/StyleTestSupport.cpp
+  LIBS lumo_wizard)
+if(TARGET app_UpdateWizardMainWidgetTest)
+  target_include_directories(app_UpdateWizardMainWidgetTest PRIVATE ${PROJECT_SOURCE_DIR}/tests/lwl)
+  lumo_wizard_resources(app_UpdateWizardMainWidgetTest)
+endif()
