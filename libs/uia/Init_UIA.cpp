@@ -2,6 +2,7 @@
 
 #include "uia/CursorTable.h"
 #include "uia/KeyTable.h"
+#include "uia/NativeX11.h"
 #include "uia/SingleInstanceGuard.h"
 #include "uia/WindowClass.h"
 
@@ -35,6 +36,7 @@ bool Init_UIA() {
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         chooseCharacterLocale();
+        DETAIL::NativeX11::rememberErrorHandler();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Exit_UIA();
             return false;

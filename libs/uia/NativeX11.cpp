@@ -31,14 +31,25 @@ int reportError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+XErrorHandler g_beforeVideo = nullptr;
+bool g_remembered = false;
+
 } // namespace
+
+void NativeX11::rememberErrorHandler() {
+    XErrorHandler current = XSetErrorHandler(nullptr);
+    XSetErrorHandler(current);
+    g_beforeVideo = current;
+    g_remembered = true;
+}
 
 void NativeX11::keepRunningOnErrors() {
     // XSetErrorHandler returns the handler it replaces; after a null
     // handler (Xlib's default) it returns the default's own address.
     XErrorHandler previous = XSetErrorHandler(nullptr);
     XErrorHandler xlibDefault = XSetErrorHandler(nullptr);
-    XSetErrorHandler(previous == xlibDefault ? reportError : previous);
+    XErrorHandler own = g_remembered ? g_beforeVideo : previous;
+    XSetErrorHandler(own == xlibDefault || own == reportError ? reportError : own);
 }
 
 float NativeX11::screenDpi() {

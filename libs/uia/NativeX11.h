@@ -22,8 +22,14 @@ public:
     // one that reports the error to the debugger output and goes on. SDL
     // sends its wake-up message for a waiting loop to the window it waited
     // on; after that window is gone, the server answers with BadWindow.
-    // A handler the program installed itself stays.
+    // A handler the program installed itself stays. SDL's video puts a
+    // handler of its own on top (it restores display modes, then passes the
+    // error on to the handler before it, Xlib's default): that one is
+    // replaced as well, judged by the handler remembered before the video
+    // started.
     static void keepRunningOnErrors();
+    // Remembers the error handler in place before SDL's video starts.
+    static void rememberErrorHandler();
     // The DPI the X server reports: the Xft.dpi setting, else the screen's
     // size in pixels and millimetres, rounded to a whole DPI; 0 without an
     // X server.

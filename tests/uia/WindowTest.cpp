@@ -413,6 +413,23 @@ TEST_F(WindowTest, AnXErrorOnTheWindowsConnectionDoesNotEndTheProgram) {
     EXPECT_TRUE(waitFor([&] { return window->count(Events::kPaint) >= 2; }));
 }
 
+// As in a program that installed no handler: SDL's video puts its own on
+// top, which passes errors on to Xlib's default.
+TEST_F(WindowTest, AnXErrorAfterAPlainStartDoesNotEndTheProgram) {
+    app.reset();
+    Exit_UIA();
+    XSetErrorHandler(nullptr);
+    ASSERT_TRUE(Init_UIA()) << SDL_GetError();
+    app = std::make_unique<TestApp>();
+    openWindow();
+    auto native = static_cast<DETAIL::WindowImplSDL*>(window->impl())->nativeX11();
+    ASSERT_TRUE(native);
+    XMapWindow(native->display, 0x1); // no such window: BadWindow
+    XSync(native->display, False);
+    window->invalidate();
+    EXPECT_TRUE(waitFor([&] { return window->count(Events::kPaint) >= 2; }));
+}
+
 TEST_F(WindowTest, OwnerLimitsTheSizeAndChoosesTheZoomSize) {
     window = std::make_unique<Recorder>();
     window->answer = [](std::uint32_t type, void* data) {

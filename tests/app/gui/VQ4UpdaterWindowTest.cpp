@@ -226,7 +226,7 @@ TEST(VQ4UpdaterWindowTest, WithoutAControllerItAsksToConnectOne) {
     EXPECT_EQ(after["message"], s["message"]);
 
     ASSERT_TRUE(withShot.click("quitRect"));
-    EXPECT_EQ(withShot.waitForExit(), 0);
+    EXPECT_EQ(withShot.waitForExit(), 0) << withShot.stderrText();
 }
 
 TEST(VQ4UpdaterWindowTest, AnUpToDateControllerIsShownAtOnce) {
@@ -252,7 +252,7 @@ TEST(VQ4UpdaterWindowTest, AnUpToDateControllerIsShownAtOnce) {
 
     // No update runs: closing the window asks nothing.
     closeWindow(updater);
-    EXPECT_EQ(updater.waitForExit(), 0);
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
 // --- Updates ------------------------------------------------------------------
@@ -313,7 +313,7 @@ TEST(VQ4UpdaterWindowTest, AnOlderControllerIsUpdated) {
     EXPECT_EQ(s["wheelVisible"], "0");
     EXPECT_EQ(s["updateResult"], "1");
     ASSERT_TRUE(updater.click("quitRect"));
-    EXPECT_EQ(updater.waitForExit(), 0);
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
 // The controller refuses to switch, the user power-cycles it into its
@@ -370,7 +370,7 @@ TEST(VQ4UpdaterWindowTest, TheWindowAnswersWhileADeviceOperationBlocks) {
     EXPECT_EQ(during["message"], offer["message"]);
 
     // The operation ends, its screen comes, then the close goes through.
-    EXPECT_EQ(updater.waitForExit(), 0);
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
     State last = updater.state();
     EXPECT_EQ(last["screen"], "BootFailed");
     EXPECT_EQ(last["busy"], "0");
@@ -441,7 +441,7 @@ TEST_F(QuitDuringUpdateTest, YesWaitsForTheTransferAndSaysSo) {
     EXPECT_TRUE(contains(s["message"], "is being finished")) << s["message"];
     EXPECT_EQ(s["wheelRunning"], "1");
     EXPECT_EQ(s["quitVisible"], "0");
-    EXPECT_EQ(updater.waitForExit(), 0);
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
 // --- The window and the instance ----------------------------------------------
@@ -481,7 +481,7 @@ TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     ASSERT_FALSE(isMapped(first.pid(), window));
 
     UpdaterProcess second({"--simulate=0.2.7", "https://example.org/"}, 0.01, key);
-    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
     EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
     ASSERT_TRUE(first.waitFor([](const State& s) { return get(s, "raised") == "1"; }));
     for (int i = 0; i < 200 && !isMapped(first.pid(), window); ++i)
