@@ -15,6 +15,26 @@
 #include <cstdlib>
 
 namespace Lumo {
+namespace {
+
+// The wizard takes no typed text, so the X input method that SDL's video
+// opens at start-up needs no compose table: reading the system's (thousands
+// of lines, for a UTF-8 locale) took a third of the time to the first frame.
+// XCOMPOSEFILE points it at an empty one while the video starts and is
+// restored at once, so nothing the program starts later inherits it.
+bool startUserInterfaceWithoutComposeTable() {
+    const char* set = std::getenv("XCOMPOSEFILE");
+    const std::string previous = set ? set : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = UIA::Init_UIA();
+    if (set)
+        setenv("XCOMPOSEFILE", previous.c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
+    return started;
+}
+
+} // namespace
 
 VQ4UpdaterAppModule::VQ4UpdaterAppModule() = default;
 
@@ -34,7 +54,7 @@ bool VQ4UpdaterAppModule::createApplication() {
     // The results of the library start-ups are not checked, except the one
     // that decides whether there is a window at all.
     GP::Init_GP(kApplicationCode, kApplicationName);
-    m_uiaStarted = UIA::Init_UIA();
+    m_uiaStarted = startUserInterfaceWithoutComposeTable();
     if (!m_uiaStarted) {
         std::fprintf(stderr,
                      "vq4-updater: there is no display to show the window on (%s).\n"
