@@ -1,9 +1,11 @@
 #include "uia/Init_UIA.h"
 
+#include "uia/ClipBoardFormatHandle.h"
 #include "uia/CursorTable.h"
 #include "uia/KeyTable.h"
 #include "uia/SingleInstanceGuard.h"
 #include "uia/WindowClass.h"
+#include "uia/X11Connection.h"
 
 #include <SDL.h>
 
@@ -47,11 +49,14 @@ bool Init_UIA() {
         return false;
     }
     CursorTable::load();
+    // The internal clipboard format's random name is made at start-up.
+    ClipBoardFormatHandle::internal();
     return true;
 }
 
 void Exit_UIA() {
     SingleInstanceGuard::close();
+    DETAIL::X11Connection::close();
     CursorTable::release();
     WindowClass::unregisterAll();
     KeyTable::clear();
