@@ -176,6 +176,7 @@ bool SelectionOwnerX11::convert(unsigned long requestor, unsigned long target,
     XSelectInput(d, requestor, PropertyChangeMask);
     m_x.writeValues(requestor, property, m_x.atom("INCR"), {bytes->size()});
     m_transfers.push_back({requestor, property, target, std::move(*bytes), 0, steady_clock::now()});
+    ++m_transfersStarted;
     watchTransfers();
     return true;
 }

@@ -37,8 +37,9 @@ public:
     const std::shared_ptr<DataObject>& data() const { return m_data; }
     // The data targets offered (not the conventional ones).
     std::vector<unsigned long> dataTargets();
-    // Transfers under way (for tests and diagnostics).
+    // Incremental transfers under way, and started so far (diagnostics).
     std::size_t transfersInProgress() const { return m_transfers.size(); }
+    std::size_t transfersStarted() const { return m_transfersStarted; }
 
 private:
     struct tTransfer {
@@ -68,6 +69,7 @@ private:
     unsigned long m_time = 0;
     std::shared_ptr<DataObject> m_data;
     std::vector<tTransfer> m_transfers;
+    std::size_t m_transfersStarted = 0;
     int m_handler = 0;
     bool m_watching = false;
     std::shared_ptr<bool> m_alive;
