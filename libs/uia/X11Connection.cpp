@@ -1,7 +1,7 @@
 #include "uia/X11Connection.h"
 
 #include "gp/MainThreadHandOff.h"
-#include "uia/NativeX11.h"
+#include "gp/Trace.h"
 #include "uia/SelectionOwnerX11.h"
 
 #include <X11/Xatom.h>
@@ -26,6 +26,23 @@ constexpr std::size_t kLargestPiece = 256 * 1024;
 constexpr milliseconds kTimeAnswer{1000};
 
 std::unique_ptr<X11Connection> g_connection;
+Display* g_display = nullptr;
+XErrorHandler g_previousHandler = nullptr;
+
+// Errors of this connection come from windows of other programs that went
+// away (a requestor, a drag's target): the request is void, the program
+// goes on. Errors of other connections (SDL's) go where they went before.
+int ignoreOwnErrors(Display* display, XErrorEvent* error) {
+    if (display == g_display) {
+        char text[128] = "";
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        LUMO_TRACE(GP::Trace::eTrace, "X11Connection",
+                   "X error \"%s\" (request %d) on resource 0x%lx, ignored\n", text,
+                   int(error->request_code), error->resourceid);
+        return 0;
+    }
+    return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
 
 bool isSelectionTraffic(const XEvent& e) {
     return e.type == SelectionRequest || e.type == SelectionClear || e.type == SelectionNotify ||
@@ -104,7 +121,10 @@ X11Connection* X11Connection::get() {
         Display* display = XOpenDisplay(nullptr);
         if (!display)
             return nullptr;
-        NativeX11::keepRunningOnErrors();
+        g_display = display;
+        XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
+        if (previous != ignoreOwnErrors)
+            g_previousHandler = previous;
         g_connection.reset(new X11Connection(display));
         g_connection->startWatching();
     }
@@ -116,7 +136,15 @@ bool X11Connection::isOpen() {
 }
 
 void X11Connection::close() {
+    if (!g_connection)
+        return;
     g_connection.reset();
+    g_display = nullptr;
+    // Another handler installed meanwhile stays.
+    XErrorHandler current = XSetErrorHandler(g_previousHandler);
+    if (current != ignoreOwnErrors)
+        XSetErrorHandler(current);
+    g_previousHandler = nullptr;
 }
 
 X11Connection::X11Connection(Display* display)

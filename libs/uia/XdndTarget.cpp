@@ -34,6 +34,9 @@ std::unique_ptr<XdndTarget> XdndTarget::attach(WindowImplSDL& window) {
     X11Connection* x = native ? X11Connection::get() : nullptr;
     if (!x)
         return nullptr;
+    // SDL may still hold requests about its new window (it withdraws its own
+    // drop support from it); they must reach the server before ours.
+    XSync(native->display, False);
     return std::unique_ptr<XdndTarget>(new XdndTarget(*x, window, native->window));
 }
 

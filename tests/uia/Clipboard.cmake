@@ -19,3 +19,8 @@ if(TARGET uia_ClipboardX11Test)
     LUMO_SELECTION_PEER="$<TARGET_FILE:uia_selection_peer>")
   add_dependencies(uia_ClipboardX11Test uia_selection_peer)
 endif()
+
+lumo_add_test(uia_XdndTest
+  SOURCES XdndTest.cpp ChildProcess.cpp WindowTestSupport.cpp ${LUMO_X11_TEST_SANITIZERS}
+  LIBS lumo_uia LABELS threads
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
