@@ -24,3 +24,9 @@ lumo_add_test(uia_XdndTest
   SOURCES XdndTest.cpp ChildProcess.cpp WindowTestSupport.cpp ${LUMO_X11_TEST_SANITIZERS}
   LIBS lumo_uia LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
+
+lumo_add_test(uia_ClipBoardFormatTest SOURCES ClipBoardFormatTest.cpp LIBS lumo_uia)
+lumo_add_test(uia_UriListTest SOURCES UriListTest.cpp LIBS lumo_uia)
+lumo_add_test(uia_DropSourceTest SOURCES DropSourceTest.cpp LIBS lumo_uia)
+lumo_add_test(uia_DragDropProtocolTest SOURCES DragDropProtocolTest.cpp LIBS lumo_uia
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;DISPLAY=")
