@@ -26,7 +26,7 @@ std::u16string fromLatin1(std::string_view bytes) {
 
 std::vector<std::string> SelectionFormats::targetsFor(std::uint16_t format) {
     if (format == Handle::kUnicodeText)
-        return {kUtf8String, kTextPlainUtf8};
+        return {kUtf8String, kTextPlainUtf8, kTextPlainUtf8Upper};
     if (format == Handle::kFileList)
         return {kUriList};
     if (format == 0 || isInternal(format))
@@ -37,8 +37,8 @@ std::vector<std::string> SelectionFormats::targetsFor(std::uint16_t format) {
 }
 
 std::optional<std::uint16_t> SelectionFormats::formatOf(const std::string& target) {
-    if (target == kUtf8String || target == kTextPlainUtf8 || target == kTextPlain ||
-        target == kString)
+    if (target == kUtf8String || target == kTextPlainUtf8 || target == kTextPlainUtf8Upper ||
+        target == kTextPlain || target == kString)
         return Handle::kUnicodeText;
     if (target == kUriList)
         return Handle::kFileList;

@@ -1,7 +1,8 @@
 #pragma once
 // How the program's clipboard formats travel as X11 selection targets, and
 // their bytes on the wire: text as UTF8_STRING and text/plain;charset=utf-8
-// (read also from STRING, Latin-1, and text/plain), file lists as
+// (also spelt charset=UTF-8, which some toolkits match literally; read also
+// from STRING, Latin-1, and text/plain), file lists as
 // text/uri-list, and every other registered format under its own name with
 // its block's bytes unchanged. The internal format never leaves the
 // program. Pure conversions, no X11 calls.
@@ -20,6 +21,7 @@ class SelectionFormats {
 public:
     static constexpr const char* kUtf8String = "UTF8_STRING";
     static constexpr const char* kTextPlainUtf8 = "text/plain;charset=utf-8";
+    static constexpr const char* kTextPlainUtf8Upper = "text/plain;charset=UTF-8";
     static constexpr const char* kTextPlain = "text/plain";
     static constexpr const char* kString = "STRING";
     static constexpr const char* kUriList = "text/uri-list";

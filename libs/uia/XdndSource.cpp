@@ -198,9 +198,12 @@ bool Session::onX11Event(XEvent& e) {
     if (e.xclient.message_type == m_x.atom("XdndFinished")) {
         if (!fromTarget || m_state != eAwaitingFinished)
             return true;
+        // A target that performed the drop names the action; some set the
+        // success bit wrongly but still name it, and a refusal names None.
         if (m_target.version >= 5)
-            m_result =
-                (l[1] & 1) ? XdndActions::effectOf(m_x, static_cast<unsigned long>(l[2])) : 0;
+            m_result = (l[1] & 1) || l[2] != None
+                           ? XdndActions::effectOf(m_x, static_cast<unsigned long>(l[2]))
+                           : 0;
         else
             m_result = m_accepted ? XdndActions::effectOf(m_x, m_acceptedAction) : 0;
         m_state = eDone;

@@ -51,7 +51,8 @@ TEST(UriListTest, OnlyLocalFilesAreRead) {
 
 TEST(SelectionFormatsTest, FormatsTravelUnderTheirTargets) {
     EXPECT_EQ(SelectionFormats::targetsFor(13),
-              (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8"}));
+              (std::vector<std::string>{"UTF8_STRING", "text/plain;charset=utf-8",
+                                        "text/plain;charset=UTF-8"}));
     EXPECT_EQ(SelectionFormats::targetsFor(15), (std::vector<std::string>{"text/uri-list"}));
     ClipBoardFormatHandle shapes("com.example.wire-shapes");
     EXPECT_EQ(SelectionFormats::targetsFor(shapes.number()),

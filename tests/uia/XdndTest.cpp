@@ -235,10 +235,13 @@ protected:
     // Press in the source and move far enough to start the drag. The source
     // has the keyboard focus first, as a click gives it on a desktop (SDL
     // captures the mouse for the focused window).
-    std::vector<Script::Step> startDrag() {
+    // (A second drag presses elsewhere: a press near the last one would be
+    // the second press of a double click.)
+    std::vector<Script::Step> startDrag(int x = 40, int y = 40) {
+        const int drag = source.dragsStarted + 1;
         return {{"windowfocus --sync " + std::to_string(WindowTestSupport::x11Window(source))},
-                {at(source, 40, 40) + " mousedown 1"},
-                {at(source, 60, 60), [this] { return source.dragsStarted == 1; }}};
+                {at(source, x, y) + " mousedown 1"},
+                {at(source, x + 20, y + 20), [this, drag] { return source.dragsStarted == drag; }}};
     }
     bool dragEnded() const { return source.completions == 1; }
 
@@ -349,3 +352,70 @@ TEST_F(XdndTest, DragImageFollowsThePointerWithoutHidingTheTarget) {
 }
 
 } // namespace
+
+// Another toolkit's drag-and-drop (Tk with tkdnd) in a program of its own.
+class XdndInteropTest : public XdndTest {
+protected:
+    // Starts the script and waits until its window is up; the window's id.
+    std::string startTk(const char* script, const char* title) {
+        tk = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"wish", std::string(LUMO_TEST_SOURCE_DIR) + "/tk/" + script});
+        EXPECT_TRUE(app->runUntil(
+            [&] { return tk->poll() || tk->output().find("ready") != std::string::npos; }, 20s));
+        ChildProcess search({"xdotool", "search", "--name", title});
+        app->runUntil([&] { return search.poll(); }, 10s);
+        const std::string id = search.output().substr(0, search.output().find('\n'));
+        EXPECT_FALSE(id.empty()) << title;
+        return id;
+    }
+    bool tkPrinted(const std::string& line) {
+        tk->poll();
+        return tk->output().find(line) != std::string::npos;
+    }
+    std::unique_ptr<ChildProcess> tk;
+};
+
+TEST_F(XdndInteropTest, TextAndFilesDropOnAnotherToolkitsWindow) {
+    const std::string tkWindow = startTk("tkdnd-target.tcl", "Tk drop target");
+    auto steps = startDrag();
+    steps.push_back({"mousemove --sync --window " + tkWindow + " 100 60"});
+    steps.push_back({"mousemove --sync --window " + tkWindow + " 110 70"});
+    steps.push_back({"mouseup 1", [this] { return dragEnded(); }});
+    ASSERT_TRUE(run(steps));
+    EXPECT_EQ(source.outcomes, (std::vector<std::uint32_t>{DropEffect::kCopy}));
+    // Tk prints its data as a list: braces round a text with a space.
+    EXPECT_TRUE(app->runUntil([&] { return tkPrinted("text:{Grüße, drag}\n"); }, 10s))
+        << tk->output();
+
+    // (tkdnd decodes each escaped byte of a URI as a character of its own,
+    // so the names stay ASCII here.)
+    source.offer = [] {
+        FileListClipBoardFormat files({"/tmp/a b.txt", "/tmp/c%d.txt"});
+        return DETAIL::DirectDataObject::create({&files});
+    };
+    source.completions = 0;
+    auto again = startDrag(120, 90);
+    again.push_back({"mousemove --sync --window " + tkWindow + " 100 60"});
+    again.push_back({"mousemove --sync --window " + tkWindow + " 110 70"});
+    again.push_back({"mouseup 1", [this] { return dragEnded(); }});
+    ASSERT_TRUE(run(again));
+    EXPECT_EQ(source.outcomes, (std::vector<std::uint32_t>{DropEffect::kCopy, DropEffect::kCopy}));
+    EXPECT_TRUE(app->runUntil([&] { return tkPrinted("files:/tmp/a b.txt|/tmp/c%d.txt\n"); }, 10s))
+        << tk->output();
+}
+
+TEST_F(XdndInteropTest, AnotherToolkitsTextDropsOnTheProgram) {
+    const std::string tkWindow = startTk("tkdnd-source.tcl", "Tk drag source");
+    const std::vector<Script::Step> steps{
+        {"windowfocus --sync " + tkWindow},
+        {"mousemove --sync --window " + tkWindow + " 100 60 mousedown 1"},
+        {"mousemove --sync --window " + tkWindow + " 120 80"},
+        {"mousemove --sync --window " + tkWindow + " 140 100"},
+        {at(target, 50, 40), [this] { return !target.log.empty(); }},
+        {at(target, 60, 50)},
+        {"mouseup 1", [this] { return tkPrinted("ended"); }},
+    };
+    ASSERT_TRUE(run(steps)) << tk->output();
+    EXPECT_EQ(target.summary(),
+              (std::vector<std::string>{"over", "drop text:Grüße from Tk", "leave"}));
+}
