@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 namespace Lumo::UIA {
@@ -29,6 +30,14 @@ void chooseCharacterLocale() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The window layer's clipboard and drag-and-drop speak X11: in a Wayland
+// session the program runs through XWayland unless a driver was asked for.
+void preferX11() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((!asked || !*asked) && std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 } // namespace
 
 bool Init_UIA() {
@@ -37,6 +46,7 @@ bool Init_UIA() {
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         chooseCharacterLocale();
+        preferX11();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Exit_UIA();
             return false;
