@@ -53,6 +53,7 @@ private:
     bool onSdlEvent(const SDL_Event& e);
     bool onX11Event(XEvent& e);
     void follow();
+    void watchPointer();
     void release();
     void decide();
     void cancel();
@@ -99,6 +100,7 @@ std::uint32_t Session::run(const std::optional<tDragImage>& image, bool& cancell
     follow();
     while (m_state != eDone) {
         m_app.runUntil([this] { return m_state == eDone; }, kLoopSlice);
+        watchPointer();
         checkTimeouts();
         if (m_state != eDone &&
             (m_app.quitRequested() || WindowRegistrySDL::find(m_sourceId) != &m_source))
@@ -243,6 +245,24 @@ void Session::follow() {
     }
     showCursor();
     m_x.flush();
+}
+
+void Session::watchPointer() {
+    // SDL reports the mouse only while one of the program's windows has it
+    // (it captures the pointer for the window with the keyboard focus): the
+    // pointer itself says where it is and whether the buttons are still
+    // held, wherever it went.
+    if (m_state != eDragging)
+        return;
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_x.display(), m_x.root(), &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return;
+    if (rootX != m_rootX || rootY != m_rootY || mask != m_mask)
+        follow();
+    if (!(mask & (Button1Mask | Button2Mask | Button3Mask)))
+        release();
 }
 
 void Session::release() {

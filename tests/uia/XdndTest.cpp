@@ -19,6 +19,7 @@
 #include "uia/TextClipBoardFormat.h"
 #include "uia/WindowImplSDL.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -170,7 +171,7 @@ private:
 class XdndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Init_UIA());
+        ASSERT_TRUE(Init_UIA()) << SDL_GetError();
         app = std::make_unique<Application>();
         ASSERT_TRUE(source.create(paramsAt(0, 0, "Drag source")));
         ASSERT_TRUE(target.create(paramsAt(300, Params::kDropTarget, "Drop target")));
