@@ -5,7 +5,9 @@
 
 #include "uia/Application.h"
 #include "uia/Clipboard.h"
+#include "uia/DirectDataObject.h"
 #include "uia/Init_UIA.h"
+#include "uia/RawDataClipBoardFormat.h"
 #include "uia/SelectionOwnerX11.h"
 #include "uia/SelectionReaderX11.h"
 #include "uia/X11Connection.h"
@@ -112,6 +114,23 @@ TEST_F(ClipboardX11Test, CopiedFilesReadBackAsPercentEncodedUriList) {
         EXPECT_NE(targets.find(target), std::string::npos) << target;
     EXPECT_EQ(targets.find("UTF8_STRING"), std::string::npos);
     EXPECT_EQ(Clipboard::pasteFiles(), paths); // from the program's own data
+}
+
+TEST_F(ClipboardX11Test, RegisteredFormatsTravelUnderTheirOwnName) {
+    const std::string bytes("\x01\x00binary\xff", 9);
+    RawDataClipBoardFormat shapes(std::make_shared<ClipBoardFormatHandle>("application/x-shapes"));
+    ASSERT_TRUE(shapes.setBytes(bytes.data(), bytes.size()));
+    ASSERT_TRUE(Clipboard::setDataObject(DETAIL::DirectDataObject::create({&shapes})));
+    EXPECT_EQ(runServing({"xclip", "-o", "-selection", "clipboard", "-t", "application/x-shapes"}),
+              bytes);
+
+    auto xclip = xclipHolding("from xclip", "application/x-shapes");
+    auto data = Clipboard::dataObject();
+    ASSERT_TRUE(data);
+    RawDataClipBoardFormat read(std::make_shared<ClipBoardFormatHandle>("application/x-shapes"));
+    ASSERT_TRUE(read.readFrom(*data));
+    EXPECT_EQ(std::string(read.bytes().begin(), read.bytes().end()), "from xclip");
+    EXPECT_EQ(Clipboard::pasteText(), ""); // not offered as text
 }
 
 TEST_F(ClipboardX11Test, TextSetWithXclipIsPasted) {
