@@ -28,6 +28,11 @@ bool WindowingPane::handleWindowEvent(std::uint32_t type, void* data) {
         if (data)
             setScale(static_cast<UIA::tScaleEvent*>(data)->backBufferScale);
         return false;
+    case Events::kDragOver:
+        return dispatch(type, data);
+    case Events::kCaptureLost:
+        dispatch(type, data);
+        return false;
     case Events::kActivated:
     case Events::kFocusGained:
         setActive(true);
