@@ -23,7 +23,7 @@ if(TARGET uia_ClipboardX11Test)
 endif()
 
 lumo_add_test(uia_XdndTest
-  SOURCES XdndTest.cpp ChildProcess.cpp WindowTestSupport.cpp ${LUMO_X11_TEST_SANITIZERS}
+  SOURCES XdndTest.cpp ChildProcess.cpp XdotoolScript.cpp WindowTestSupport.cpp ${LUMO_X11_TEST_SANITIZERS}
   LIBS lumo_uia LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
 

@@ -6,6 +6,7 @@
 // checked from a timer that also fires inside the drag's loop.
 #include "ChildProcess.h"
 #include "WindowTestSupport.h"
+#include "XdotoolScript.h"
 
 #include "uia/Application.h"
 #include "uia/DirectDataObject.h"
@@ -33,6 +34,7 @@
 
 using namespace Lumo::UIA;
 using ClipboardTestSupport::ChildProcess;
+using Script = ClipboardTestSupport::XdotoolScript;
 using Params = WindowCreateParams;
 using namespace std::chrono_literals;
 
@@ -120,52 +122,6 @@ public:
     }
     std::vector<std::string> log;
     DragDropEventTarget target;
-};
-
-// xdotool commands, each started once the program has done what the one
-// before should have made it do.
-class Script {
-public:
-    struct Step {
-        std::string command;
-        std::function<bool()> until = [] { return true; };
-    };
-    Script(Application& app, std::vector<Step> steps) : m_app(app), m_steps(std::move(steps)) {
-        arm();
-    }
-    ~Script() { *m_alive = false; }
-    bool done() const { return m_next >= m_steps.size() && !m_child; }
-    // The command the script waits on (for failure messages).
-    std::string waitingOn() const { return m_next ? m_steps[m_next - 1].command : "start"; }
-
-private:
-    void arm() {
-        std::uint64_t id = 0;
-        m_app.startTimer(id, 10'000, [this, alive = m_alive] {
-            if (!*alive)
-                return;
-            tick();
-            if (!done())
-                arm();
-        });
-    }
-    void tick() {
-        if (m_child) {
-            if (!m_child->poll() || !m_steps[m_next - 1].until())
-                return;
-            m_child.reset();
-        }
-        if (m_next < m_steps.size()) {
-            m_child = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"sh", "-c", "xdotool " + m_steps[m_next].command});
-            ++m_next;
-        }
-    }
-    Application& m_app;
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    std::unique_ptr<ChildProcess> m_child;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class XdndTest : public ::testing::Test {
