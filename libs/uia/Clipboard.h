@@ -28,6 +28,9 @@ public:
     // The clipboard's file list (empty when it holds none).
     static std::vector<std::string> pasteFiles();
 
+    // Whether the desktop's clipboard can be reached (there is a display).
+    static bool isAvailable();
+
     // The platform half.
     static bool setDataObject(std::shared_ptr<DataObject> data);
     // Null when the clipboard is empty or cannot be reached.

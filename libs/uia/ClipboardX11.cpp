@@ -13,6 +13,10 @@ namespace Lumo::UIA {
 
 using DETAIL::X11Connection;
 
+bool Clipboard::isAvailable() {
+    return X11Connection::get() != nullptr;
+}
+
 bool Clipboard::setDataObject(std::shared_ptr<DataObject> data) {
     X11Connection* x = X11Connection::get();
     if (!x || !data)
