@@ -32,3 +32,12 @@ lumo_add_test(lwl_WindowingPaneClipboardTest
           ${UIA_TESTS}/SdlX11Sanitizers.cpp
   LIBS lumo_lwl LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
+# Drags between widgets of two windows on a real X server, driven by
+# xdotool from a timer that also fires inside the drag's loop.
+lumo_add_test(lwl_WidgetDragDropTest
+  SOURCES WidgetDragDropTest.cpp ${WIDGET_TEST_SUPPORT} ${UIA_TESTS}/WindowTestSupport.cpp
+          ${UIA_TESTS}/ChildProcess.cpp ${UIA_TESTS}/XdotoolScript.cpp
+          ${UIA_TESTS}/SdlX11Sanitizers.cpp
+  LIBS lumo_lwl LABELS threads
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
+lumo_add_builtin_fonts(lwl_WidgetDragDropTest)
