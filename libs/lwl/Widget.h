@@ -98,12 +98,12 @@ public:
 
     // --- Virtual operations ------------------------------------------------
     // The drag-and-drop events (kDragOver, kDrop, kDragLeave,
-    // kDragSourceDone) go to the drop handlers; others are not handled. While
-    // the handlers of a drop run, its point is the widget's own (it arrives
-    // in window coordinates); a drag-over comes with the local point already.
+    // kDragSourceDone) go to the drop handlers (DragDropEventTarget, whose
+    // onNotification also takes the leave of a drag the widget listens to);
+    // others are not handled. While the handlers of a drop run, its point is
+    // the widget's own (it arrives in window coordinates); a drag-over comes
+    // from the pane with the local point already.
     bool handleEvent(std::uint32_t type, void* data) override;
-    // The drag leave notification of a drag this widget listens to.
-    void onNotification(int code, void* data) override;
     // IStyledWidget: typeName stays abstract here.
     InternedName id() const override { return m_id; }
     InternedName styleClass() const override { return m_class; }
