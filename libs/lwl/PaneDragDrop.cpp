@@ -50,7 +50,7 @@ bool Pane::onDragOver(UIA::tDragOverEvent& record) {
 
 void Pane::onCaptureLost() {
     // A drag run from a widget takes the release for itself: the press ends
-    // once the drag is over, and the widget that started it is not told of
+    // once the drag is over, so the widget that started it is not told of
     // the release while it is still in its startDrag.
     if (m_dragsRunning > 0)
         m_pressEndedInDrag = true;
@@ -79,12 +79,12 @@ bool Pane::handOffToDrag(Widget& widget, std::uint32_t code, GP::Point local,
         answer = widget.offerDragEvent(windowCode, &e);
     }
     --m_dragsRunning;
-    if (answer != UIA::DropSource::eStartDrag)
-        return false;
-    ++m_dragsStarted;
+    const bool started = answer == UIA::DropSource::eStartDrag;
+    if (started)
+        ++m_dragsStarted;
     if (m_pressEndedInDrag && m_dragsRunning == 0)
         endPress();
-    return true;
+    return started;
 }
 
 } // namespace Lumo::Lwl
