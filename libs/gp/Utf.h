@@ -18,6 +18,10 @@ public:
     static std::u16string toUtf16(std::string_view utf8);
     static std::string toUtf8(std::u16string_view utf16);
     static std::u32string toUtf32(std::string_view utf8);
+    // For text from outside the program: malformed sequences (and unpaired
+    // surrogates) are left out, so the result is the valid part.
+    static std::u16string toUtf16Lenient(std::string_view utf8);
+    static std::string toUtf8Lenient(std::u16string_view utf16);
 };
 
 } // namespace Lumo::GP

@@ -9,6 +9,13 @@
 // update() on its 40 ms tick (and before painting). Damage found by the
 // update pass goes to repaint(), which a windowing pane turns into the
 // window's invalidation; the window then hands the region back to paint().
+//
+// Drags: a drag moving over the window (kDragOver) is offered to the widget
+// under the pointer and then to its ancestors until one takes it; the drop
+// and the leave go from the window layer straight to the widget that took
+// it. Each mouse event reaches a widget's drag detection (DragDropSource)
+// before onMouseEvent; a move that starts a drag goes no further, and the
+// press ends when the drag has taken the release (kCaptureLost).
 #include "gp/Point.h"
 #include "gp/Region.h"
 #include "uia/MouseEventData.h"
@@ -20,6 +27,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Lumo::UIA {
+class WindowBase;
+struct tDragOverEvent;
+} // namespace Lumo::UIA
 
 namespace Lumo::Lwl {
 
@@ -74,9 +86,14 @@ public:
     // Paints the root and the overlays into the canvas, limited to the
     // region (canvas pixels).
     void paint(BackgroundDrawingCanvas& canvas, const GP::Region& region);
-    // Routes a window event (mouse 1000 to 1006, keys 1100 to 1199); true
-    // when a widget handled it.
+    // Routes a window event (mouse 1000 to 1006, keys 1100 to 1199, a drag
+    // moving over the window 1300, the end of the mouse capture 1000007);
+    // true when a widget handled it.
     bool dispatch(std::uint32_t type, void* data);
+    // The widget that takes a window event at the point (pane coordinates):
+    // overlays from the topmost, then the root; code and data are the
+    // event's, for the widgets' interceptsMouse. Null over no widget.
+    Widget* widgetAt(GP::Point point, std::uint32_t code = 0, const void* data = nullptr);
     // One pane tick: counts the widget timers down.
     void tick();
 
@@ -100,6 +117,9 @@ public:
     virtual std::string clipboardText();
     // The mouse cursor (an index of the window layer's cursor table).
     virtual void setCursor(int /*index*/) {}
+    // The platform window the pane is bound to (the source window of its
+    // widgets' drags); none for a pane of its own.
+    virtual UIA::WindowBase* platformWindow() const { return nullptr; }
 
     // --- Called by widgets ---------------------------------------------------
     void requestUpdate(std::uint32_t bits);
@@ -132,6 +152,16 @@ private:
     bool onMove(std::uint32_t type, const void* data);
     bool onWheel(const void* data);
     bool onKey(std::uint32_t type, void* data);
+    // Drags (PaneDragDrop.cpp).
+    bool onDragOver(UIA::tDragOverEvent& record);
+    void onCaptureLost();
+    // The press ends without a release from the window: the pressed widget
+    // gets the release of each held button (no click).
+    void endPress();
+    // Offers the window event behind a widget-level code to the widget's
+    // drag detection; true when that started a drag (over by now).
+    bool handOffToDrag(Widget& widget, std::uint32_t code, GP::Point local, std::uint32_t modifiers,
+                       std::uint32_t button, std::uint32_t kind);
     void setHover(Widget* widget, GP::Point point, std::uint32_t modifiers);
     void tellHoverHooks(Widget* previous, Widget* current);
     bool deliver(Widget* widget, std::uint32_t code, GP::Point point, std::uint32_t modifiers,
@@ -148,6 +178,13 @@ private:
     Widget* m_pressed = nullptr;
     std::vector<std::uint32_t> m_pressedButtons;
     bool m_doubleClick = false;
+    // The last pointer position of a mouse event.
+    GP::Point m_pointer;
+    // Drags started from the widgets' drag detection, and how many of them
+    // run now; a capture lost while one runs ends the press once it is over.
+    std::uint64_t m_dragsStarted = 0;
+    int m_dragsRunning = 0;
+    bool m_pressEndedInDrag = false;
     Widget* m_focus = nullptr;
     Widget* m_input = nullptr;
     bool m_active = false;

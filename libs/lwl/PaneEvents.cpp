@@ -2,10 +2,12 @@
 // The pane keeps the hover widget (under the pointer), the pressed widget
 // with the buttons held on it, a double-click flag, the focus widget and
 // the input widget. Widgets get widget-level codes (Widget::kMousePress and
-// its siblings) with the point in their own coordinates.
+// its siblings) with the point in their own coordinates, after their drag
+// detection has seen the window event behind it (PaneDragDrop.cpp).
 #include "lwl/Pane.h"
 
 #include "lwl/Widget.h"
+#include "uia/DragDropEvents.h"
 #include "uia/EventTypes.h"
 #include "uia/WindowEvents.h"
 
@@ -35,6 +37,10 @@ private:
 
 } // namespace
 
+Widget* Pane::widgetAt(GP::Point point, std::uint32_t code, const void* data) {
+    return hitTest(point, code, data);
+}
+
 Widget* Pane::hitTest(GP::Point point, std::uint32_t code, const void* data) {
     for (auto it = m_overlays.rbegin(); it != m_overlays.rend(); ++it)
         if (Widget* hit = (*it)->hitTest(point, code, data))
@@ -47,8 +53,13 @@ bool Pane::deliver(Widget* widget, std::uint32_t code, GP::Point point, std::uin
     if (!widget)
         return false;
     const GP::Point origin = widget->absolutePosition();
+    const GP::Point local{point.x - origin.x, point.y - origin.y};
+    // The drag detection sees the event first; a move that started a drag
+    // is the drag's, not the widget's.
+    if (handOffToDrag(*widget, code, local, modifiers, button, kind))
+        return true;
     UIA::MouseEventData data;
-    data.point = {point.x - origin.x, point.y - origin.y};
+    data.point = local;
     data.modifiers = modifiers;
     data.button = button;
     data.kind = kind;
@@ -56,9 +67,15 @@ bool Pane::deliver(Widget* widget, std::uint32_t code, GP::Point point, std::uin
 }
 
 bool Pane::dispatch(std::uint32_t type, void* data) {
+    if (type == Events::kCaptureLost) {
+        onCaptureLost();
+        return true;
+    }
     if (!data)
         return false;
     switch (type) {
+    case Events::kDragOver:
+        return onDragOver(*static_cast<UIA::tDragOverEvent*>(data));
     case Events::kMouseButton:
         return onButton(data);
     case Events::kMouseMoveCaptured:
@@ -103,6 +120,7 @@ bool Pane::dispatch(std::uint32_t type, void* data) {
 bool Pane::onButton(const void* data) {
     const auto& e = *static_cast<const UIA::tMouseButtonEvent*>(data);
     const GP::Point point{e.x, e.y};
+    m_pointer = point;
     Widget* hit = hitTest(point, Events::kMouseButton, data);
     const std::uint32_t b = e.button;
     if (e.kind == UIA::tMouseButtonEvent::ePress ||
@@ -159,21 +177,41 @@ bool Pane::onButton(const void* data) {
 bool Pane::onMove(std::uint32_t type, const void* data) {
     const auto& e = *static_cast<const UIA::tMouseMoveEvent*>(data);
     const GP::Point point{e.x, e.y};
+    m_pointer = point;
     Widget* hit = hitTest(point, type, data);
     bool handled = false;
     if (type == Events::kMouseMoveCaptured) {
         const std::uint32_t b = m_pressedButtons.empty() ? 0 : m_pressedButtons.front();
         Watch pressed(m_pressed);
+        const std::uint64_t drags = m_dragsStarted;
         if (m_pressed)
             handled = deliver(m_pressed, Widget::kMouseDrag + b, point, e.modifiers, b);
         else
             handled = deliver(hit, Widget::kMouseDrag, point, e.modifiers);
+        // The move started a drag, which is over by now: the pointer has
+        // been elsewhere since, and the widgets found here may be gone.
+        if (m_dragsStarted != drags)
+            return true;
         Widget* held = pressed.get();
         if (hit == m_hover || (held && held->hasFlags(Widget::kReleaseAnywhere)))
             return handled;
     }
     setHover(hit, point, e.modifiers);
     return deliver(m_hover, Widget::kMouseMove, point, e.modifiers) || handled;
+}
+
+void Pane::endPress() {
+    m_pressEndedInDrag = false;
+    m_doubleClick = false;
+    const std::vector<std::uint32_t> buttons = std::move(m_pressedButtons);
+    m_pressedButtons.clear();
+    Watch pressed(m_pressed);
+    m_pressed = nullptr;
+    for (std::uint32_t button : buttons)
+        deliver(pressed.get(), Widget::kMouseRelease + button, m_pointer, 0, button,
+                UIA::tMouseButtonEvent::eRelease);
+    if (Widget* w = pressed.get())
+        w->repaint(); // no longer down
 }
 
 void Pane::setHover(Widget* widget, GP::Point point, std::uint32_t modifiers) {

@@ -10,6 +10,13 @@
 //
 // Subclasses override the virtual operations below: painting, layout of the
 // children, mouse, wheel, key and timer handling, the style update.
+//
+// Drag-and-drop: a widget takes drops through the drop handlers of its
+// DragDropEventTarget base (addDropHandler, addTypedDropHandler); the pane
+// offers a drag moving over the window to the widget under the pointer and
+// then to its ancestors. A widget that can be dragged overrides mayStartDrag
+// and startDrag (DragDropSource): the pane hands it each mouse event first,
+// and startDrag runs the drag through UIA::IDragDropDelegate::current().
 // Everything runs on the user-interface thread.
 #include "gp/Point.h"
 #include "gp/Rect.h"
@@ -17,7 +24,8 @@
 #include "lwl/IStyledWidget.h"
 #include "lwl/InternedName.h"
 #include "lwl/StyleParser2.h"
-#include "uia/EventTarget.h"
+#include "uia/DragDropEventTarget.h"
+#include "uia/DragDropSource.h"
 #include "uia/MouseEventData.h"
 
 #include <cstdint>
@@ -39,7 +47,8 @@ class PaintContext;
 class Pane;
 class ResolvedStyle;
 
-class Widget : public UIA::EventTarget,
+class Widget : public UIA::DragDropEventTarget,
+               public UIA::DragDropSource,
                public IStyledWidget,
                public std::enable_shared_from_this<Widget> {
 public:
@@ -88,6 +97,13 @@ public:
     Widget& operator=(const Widget&) = delete;
 
     // --- Virtual operations ------------------------------------------------
+    // The drag-and-drop events (kDragOver, kDrop, kDragLeave,
+    // kDragSourceDone) go to the drop handlers (DragDropEventTarget, whose
+    // onNotification also takes the leave of a drag the widget listens to);
+    // others are not handled. While the handlers of a drop run, its point is
+    // the widget's own (it arrives in window coordinates); a drag-over comes
+    // from the pane with the local point already.
+    bool handleEvent(std::uint32_t type, void* data) override;
     // IStyledWidget: typeName stays abstract here.
     InternedName id() const override { return m_id; }
     InternedName styleClass() const override { return m_class; }

@@ -1,6 +1,8 @@
 #include "lwl/WindowingPane.h"
 
+#include "gp/Utf.h"
 #include "lwl/BackgroundDrawingCanvas.h"
+#include "uia/Clipboard.h"
 #include "uia/DeviceContext.h"
 #include "uia/EventTypes.h"
 #include "uia/WindowBase.h"
@@ -10,6 +12,19 @@
 
 namespace Lumo::Lwl {
 namespace Events = UIA::Events;
+namespace {
+
+// Hands the text to the desktop's clipboard; false when it did not take it.
+bool copyToDesktop(const std::string& text) {
+    try {
+        return UIA::Clipboard::copyText(text);
+    } catch (const GP::ConversionError&) {
+        // Other programs read the clipboard as UTF-8: they get the valid part.
+        return UIA::Clipboard::copyText(GP::Utf::toUtf8Lenient(GP::Utf::toUtf16Lenient(text)));
+    }
+}
+
+} // namespace
 
 bool WindowingPane::handleWindowEvent(std::uint32_t type, void* data) {
     switch (type) {
@@ -27,6 +42,11 @@ bool WindowingPane::handleWindowEvent(std::uint32_t type, void* data) {
     case Events::kScaleChanged:
         if (data)
             setScale(static_cast<UIA::tScaleEvent*>(data)->backBufferScale);
+        return false;
+    case Events::kDragOver:
+        return dispatch(type, data);
+    case Events::kCaptureLost:
+        dispatch(type, data);
         return false;
     case Events::kActivated:
     case Events::kFocusGained:
@@ -82,6 +102,19 @@ void WindowingPane::repaint(const GP::Region& region) {
 
 void WindowingPane::setCursor(int index) {
     m_window.setCursor(index);
+}
+
+void WindowingPane::setClipboardText(const std::string& text) {
+    // Without the desktop's clipboard, text copied here can still be pasted
+    // in the program.
+    if (!m_window.hasNativeWindow() || !copyToDesktop(text))
+        Pane::setClipboardText(text);
+}
+
+std::string WindowingPane::clipboardText() {
+    if (m_window.hasNativeWindow() && UIA::Clipboard::isAvailable())
+        return UIA::Clipboard::pasteText();
+    return Pane::clipboardText();
 }
 
 } // namespace Lumo::Lwl

@@ -3,11 +3,16 @@
 // hands them over): the tick runs the pane's timers and update pass, the
 // paint event paints the damaged region into the window's back buffer,
 // size and scale changes resize the pane, and mouse and key events are
-// routed to the widgets. The damage of an update pass becomes the window's
-// invalidation, and the cursor goes to the window.
+// routed to the widgets, and so are drags moving over the window (a window
+// created with WindowCreateParams::kDropTarget gets them). The damage of an
+// update pass becomes the window's invalidation, and the cursor goes to the
+// window. Copy and paste go to the desktop's clipboard while the window
+// exists and a clipboard can be reached, else to the toolkit's own store
+// (TextClipboard.h).
 #include "lwl/Pane.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Lumo::UIA {
 class WindowBase;
@@ -24,6 +29,11 @@ public:
     bool handleWindowEvent(std::uint32_t type, void* data);
 
     void setCursor(int index) override;
+    // Text that is not valid UTF-8 goes to the clipboard as its valid part.
+    void setClipboardText(const std::string& text) override;
+    // Empty when the clipboard holds no text.
+    std::string clipboardText() override;
+    UIA::WindowBase* platformWindow() const override { return &m_window; }
     UIA::WindowBase& window() const { return m_window; }
 
 protected:

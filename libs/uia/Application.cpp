@@ -4,9 +4,11 @@
 #include "uia/DisplayList.h"
 #include "uia/EventTimerManagerSDLBridge.h"
 #include "uia/EventTypes.h"
+#include "uia/IDragDropDelegate.h"
 #include "uia/IMainWindow.h"
 #include "uia/MainLoopSDL.h"
 #include "uia/WindowRegistrySDL.h"
+#include "uia/WindowingDragDropDelegate.h"
 
 #include <SDL.h>
 
@@ -27,11 +29,13 @@ Application::Application()
         GP::MainThreadHandOff::setPoster([loop = m_loop.get()](GP::MainThreadHandOff::Work work) {
             loop->post(std::move(work));
         });
+        IDragDropDelegate::install(std::make_unique<WindowingDragDropDelegate>());
     }
 }
 
 Application::~Application() {
     if (g_current == this) {
+        IDragDropDelegate::install(nullptr);
         GP::MainThreadHandOff::setPoster({});
         g_current = nullptr;
     }

@@ -57,6 +57,14 @@ inline constexpr std::uint32_t kDeadKey = 1104;
 // to open (data: the HMenu).
 inline constexpr std::uint32_t kMenuItemQuery = 1201;
 inline constexpr std::uint32_t kMenuOpening = 1202;
+// Drag-and-drop (records in DragDropEvents.h). A drag moves over a window
+// (tDragOverEvent), is dropped (tDropEvent), leaves the target that had
+// accepted it (no data), and, for the drag's source, ends with its outcome
+// (tDragSourceDone).
+inline constexpr std::uint32_t kDragOver = 1300;
+inline constexpr std::uint32_t kDrop = 1301;
+inline constexpr std::uint32_t kDragLeave = 1303;
+inline constexpr std::uint32_t kDragSourceDone = 1304;
 // Events 1300 to 1399 a standalone window forwards to the application.
 inline constexpr std::uint32_t kForwardedFirst = 1300;
 inline constexpr std::uint32_t kForwardedLast = 1399;

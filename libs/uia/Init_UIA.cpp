@@ -1,14 +1,17 @@
 #include "uia/Init_UIA.h"
 
+#include "uia/ClipBoardFormatHandle.h"
 #include "uia/CursorTable.h"
 #include "uia/KeyTable.h"
 #include "uia/NativeX11.h"
 #include "uia/SingleInstanceGuard.h"
 #include "uia/WindowClass.h"
+#include "uia/X11Connection.h"
 
 #include <SDL.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 namespace Lumo::UIA {
@@ -28,6 +31,14 @@ void chooseCharacterLocale() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The window layer's clipboard and drag-and-drop speak X11: in a Wayland
+// session the program runs through XWayland unless a driver was asked for.
+void preferX11() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((!asked || !*asked) && std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 } // namespace
 
 bool Init_UIA() {
@@ -36,6 +47,7 @@ bool Init_UIA() {
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         chooseCharacterLocale();
+        preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Exit_UIA();
@@ -49,11 +61,14 @@ bool Init_UIA() {
         return false;
     }
     CursorTable::load();
+    // The internal clipboard format's random name is made at start-up.
+    ClipBoardFormatHandle::internal();
     return true;
 }
 
 void Exit_UIA() {
     SingleInstanceGuard::close();
+    DETAIL::X11Connection::close();
     CursorTable::release();
     WindowClass::unregisterAll();
     KeyTable::clear();

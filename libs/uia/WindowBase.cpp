@@ -1,5 +1,6 @@
 #include "uia/WindowBase.h"
 
+#include "uia/DragDropState.h"
 #include "uia/EventTypes.h"
 #include "uia/HMenu.h"
 #include "uia/Picture.h"
@@ -11,6 +12,7 @@ namespace Lumo::UIA {
 WindowBase::WindowBase() = default;
 
 WindowBase::~WindowBase() {
+    DETAIL::DragDropState::forget(this);
     if (!m_impl)
         return;
     m_impl->setOwner(nullptr);

@@ -55,6 +55,11 @@ bool WindowClass::registerAll() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     // Windows stay on screen when the program loses the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Drops are the window layer's own (XdndTarget, for windows created with
+    // the drop option): SDL's drop events stay off, so SDL announces no
+    // window as a drop target and nothing is delivered twice.
+    for (std::uint32_t type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
+        SDL_EventState(type, SDL_DISABLE);
     g_registered = true;
     return true;
 }

@@ -12,6 +12,7 @@
 #include "uia/WindowPlacement.h"
 #include "uia/WindowRegistrySDL.h"
 #include "uia/WindowScale.h"
+#include "uia/XdndTarget.h"
 
 #include <SDL.h>
 
@@ -95,6 +96,8 @@ bool WindowImplSDL::create(const Params& p) {
     SDL_GetWindowPosition(m_window, &x, &y);
     m_restored = {x, y, x + size.x, y + size.y};
     addSystemMenuItems(p.options);
+    if (m_dropTarget)
+        m_xdndTarget = XdndTarget::attach(*this); // none where the window is not on X11
 
     ++m_nesting;
     sendEvent(Events::kWindowCreated, nullptr);
@@ -193,6 +196,7 @@ void WindowImplSDL::finishDestroy() {
     if (m_relative)
         SDL_SetRelativeMouseMode(SDL_FALSE);
     m_relative = false;
+    m_xdndTarget.reset();
     WindowRegistrySDL::remove(m_id);
     m_presenter.reset();
     SDL_DestroyWindow(m_window);
@@ -260,6 +264,20 @@ void WindowImplSDL::setCursor(int index) {
 void WindowImplSDL::resetCursor() {
     m_cursor = -1;
     applyCursor();
+}
+
+void WindowImplSDL::refreshCursor() {
+    applyCursor();
+}
+
+void WindowImplSDL::endMouseCapture() {
+    if (!m_capture)
+        return;
+    m_capture = false;
+    ++m_nesting;
+    sendEvent(Events::kCaptureLost, nullptr);
+    --m_nesting;
+    releaseIfDone();
 }
 
 void WindowImplSDL::applyCursor() {

@@ -34,6 +34,7 @@ class EventTimer;
 namespace Lumo::UIA::DETAIL {
 
 class SurfacePresenter;
+class XdndTarget;
 
 class WindowImplSDL : public WindowImpl {
 public:
@@ -54,6 +55,13 @@ public:
     bool hasMouseCapture() const { return m_capture; }
     bool isLayered() const { return m_layered; }
     bool acceptsDrops() const { return m_dropTarget; }
+    // The drop target on X11 (null without the drop option or off X11).
+    XdndTarget* xdndTarget() const { return m_xdndTarget.get(); }
+    // A drag took the mouse button's release: the owner gets kCaptureLost
+    // in its place.
+    void endMouseCapture();
+    // Shows the window's cursor again (after a drag showed its own).
+    void refreshCursor();
 
     // Every SDL event of this window arrives here. The window may be gone
     // (and this object deleted) when it returns.
@@ -213,6 +221,7 @@ private:
 
     std::unique_ptr<HMenuBar> m_menuBar;
     HMenu m_systemMenu;
+    std::unique_ptr<XdndTarget> m_xdndTarget;
     EventTimer* m_tick = nullptr;
 };
 

@@ -16,6 +16,23 @@ namespace {
 
 std::map<std::uint32_t, WindowImplSDL*> g_windows;
 bool g_appActive = false;
+std::function<bool(const SDL_Event&)> g_inputFilter;
+
+bool isInput(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The window an event is meant for, if it names one.
 std::optional<std::uint32_t> windowOf(const SDL_Event& e) {
@@ -117,7 +134,16 @@ std::size_t WindowRegistrySDL::count() {
     return g_windows.size();
 }
 
+void WindowRegistrySDL::setInputFilter(std::function<bool(const SDL_Event&)> filter) {
+    g_inputFilter = std::move(filter);
+}
+
 void WindowRegistrySDL::dispatch(const SDL_Event& event) {
+    if (g_inputFilter && isInput(event)) {
+        auto filter = g_inputFilter; // it may remove itself
+        if (filter(event))
+            return;
+    }
     auto id = windowOf(event);
     if (!id) {
         applicationEvent(event);

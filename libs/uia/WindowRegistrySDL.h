@@ -6,6 +6,7 @@
 // the focus after none had it, 10001 when none has it any more).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 union SDL_Event;
 
@@ -21,6 +22,10 @@ public:
     static std::size_t count();
     // The application's loop hands every SDL event here.
     static void dispatch(const SDL_Event& event);
+    // While a filter is set (a drag runs), every mouse and keyboard event is
+    // offered to it first; what it takes does not reach the windows. Null
+    // removes it.
+    static void setInputFilter(std::function<bool(const SDL_Event&)> filter);
 };
 
 } // namespace Lumo::UIA::DETAIL

@@ -26,12 +26,12 @@ using Lumo::UIA::Picture;
 
 namespace {
 
-struct tPictureSpec {
+struct tExpectedPicture {
     const char* name;
     std::int32_t width, height, frames;
 };
 
-const tPictureSpec kPictures[] = {
+const tExpectedPicture kPictures[] = {
     {"Bg_Header_FU.png", 609, 38, 1},
     {"Logo_Lumo.png", 29, 21, 1},
     {"Bg_Inner_FU.png", 100, 100, 1},
@@ -169,15 +169,15 @@ class ArtworkTest : public ::testing::TestWithParam<int> {};
 // the double-size pictures for scale 2; every frame holds a drawing.
 TEST_P(ArtworkTest, EveryPictureHasItsSizeAndFrames) {
     const int scale = GetParam();
-    for (const tPictureSpec& spec : kPictures) {
-        const std::string name = nameAtScale(spec.name, scale);
+    for (const tExpectedPicture& expected : kPictures) {
+        const std::string name = nameAtScale(expected.name, scale);
         SCOPED_TRACE(name);
-        auto picture = loadFramed(name, spec.frames);
+        auto picture = loadFramed(name, expected.frames);
         ASSERT_TRUE(picture) << "not linked or not decodable";
-        EXPECT_EQ(picture->width(), spec.width * scale);
-        EXPECT_EQ(picture->height(), spec.height * scale);
-        EXPECT_EQ(picture->height() % spec.frames, 0);
-        for (std::int32_t f = 0; f < spec.frames; ++f) {
+        EXPECT_EQ(picture->width(), expected.width * scale);
+        EXPECT_EQ(picture->height(), expected.height * scale);
+        EXPECT_EQ(picture->height() % expected.frames, 0);
+        for (std::int32_t f = 0; f < expected.frames; ++f) {
             const Picture::tRect r = picture->frameRect(f);
             double ink = 0;
             for (std::int32_t y = r.top; y < r.bottom; ++y)
@@ -192,14 +192,14 @@ TEST_P(ArtworkTest, EveryPictureHasItsSizeAndFrames) {
 // highlighted buttons must differ from the plain ones in every state.
 TEST_P(ArtworkTest, FramesOfAStripDiffer) {
     const int scale = GetParam();
-    for (const tPictureSpec& spec : kPictures) {
-        if (spec.frames < 2)
+    for (const tExpectedPicture& expected : kPictures) {
+        if (expected.frames < 2)
             continue;
-        const std::string name = nameAtScale(spec.name, scale);
-        auto picture = loadFramed(name, spec.frames);
+        const std::string name = nameAtScale(expected.name, scale);
+        auto picture = loadFramed(name, expected.frames);
         ASSERT_TRUE(picture) << name;
-        for (std::int32_t a = 0; a < spec.frames; ++a)
-            for (std::int32_t b = a + 1; b < spec.frames; ++b)
+        for (std::int32_t a = 0; a < expected.frames; ++a)
+            for (std::int32_t b = a + 1; b < expected.frames; ++b)
                 EXPECT_FALSE(sameFrames(*picture, a, b))
                     << name << ": frames " << a << " and " << b << " are the same";
     }

@@ -28,3 +28,28 @@ TEST(UtfTest, MalformedInputRaisesConversionFailed) {
     for (const std::u16string& s : unpaired)
         EXPECT_THROW(Utf::toUtf8(s), ConversionError);
 }
+
+TEST(UtfTest, LenientConversionKeepsTheValidPart) {
+    struct Case {
+        std::string in;
+        std::u16string out;
+    };
+    const Case cases[] = {
+        {"plain", u"plain"},
+        {"\xff", u""},
+        {"ab\xc3(cd", u"ab(cd"},     // a cut sequence loses only its start
+        {"x\xe2\x82", u"x"},         // cut at the end
+        {"\xc0\xaf/", u"/"},         // an overlong form
+        {"\xed\xa0\x80z", u"z"},     // an encoded surrogate
+        {"\xf4\x90\x80\x80!", u"!"}, // beyond U+10FFFF
+        {"\xf0\x9f\x8e\xb9", u"\U0001F3B9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf::toUtf16Lenient(c.in), c.out) << c.in;
+    std::u16string unpaired = u"a";
+    unpaired += char16_t(0xD800);
+    unpaired += u"b";
+    unpaired += char16_t(0xDC00);
+    EXPECT_EQ(Utf::toUtf8Lenient(unpaired), "ab");
+    EXPECT_EQ(Utf::toUtf8Lenient(u"\u00e9\U0001F3B9"), "\xc3\xa9\xf0\x9f\x8e\xb9");
+}

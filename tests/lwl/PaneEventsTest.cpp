@@ -1,6 +1,7 @@
 // Event routing in a pane, fed with the window's event records: the order of
 // a button's signals for a double click, keys to the focus and input widgets,
-// the hover delay, wheel notches, and the pane's timers.
+// the hover delay, wheel notches, the pane's timers, and the hand-off of
+// mouse events to a widget's drag detection.
 #include "WidgetTestSupport.h"
 
 #include "lwl/Button.h"
@@ -9,6 +10,9 @@
 #include "uia/WindowEvents.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace Lumo::Lwl::Testing {
 namespace {
@@ -41,7 +45,8 @@ class PaneEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         loadStyles("Button { width: 100px; height: 30px; }\n"
-                   "Bar#other { height: 30px; }\n");
+                   "Bar#other { height: 30px; }\n"
+                   "Bar#drag { height: 40px; }\n");
         button = addButton(*tree.root, "button", log);
         other = addBar(*tree.root, "other");
         tree.update();
@@ -279,6 +284,117 @@ TEST_F(PaneEventsTest, DestroyingAWidgetFromItsOwnClickLeavesThePaneConsistent) 
     tree.update();
     move(10, 10);
     EXPECT_EQ(tree.pane.hoverWidget(), other.get());
+}
+
+// --- Drags started from a widget -----------------------------------------------
+
+// A bar that may be dragged from any left press. It writes its mouse events
+// ("code@x,y") and the start of its drag into a log; its drag runs
+// duringDrag, as a real drag runs the program's loop until the release.
+struct DraggableBar : Bar {
+    bool mayStartDrag(const UIA::tMouseButtonEvent&) override { return true; }
+    bool onMouseEvent(std::uint32_t code, const UIA::MouseEventData& data) override {
+        log.push_back(std::to_string(code) + "@" + std::to_string(data.point.x) + "," +
+                      std::to_string(data.point.y));
+        return true;
+    }
+    void startDrag(GP::Point press) override {
+        log.push_back("drag from " + std::to_string(press.x) + "," + std::to_string(press.y));
+        if (duringDrag)
+            duringDrag();
+        log.push_back("drag over");
+    }
+    std::vector<std::string> log;
+    std::function<void()> duringDrag;
+};
+
+class PaneDragStartTest : public PaneEventsTest {
+protected:
+    void SetUp() override {
+        PaneEventsTest::SetUp();
+        drag = std::make_shared<DraggableBar>();
+        drag->initialise(Bar::eTopToBottom);
+        tree.root->addChild(drag, "drag");
+        tree.update();
+        ASSERT_EQ(drag->absoluteRect(), (GP::Rect{0, 60, 300, 100}));
+    }
+    void capturedMove(std::int32_t x, std::int32_t y) {
+        UIA::tMouseMoveEvent e;
+        e.x = x;
+        e.y = y;
+        tree.pane.dispatch(Events::kMouseMoveCaptured, &e);
+    }
+    // What the window reports when a drag has taken the release.
+    void captureLost() { tree.pane.dispatch(Events::kCaptureLost, nullptr); }
+
+    std::shared_ptr<DraggableBar> drag;
+};
+
+TEST_F(PaneDragStartTest, AMoveFarFromThePressStartsTheDragInsteadOfReachingTheWidget) {
+    bool pressedDuringDrag = false;
+    drag->duringDrag = [&] {
+        captureLost();
+        pressedDuringDrag = tree.pane.pressedWidget() == drag.get();
+    };
+    move(20, 70);
+    mouse(Mouse::ePress, 20, 70);
+    capturedMove(21, 71); // 1² + 1² is a shaky click
+    capturedMove(23, 73);
+    EXPECT_EQ(drag->log,
+              (std::vector<std::string>{"1004@20,10", "1002@20,10", "100002@20,10", "100026@21,11",
+                                        "drag from 20,10", "drag over", "100008@23,13"}))
+        << "the drag's move does not reach the widget; the release comes once the drag is over, "
+           "with no click";
+    EXPECT_TRUE(pressedDuringDrag) << "the press lasts while the drag runs";
+    EXPECT_EQ(tree.pane.pressedWidget(), nullptr);
+    EXPECT_FALSE(tree.pane.isButtonHeld());
+
+    // The press is spent: moving on is a plain move, and a late release from
+    // the window reaches nobody.
+    drag->log.clear();
+    move(40, 80);
+    mouse(Mouse::eRelease, 40, 80);
+    EXPECT_EQ(drag->log, (std::vector<std::string>{"1002@40,20"}));
+}
+
+TEST_F(PaneDragStartTest, AWidgetRemovedWhileItsDragRunsIsLetGoOf) {
+    std::weak_ptr<DraggableBar> watched = drag;
+    drag->duringDrag = [&] {
+        tree.root->removeChild(*drag);
+        drag.reset();
+        captureLost();
+    };
+    move(20, 70);
+    mouse(Mouse::ePress, 20, 70);
+    capturedMove(40, 90);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(tree.pane.pressedWidget(), nullptr);
+    EXPECT_EQ(tree.pane.hoverWidget(), nullptr);
+    tree.update();
+    move(20, 70);
+    EXPECT_EQ(tree.pane.hoverWidget(), tree.root.get());
+}
+
+TEST_F(PaneDragStartTest, CaptureLostWithoutADragReleasesTheHeldButton) {
+    // The window lost the mouse while a button was held on it: the button's
+    // press ends without a click, and its auto-repeat with it.
+    move(10, 10);
+    mouse(Mouse::ePress, 10, 10);
+    log.clear();
+    captureLost();
+    EXPECT_EQ(log, (std::vector<std::string>{"released"}));
+    EXPECT_EQ(tree.pane.pressedWidget(), nullptr);
+    EXPECT_EQ(button->styleStates() & (1u << StyleNames::eDown), 0u);
+    for (int i = 0; i < 8; ++i)
+        tree.pane.tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"released"})) << "no auto-repeat";
+
+    // A widget that may be dragged forgets the press: no later move drags.
+    move(20, 70);
+    mouse(Mouse::ePress, 20, 70);
+    captureLost();
+    move(40, 90);
+    EXPECT_EQ(std::count(drag->log.begin(), drag->log.end(), "drag from 20,10"), 0);
 }
 
 } // namespace

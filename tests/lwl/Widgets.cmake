@@ -8,6 +8,12 @@ foreach(unit BarLayout LineBreaker TextWidgets PaneEvents Pane)
   lumo_add_test(lwl_${unit}Test SOURCES ${unit}Test.cpp ${WIDGET_TEST_SUPPORT} LIBS lumo_lwl)
   lumo_add_builtin_fonts(lwl_${unit}Test)
 endforeach()
+# A widget tree in a window of SDL's dummy driver, without a desktop: drags
+# through the pane (the window's drop target driven directly), copy and
+# paste inside the program.
+lumo_add_test(lwl_WindowingPaneTest SOURCES WindowingPaneTest.cpp ${WIDGET_TEST_SUPPORT}
+  LIBS lumo_lwl ENVIRONMENT "SDL_VIDEODRIVER=dummy;DISPLAY=")
+lumo_add_builtin_fonts(lwl_WindowingPaneTest)
 # A widget tree in a real window: the test program runs under xvfb-run -a
 # and is driven by xdotool, with the window tests' helpers.
 set(UIA_TESTS ${PROJECT_SOURCE_DIR}/tests/uia)
@@ -19,3 +25,19 @@ lumo_add_test(lwl_WidgetWindowTest
 lumo_add_builtin_fonts(lwl_WidgetWindowTest)
 set_property(SOURCE ${UIA_TESTS}/SdlX11Sanitizers.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   LUMO_SDL_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/sdl-x11.asan.supp")
+# The pane's copy and paste against xclip on a real X server; the X11
+# connection watches its socket on a helper thread.
+lumo_add_test(lwl_WindowingPaneClipboardTest
+  SOURCES WindowingPaneClipboardTest.cpp ${UIA_TESTS}/ChildProcess.cpp
+          ${UIA_TESTS}/SdlX11Sanitizers.cpp
+  LIBS lumo_lwl LABELS threads
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
+# Drags between widgets of two windows on a real X server, driven by
+# xdotool from a timer that also fires inside the drag's loop.
+lumo_add_test(lwl_WidgetDragDropTest
+  SOURCES WidgetDragDropTest.cpp ${WIDGET_TEST_SUPPORT} ${UIA_TESTS}/WindowTestSupport.cpp
+          ${UIA_TESTS}/ChildProcess.cpp ${UIA_TESTS}/XdotoolScript.cpp
+          ${UIA_TESTS}/SdlX11Sanitizers.cpp
+  LIBS lumo_lwl LABELS threads
+  PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
+lumo_add_builtin_fonts(lwl_WidgetDragDropTest)

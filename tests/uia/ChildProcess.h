@@ -1,0 +1,35 @@
+#pragma once
+// Another program the clipboard and drag tests talk to (xclip, the test's
+// selection peer), started without a shell unless asked, its standard
+// output collected while the test's own loop keeps turning.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace ClipboardTestSupport {
+
+class ChildProcess {
+public:
+    // Starts the program (found on PATH) with the arguments; input, when
+    // given, is written to its standard input, which is then closed.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& input = {});
+    ~ChildProcess(); // ends it when it still runs
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Reads what it printed so far; true once it has ended.
+    bool poll();
+    const std::string& output() const { return m_output; }
+    int exitStatus() const { return m_status; }
+    void terminate();
+
+private:
+    int m_pid = -1;
+    int m_stdout = -1;
+    int m_status = -1;
+    bool m_ended = false;
+    std::string m_output;
+};
+
+} // namespace ClipboardTestSupport
