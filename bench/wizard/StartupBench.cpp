@@ -1,4 +1,6 @@
-// vq4-updater as a process on the X server (run under xvfb-run):
+// vq4-updater as a process on the X server (run under xvfb-run -s -noreset:
+// a server that resets when its last client leaves refuses the next one for
+// a moment):
 //
 // - BM_StartupBareSdl: the reference, a bare SDL program that opens a window
 //   of the updater's client size and presents one frame of that size.
@@ -166,16 +168,19 @@ std::string instanceKey() {
 }
 
 void measureStartup(benchmark::State& state, const std::vector<std::string>& command,
-                    const std::vector<tPixel>& firstFrame, bool memory) {
+                    const std::vector<tPixel>& firstFrame, bool memory,
+                    const std::vector<std::string>& environment = {}) {
     XServer x;
     if (!x.isOpen()) {
-        state.SkipWithError("no X server: run under xvfb-run");
+        state.SkipWithError("no X server: run under xvfb-run -s -noreset");
         return;
     }
     double rss = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const pid_t pid = spawn(command, {instanceKey()});
+        std::vector<std::string> env(environment);
+        env.push_back(instanceKey());
+        const pid_t pid = spawn(command, env);
         const Window window = waitForFrame(x, pid, firstFrame);
         const auto took = Clock::now() - start;
         if (memory)
@@ -196,6 +201,17 @@ void BM_StartupBareSdl(benchmark::State& state) {
                    false);
 }
 BENCHMARK(BM_StartupBareSdl)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The same reference with the input method started as the updater starts it
+// (no compose table), so that the ratio shows the updater's own cost.
+void BM_StartupBareSdlNoCompose(benchmark::State& state) {
+    measureStartup(state, {BARE_WINDOW}, {{4, 330, kWindowColour}, {30, 220, kWindowColour}},
+                   false, {"XCOMPOSEFILE=/dev/null"});
+}
+BENCHMARK(BM_StartupBareSdlNoCompose)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartupUpdater(benchmark::State& state) {
     measureStartup(state, {VQ4_UPDATER, "--simulate=0.2.7"},
@@ -233,7 +249,7 @@ constexpr tPixel kQuitButtonGone{438, 297, 0xFFFFFF};
 void BM_WheelLoopCpu(benchmark::State& state) {
     XServer x;
     if (!x.isOpen()) {
-        state.SkipWithError("no X server: run under xvfb-run");
+        state.SkipWithError("no X server: run under xvfb-run -s -noreset");
         return;
     }
     double uiShare = 0, processShare = 0;
@@ -284,5 +300,7 @@ BENCHMARK(BM_WheelLoopCpu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     return Lumo::Bench::runWithRatios(argc, argv,
                                       {{"BM_StartupUpdater/iterations:15/manual_time",
-                                        "BM_StartupBareSdl/iterations:15/manual_time"}});
+                                        "BM_StartupBareSdl/iterations:15/manual_time"},
+                                       {"BM_StartupUpdater/iterations:15/manual_time",
+                                        "BM_StartupBareSdlNoCompose/iterations:15/manual_time"}});
 }

@@ -31,7 +31,9 @@ constexpr std::array<int, CursorTable::kCount> kSystemCursors = {
 };
 
 std::mutex g_mutex;
+bool g_loaded = false;
 std::array<SDL_Cursor*, CursorTable::kCount> g_cursors{};
+std::array<bool, CursorTable::kCount> g_tried{};
 
 } // namespace
 
@@ -44,9 +46,7 @@ std::optional<int> CursorTable::systemCursor(int index) {
 void CursorTable::load() {
     release();
     std::lock_guard lock(g_mutex);
-    for (int i = 0; i < kCount; ++i)
-        if (auto id = systemCursor(i))
-            g_cursors[i] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(*id));
+    g_loaded = true;
 }
 
 void CursorTable::release() {
@@ -56,11 +56,22 @@ void CursorTable::release() {
             SDL_FreeCursor(c);
         c = nullptr;
     }
+    g_tried = {};
+    g_loaded = false;
 }
 
 SDL_Cursor* CursorTable::cursor(int index) {
     std::lock_guard lock(g_mutex);
-    return index >= 0 && index < kCount ? g_cursors[index] : nullptr;
+    if (!g_loaded || index < 0 || index >= kCount)
+        return nullptr;
+    // Made on first use: each one reads a theme file and talks to the
+    // display, and most windows only ever show the arrow.
+    if (!g_tried[index]) {
+        g_tried[index] = true;
+        if (auto id = systemCursor(index))
+            g_cursors[index] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(*id));
+    }
+    return g_cursors[index];
 }
 
 } // namespace Lumo::UIA

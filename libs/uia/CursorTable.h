@@ -1,8 +1,9 @@
 #pragma once
 // The mouse cursors a window can show, by the toolkit's cursor index (0 to
-// 16), mapped onto SDL's system cursors. Index 12 hides the cursor. Loaded
-// by Init_UIA; a video driver without system cursors leaves the entries
-// empty, which means the default cursor.
+// 16), mapped onto SDL's system cursors. Index 12 hides the cursor. Made
+// available by Init_UIA (load) and each made on its first use; a video
+// driver without system cursors leaves the entries empty, which means the
+// default cursor.
 #include <optional>
 
 struct SDL_Cursor;
@@ -20,7 +21,8 @@ public:
 
     static void load();
     static void release();
-    // The loaded cursor, or null (default cursor, hidden cursor, not loaded).
+    // The cursor, made on first use, or null (default cursor, hidden cursor,
+    // not loaded). Call it on the video thread.
     static SDL_Cursor* cursor(int index);
 };
 

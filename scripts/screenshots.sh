@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the desktop updater in docs/screenshots/:
+# the real program on the virtual controller, on a private X server, driven
+# by xdotool through the widget state it reports (--state-file), each
+# picture written from the window's back buffer (--screenshot).
+#
+#   scripts/screenshots.sh [BUILD_DIR]   (default build/release)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+if [[ "${1:-}" != --inner ]]; then
+  "$top/scripts/setup.sh"
+  build=${1:-$top/build/release}
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target vq4-updater
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" --inner "$build/app/vq4-updater"
+fi
+
+app=$2
+out=$top/docs/screenshots
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+# Seconds of the simulated controller pass in hundredths; the pictures do not
+# depend on it.
+export LUMO_TIME_SCALE=0.01
+export VQ4_INSTANCE_KEY=screenshots-$$
+
+# The value of KEY in the state file, empty while there is none.
+state() { sed -n "s/^$1=//p" "$work/state" 2>/dev/null; }
+
+# Waits up to 20 s for the wizard to show SCREEN with no device operation running.
+wait_for_screen() {
+  for _ in $(seq 200); do
+    [[ "$(state screen)" == "$1" && "$(state busy)" == 0 ]] && return 0
+    sleep 0.1
+  done
+  echo "screenshots: the wizard never showed $1" >&2
+  return 1
+}
+
+# Clicks the middle of the rectangle KEY reports ("x,y,width,height").
+click() {
+  local x y w h window
+  IFS=, read -r x y w h <<<"$(state "$1")"
+  window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+  xdotool mousemove --sync --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# shot FILE SCREEN [--via SCREEN:RECT] -- ARGS...: starts the updater with
+# ARGS, clicks RECT once the wizard shows SCREEN, and waits for the picture
+# of the screen FILE is named for.
+shot() {
+  local file=$1 screen=$2 via=
+  shift 2
+  if [[ $1 == --via ]]; then via=$2; shift 2; fi
+  shift # --
+  rm -f "$work/state"
+  "$app" "$@" --state-file "$work/state" --screenshot "$out/$file" \
+    --screenshot-screen "$screen" --exit-after-screenshot &
+  pid=$!
+  if [[ -n $via ]]; then
+    wait_for_screen "${via%%:*}"
+    click "${via#*:}"
+  fi
+  if ! timeout 60 tail --pid="$pid" -f /dev/null; then
+    kill "$pid"
+    echo "screenshots: no picture of $screen" >&2
+    return 1
+  fi
+  wait "$pid"
+  echo "$out/$file"
+}
+
+shot waiting-for-device.png WaitingForDevice -- --simulate --fault=unplugged
+shot up-to-date.png UpToDate -- --simulate=0.2.7
+shot update-available.png UpdateAvailable -- --simulate=0.2.6
+# A slow controller keeps the download going long enough for the wheel to show.
+shot updating.png Updating --via UpdateAvailable:actionRect -- --simulate=0.2.6 --fault=poll-timeout=4000
+shot updated.png Updated --via UpdateAvailable:actionRect -- --simulate=0.2.6
+shot boot-failed.png BootFailed --via UpdateAvailable:actionRect -- --simulate=0.2.6 --fault=refuse-detach
+shot failed.png Failed --via UpdateAvailable:actionRect -- --simulate=0.2.6 --fault=error-at-block=20
+shot about.png About --via UpToDate:aboutButtonRect -- --simulate=0.2.7
