@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace Lumo {
 namespace {
@@ -32,6 +33,16 @@ bool startUserInterfaceWithoutComposeTable() {
     else
         unsetenv("XCOMPOSEFILE");
     return started;
+}
+
+// The window is an X11 one (through XWayland in a Wayland session), so
+// DISPLAY decides; SDL's own error for a missing display names whichever
+// video driver it tried last.
+std::string noDisplayReason() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "DISPLAY is not set";
+    return std::string("the display \"") + display + "\" cannot be opened: " + SDL_GetError();
 }
 
 } // namespace
@@ -60,7 +71,7 @@ bool VQ4UpdaterAppModule::createApplication() {
                      "vq4-updater: there is no display to show the window on (%s).\n"
                      "To update the controller from a terminal, use vq4-update "
                      "(vq4-update --help).\n",
-                     SDL_GetError());
+                     noDisplayReason().c_str());
         m_exitCode = 1;
         return false;
     }

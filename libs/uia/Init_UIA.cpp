@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +52,11 @@ bool Init_UIA() {
         preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            // The reason stays SDL's error for the caller to show; the
+            // clean-up must not replace it.
+            const std::string reason = SDL_GetError();
             Exit_UIA();
+            SDL_SetError("%s", reason.c_str());
             return false;
         }
         g_videoStarted = true;
