@@ -23,10 +23,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "firmware updater for the VELTRO Q4 USB controller
-vq4-update finds one VELTRO Q4 controller on USB, shows its serial number and
-the firmware revision installed on it next to the newest revision it carries,
-and updates the controller over USB DFU 1.1 with the firmware image built into
-the program.
+The VELTRO Q4 Updater finds one VELTRO Q4 controller on USB, shows its serial
+number and the firmware revision installed on it next to the newest revision
+it carries, and updates the controller over USB DFU 1.1 with the firmware
+image built into the program. It comes as two programs:
+ * vq4-updater, the desktop updater: a window that guides through the update;
+ * vq4-update, the same update from a terminal, for scripts and machines
+   without a display.
 A udev rule lets the user logged in at the computer update the controller
 without root.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # man-page-check.sh PAGE PROGRAM
 # The man page formats without a single warning, and it states what
-# `PROGRAM --help` prints: every option, every fault name and every exit code
-# with its meaning, so the two cannot drift apart.
+# `PROGRAM --help` prints: every option (also those for tests and
+# documentation), every fault name and every exit code with its meaning, so
+# the two cannot drift apart.
 set -euo pipefail
 page=$1 program=$2
 export LC_ALL=C.UTF-8
@@ -25,7 +26,8 @@ states() { [[ " $text " == *" $1"[\ ,.\;:\)=\[]* ]]; }
 help=$("$program" --help)
 section() { awk -v head="$1" '$0 == head { on = 1; next } on && /^[^ ]/ { exit } on && NF { print }' <<<"$help"; }
 
-mapfile -t options < <(section "Options:" | grep -oE '(^|[[:space:][])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z-]+' | sort -u)
+# The program's options and those it keeps for tests and documentation.
+mapfile -t options < <({ section "Options:"; section "For tests and documentation:"; } | grep -oE '(^|[[:space:][])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z-]+' | sort -u)
 if ((${#options[@]} == 0)); then
   echo "$program --help lists no options; the check cannot read it"
   failed=1
