@@ -153,7 +153,9 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
     const int answer = GP::ShowMessageBox(kQuitQuestion, std::strlen(kQuitQuestion), kYesNoButtons,
                                           GP::MessageBox::eNo, GP::MessageBox::eQuestion, nullptr);
     allow = 0;
-    if (answer != GP::MessageBox::eNo)
+    // Only Yes quits. A question closed without an answer (the desktop's
+    // close button on the box) comes back as OK, and means "not now".
+    if (answer == GP::MessageBox::eYes)
         finishUpdateThenQuit();
     return true;
 }

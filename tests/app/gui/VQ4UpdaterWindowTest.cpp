@@ -427,12 +427,27 @@ protected:
     unsigned long box = 0;
 };
 
-TEST_F(QuitDuringUpdateTest, NoKeepsTheUpdateGoing) {
-    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+// Every answer but Yes keeps the program and the update going: No (the
+// default button, taken with Return) and a question closed without an
+// answer.
+class QuitDeclinedTest : public QuitDuringUpdateTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuitDeclinedTest, KeepsTheUpdateGoing) {
+    if (std::string(GetParam()) == "ReturnTakesNo") {
+        ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    } else {
+        WindowTestSupport::XServer server;
+        server.sendDeleteWindow(box);
+    }
     ASSERT_TRUE(updater.waitForScreen("Updated"));
     EXPECT_TRUE(updater.running());
     EXPECT_EQ(updater.value("closing"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitDeclinedTest,
+                         ::testing::Values("ReturnTakesNo", "QuestionClosed"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(QuitDuringUpdateTest, YesWaitsForTheTransferAndSaysSo) {
     ASSERT_TRUE(clickMessageBoxButton(box, 0, 2));
