@@ -137,7 +137,7 @@ void UpdateWizardMainWidget::onTimer() {
         enterFailed();
         m_state = eFailed;
     } else {
-        runSoon([](UpdateWizardMainWidget& wizard) { wizard.checkRebootedController(); });
+        runSoon([](UpdateWizardMainWidget& wizard) { wizard.checkRebootedController(); }, eCheck);
     }
 }
 
@@ -218,20 +218,24 @@ void UpdateWizardMainWidget::onLayout() {
 // Runs the step on a later turn of the application's loop, outside the
 // toolkit's event and timer dispatch (at once without an application). One
 // step waits at a time; clicks while one waits are dropped.
-void UpdateWizardMainWidget::runSoon(std::function<void(UpdateWizardMainWidget&)> step) {
+void UpdateWizardMainWidget::runSoon(std::function<void(UpdateWizardMainWidget&)> step,
+                                     eStepKind kind) {
     UIA::Application* app = UIA::Application::current();
     std::weak_ptr<Widget> self = weak_from_this();
     if (!app || self.expired()) {
         step(*this);
         return;
     }
-    if (m_stepPending)
+    const bool click = kind == eClick;
+    if (click && m_stepPending)
         return;
-    m_stepPending = true;
-    app->postToMainThread([self, step = std::move(step)] {
+    if (click)
+        m_stepPending = true;
+    app->postToMainThread([self, click, step = std::move(step)] {
         if (auto widget = self.lock()) {
             auto& wizard = static_cast<UpdateWizardMainWidget&>(*widget);
-            wizard.m_stepPending = false;
+            if (click)
+                wizard.m_stepPending = false;
             step(wizard);
         }
     });

@@ -151,7 +151,11 @@ private:
     void startTheUpdate();
     void checkRebootedController();
     void showScanFailure();
-    void runSoon(std::function<void(UpdateWizardMainWidget&)> step);
+    // Runs the step on a later turn of the loop. A click (once) waits for
+    // the one before it to run: further clicks meanwhile are dropped, so a
+    // double click starts nothing twice. Other steps are never dropped.
+    enum eStepKind { eClick, eCheck };
+    void runSoon(std::function<void(UpdateWizardMainWidget&)> step, eStepKind kind);
 
     std::string m_productName;
     std::string m_productCode;
@@ -198,7 +202,7 @@ private:
     std::atomic<std::int32_t> m_updateResult{0};
     std::int32_t m_rebootPolls = 0;
     bool m_closing = false;
-    // A click or a reboot check waits for its turn of the loop.
+    // A click waits for its turn of the loop.
     bool m_stepPending = false;
 };
 

@@ -133,10 +133,10 @@ void UpdateWizardMainWidget::buildButtons(Bar& body) {
     m_actionButton = addButton(*m_buttonPanel, "FirmwareUpdaterButtonAction", "?ACTION?");
     m_quitButton = addButton(*m_buttonPanel, "FirmwareUpdaterButtonQuit", "QUIT");
     m_actionButton->clicked.connect([this](const Button::tSignalData*) {
-        runSoon([](UpdateWizardMainWidget& wizard) { wizard.onActionClicked(); });
+        runSoon([](UpdateWizardMainWidget& wizard) { wizard.onActionClicked(); }, eClick);
     });
     m_quitButton->clicked.connect([this](const Button::tSignalData*) {
-        runSoon([](UpdateWizardMainWidget& wizard) { wizard.onQuitClicked(); });
+        runSoon([](UpdateWizardMainWidget& wizard) { wizard.onQuitClicked(); }, eClick);
     });
 }
 
