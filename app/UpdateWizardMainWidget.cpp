@@ -1,6 +1,7 @@
 #include "UpdateWizardMainWidget.h"
 
 #include "gp/TimeScale.h"
+#include "hl/DeviceConfiguration.h"
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
@@ -146,7 +147,7 @@ void UpdateWizardMainWidget::onTimer() {
 void UpdateWizardMainWidget::checkRebootedController() {
     if (m_state != eUpdating || m_closing)
         return;
-    if (m_scanForDevice()) {
+    if (m_scanForDevice() && runsFirmware()) {
         bool updateAvailable = false;
         showDeviceInfo(updateAvailable);
         if (m_installedValue->text() == m_newestValue->text()) {
@@ -168,6 +169,17 @@ void UpdateWizardMainWidget::checkRebootedController() {
     ++m_rebootPolls;
     m_wheel->onTimer();
     setTimer(scaledTicks(kRebootCheckTicks));
+}
+
+// A controller found in DFU mode is its boot loader, running because the
+// new firmware did not start; the release it reports is not the firmware's,
+// so it has not come back yet.
+bool UpdateWizardMainWidget::runsFirmware() {
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool updateAvailable = false;
+    m_getDeviceInfo(info, installed, newest, updateAvailable);
+    return info.productId != Lhl2::Config::kControllerDfuProductId;
 }
 
 void UpdateWizardMainWidget::onQuitClicked() {

@@ -150,6 +150,7 @@ private:
     // Steps (UpdateWizardMainWidget.cpp).
     void startTheUpdate();
     void checkRebootedController();
+    bool runsFirmware();
     void showScanFailure();
     // Runs the step on a later turn of the loop. A click (once) waits for
     // the one before it to run: further clicks meanwhile are dropped, so a

@@ -6,6 +6,7 @@
 #include "QuitQuestion.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
+#include "hl/DeviceConfiguration.h"
 
 #include <thread>
 #include <unistd.h>
@@ -109,19 +110,31 @@ int CommandLineUpdater::download() {
     return ExitCode::kUpdated;
 }
 
+bool CommandLineUpdater::backWithFirmware(bool& inDfuMode) {
+    inDfuMode = false;
+    if (!m_config.scanForDevice())
+        return false;
+    m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
+    inDfuMode = m_info.productId == Lhl2::Config::kControllerDfuProductId;
+    return !inDfuMode;
+}
+
 int CommandLineUpdater::confirmRevision() {
     std::fprintf(m_io.out, "Waiting for the controller to restart...\n");
-    bool back = false;
+    bool back = false, inDfuMode = false;
     for (int i = 0; i < kRebootChecks && !back; ++i) {
-        back = m_config.scanForDevice();
+        back = backWithFirmware(inDfuMode);
         if (!back)
             GP::TimeScale::sleep(1000ms);
     }
     if (!back) {
-        std::fprintf(m_io.err, "The controller did not come back after the update.\n");
+        // Still in DFU mode: the boot loader runs because the new firmware
+        // did not start; whatever release it reports is not the firmware's.
+        std::fprintf(m_io.err, inDfuMode ? "The controller came back in DFU mode: its firmware did "
+                                           "not start after the update.\n"
+                                         : "The controller did not come back after the update.\n");
         return ExitCode::kNotBack;
     }
-    m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
     if (m_installed != m_newest) {
         std::fprintf(m_io.err, "The controller reports revision %s instead of %s.\n",
                      m_installed.c_str(), m_newest.c_str());

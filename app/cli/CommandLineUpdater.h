@@ -36,6 +36,9 @@ private:
     bool confirmStart(const char* question);
     int download();
     int confirmRevision();
+    // Scans and reads the controller found; true when it runs its firmware
+    // (found in normal mode). inDfuMode: found, but as its boot loader.
+    bool backWithFirmware(bool& inDfuMode);
 
     VQ4UpdaterUpgradeLogic& m_logic;
     FirmwareUpdaterConfig& m_config;

@@ -6,6 +6,7 @@
 #include "FirmwareUpdaterConfig.h"
 #include "StyleTestSupport.h"
 #include "VQ4UpdaterUpgradeLogic.h"
+#include "hl/DeviceConfiguration.h"
 
 #include "lwl/Button.h"
 #include "lwl/Label.h"
@@ -31,6 +32,8 @@ struct ScriptedController {
     bool findsDfuMode = false;
     bool switchesToDfu = true;
     bool starts = true;
+    // Found as its boot loader (DFU mode) instead of running its firmware.
+    bool inDfuMode = false;
     // Scans that find nothing before the controller is back after a reboot.
     int absentScans = 0;
     std::atomic<std::int32_t>* result = nullptr;
@@ -67,6 +70,8 @@ struct ScriptedController {
             return;
         }
         info.serialNumber = "VQ4-0001234";
+        info.productId =
+            inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
         info.releaseNumber = release;
         installed = VQ4UpdaterUpgradeLogic::revisionText(release);
         updateAvailable = release < 0x0027;
@@ -198,6 +203,7 @@ struct tFailure {
     std::uint16_t releaseAfter;
     const char* error;
     std::int32_t rebootPolls;
+    bool asBootLoader = false; // back in DFU mode, its boot loader reporting releaseAfter
 };
 
 void PrintTo(const tFailure& f, std::ostream* os) {
@@ -215,6 +221,7 @@ TEST_P(UpdateWizardFailureTest, EndsOnTheFailureScreenWithTheResult) {
     if (f.starts) {
         device.release = f.releaseAfter;
         device.present = f.comesBack;
+        device.inDfuMode = f.asBootLoader;
         workerEnds(f.outcome);
         tickUntilDone();
     }
@@ -233,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(tFailure{"StartRefused", false, 0, true, 0x26, "-1", 0},
                       tFailure{"DownloadFailed", true, -2, true, 0x26, "-2", 0},
                       tFailure{"BackWithAnotherRevision", true, 1, true, 0x26, "1", 0},
-                      tFailure{"NeverBack", true, 1, false, 0x27, "1", 30}),
+                      tFailure{"NeverBack", true, 1, false, 0x27, "1", 30},
+                      tFailure{"BackOnlyAsItsBootLoader", true, 1, true, 0x27, "1", 30, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The failure message names the product three times and the program twice.

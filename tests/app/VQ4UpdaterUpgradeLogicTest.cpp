@@ -417,6 +417,21 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerBackWithTheNewestReleaseIsNeverRepo
     EXPECT_EQ(installedRevision(logic), "0.2.7");
 }
 
+// The same late return, but the new firmware does not start: the controller
+// comes back as its boot loader in DFU mode, which reports the newest
+// release all the same. That is no success.
+TEST_F(VQ4UpdaterUpgradeLogicTest, ABootLoaderReportingTheNewestReleaseIsNoSuccess) {
+    auto s = controller();
+    s.detachTimeout = 0;
+    s.rebootDelay = std::chrono::milliseconds(12000);
+    s.faults.firmwareDoesNotStart = true;
+    s.bootLoaderRelease = 0x0027;
+    VirtualControllerSetup sim(s);
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    EXPECT_EQ(awaitResult(), -2);
+}
+
 // While the worker downloads, every device operation from another thread is
 // refused and touches nothing (ThreadSanitizer watches this test too).
 TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceOperationsAreRefusedWhileTheWorkerRuns) {

@@ -104,7 +104,8 @@ void VirtualController::scheduleReboot(std::chrono::milliseconds delay, bool int
             eMode mode = eDfuMode;
             {
                 std::lock_guard lock(m_lock);
-                if (!intoDfu && m_dfu.applicationValid()) {
+                const bool starts = !(m_settings.faults.firmwareDoesNotStart && m_dfu.manifested());
+                if (!intoDfu && m_dfu.applicationValid() && starts) {
                     mode = eRuntime;
                     if (const auto& image = m_dfu.manifested())
                         m_runningRelease = m_settings.faults.returnRevision.value_or(

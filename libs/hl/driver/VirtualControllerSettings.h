@@ -12,7 +12,7 @@
 namespace Lumo::Lhl2 {
 
 struct VirtualControllerFaults {
-    bool refuseDetach = false;                       // DETACH is stalled
+    bool refuseDetach = false; // DETACH is stalled
     // ... and then it comes back in DFU mode all the same, as a controller
     // that the user power-cycled into its update mode does.
     bool dfuAfterRefusedDetach = false;
@@ -27,6 +27,9 @@ struct VirtualControllerFaults {
     bool stuckBusy = false;           // stays in dfuDNBUSY after the first block
     bool getStateFails = false;       // GET_STATE is stalled
     bool noReturnAfterReboot = false; // leaves the bus for good when it reboots out of DFU mode
+    // The image it manifested does not start: it comes back from the reboot
+    // in DFU mode, its boot loader reporting bootLoaderRelease.
+    bool firmwareDoesNotStart = false;
     std::optional<std::uint16_t> returnRevision; // comes back reporting this release
 };
 

@@ -1,15 +1,19 @@
 // The command-line updater in the process, on drivers a spawned program
 // cannot be given: a USB driver that cannot look at the bus, and hardware
-// that must never get the generated test image.
+// that must never get the generated test image, a controller whose new
+// firmware does not start.
 #include "CommandLineUpdater.h"
 #include "ExitCode.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
+#include "hl/DeviceConfiguration.h"
 #include "hl/driver/DriverRegistry.h"
+#include "hl/driver/VirtualController.h"
 #include "hl/driver/VirtualDriver.h"
 
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -43,13 +47,15 @@ struct Outcome {
 };
 
 // Runs one command of the updater; what it writes to stdout and stderr is
-// collected together.
-Outcome run(bool update) {
+// collected together. script may replace operations of the logic.
+Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {}) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
     VQ4UpdaterUpgradeLogic logic;
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    if (script)
+        script(config);
     Cli::CommandLineUpdater::tIo io;
     io.out = io.err = stream;
     io.in = -1;
@@ -112,4 +118,51 @@ TEST_F(CommandLineUpdaterTest, TestImageIsRefusedForARealControllerNamingTheBuil
     EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
     controller->unplug();
     driver->detachAll();
+}
+
+// A controller whose new firmware does not start comes back as its boot
+// loader in DFU mode; whatever release the boot loader reports (here the
+// newest one), the update has not succeeded.
+TEST_F(CommandLineUpdaterTest, AControllerBackOnlyAsItsBootLoaderIsNotUpdated) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    Lhl2::VirtualControllerSettings settings;
+    settings.faults.firmwareDoesNotStart = true;
+    settings.bootLoaderRelease = 0x0027;
+    auto controller = std::make_shared<Lhl2::VirtualController>(settings);
+    driver->attach(controller);
+    controller->plug();
+
+    Outcome update = run(true);
+    EXPECT_NE(update.code, ExitCode::kUpdated) << update.out;
+    EXPECT_FALSE(has(update.out, "Updated to revision")) << update.out;
+    EXPECT_EQ(controller->mode(), Lhl2::VirtualController::eDfuMode);
+    controller->unplug();
+    driver->detachAll();
+
+    // Even when the download itself reported success, a controller found
+    // afterwards only in DFU mode has not come back with its firmware.
+    bool rebooted = false;
+    Outcome confirm = run(true, [&](FirmwareUpdaterConfig& c) {
+        c.scanForDevice = [] { return true; };
+        c.enterDfuMode = [] { return true; };
+        c.startUpdate = [&](std::atomic<std::int32_t>& result) {
+            rebooted = true;
+            result = 1;
+            return true;
+        };
+        c.isUpdateRunning = [] { return false; };
+        c.getDeviceInfo = [&](Lhl2::USBDeviceInfo& info, std::string& installed,
+                              std::string& newest, bool& available) {
+            info.serialNumber = "VQ4-0001234";
+            info.productId = rebooted ? Lhl2::Config::kControllerDfuProductId
+                                      : Lhl2::Config::kControllerProductId;
+            installed = rebooted ? "0.2.7" : "0.2.6";
+            newest = "0.2.7";
+            available = !rebooted;
+        };
+    });
+    EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
+    EXPECT_TRUE(has(confirm.out, "came back in DFU mode")) << confirm.out;
+    EXPECT_FALSE(has(confirm.out, "Updated to revision")) << confirm.out;
 }
