@@ -2,6 +2,8 @@
 
 #include "VirtualControllerSetup.h"
 
+#include <boost/program_options/parsers.hpp>
+
 namespace Lumo {
 
 namespace po = boost::program_options;
@@ -14,13 +16,23 @@ void SimulationOptions::describe(po::options_description& options) {
         "a fault or behaviour of the virtual controller (repeatable)");
 }
 
-std::vector<std::string> SimulationOptions::arguments(int argc, const char* const* argv) {
+bool SimulationOptions::read(int argc, const char* const* argv,
+                             const po::options_description& options,
+                             const po::positional_options_description& positional,
+                             po::variables_map& vm, std::string& error) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         args.push_back(a == "--simulate" ? std::string("--simulate=") + kDefaultRevision : a);
     }
-    return args;
+    try {
+        po::store(po::command_line_parser(args).options(options).positional(positional).run(), vm);
+        po::notify(vm);
+    } catch (const po::error& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 bool SimulationOptions::apply(const po::variables_map& vm, bool& simulate,

@@ -6,6 +6,7 @@
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <boost/program_options/options_description.hpp>
+#include <boost/program_options/positional_options.hpp>
 #include <boost/program_options/variables_map.hpp>
 #include <string>
 #include <vector>
@@ -18,10 +19,14 @@ public:
 
     // Adds --simulate and --fault to a program's options.
     static void describe(boost::program_options::options_description& options);
-    // The arguments after the program name, with a bare "--simulate" made
-    // "--simulate=0.2.6": its value is never taken from the next word, so
-    // "--simulate info" simulates and runs info.
-    static std::vector<std::string> arguments(int argc, const char* const* argv);
+    // Reads a front end's command line into vm: the arguments after the
+    // program name, with a bare "--simulate" made "--simulate=0.2.6" (its
+    // value is never taken from the next word, so "--simulate info"
+    // simulates and runs info). False and the parser's message on a bad one.
+    static bool read(int argc, const char* const* argv,
+                     const boost::program_options::options_description& options,
+                     const boost::program_options::positional_options_description& positional,
+                     boost::program_options::variables_map& vm, std::string& error);
     // Whether the options ask for a simulation, and its settings; false and
     // the reason for a bad revision or fault, or a fault without --simulate.
     static bool apply(const boost::program_options::variables_map& options, bool& simulate,

@@ -53,17 +53,8 @@ std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const*
     po::positional_options_description positional;
     positional.add("argument", -1);
     po::variables_map vm;
-    try {
-        po::store(po::command_line_parser(SimulationOptions::arguments(argc, argv))
-                      .options(all)
-                      .positional(positional)
-                      .run(),
-                  vm);
-        po::notify(vm);
-    } catch (const po::error& e) {
-        error = e.what();
+    if (!SimulationOptions::read(argc, argv, all, positional, vm, error))
         return std::nullopt;
-    }
     UpdaterOptions options;
     options.help = vm.count("help") != 0;
     options.version = vm.count("version") != 0;

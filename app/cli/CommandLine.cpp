@@ -29,17 +29,8 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     po::positional_options_description positional;
     positional.add("command", 1);
     po::variables_map vm;
-    try {
-        po::store(po::command_line_parser(SimulationOptions::arguments(argc, argv))
-                      .options(all)
-                      .positional(positional)
-                      .run(),
-                  vm);
-        po::notify(vm);
-    } catch (const po::error& e) {
-        error = e.what();
+    if (!SimulationOptions::read(argc, argv, all, positional, vm, error))
         return std::nullopt;
-    }
     CommandLine line;
     line.yes = vm.count("yes") != 0;
     if (vm.count("help"))

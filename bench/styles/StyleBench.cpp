@@ -12,6 +12,7 @@
 #include "StyleTestSupport.h"
 #include "WizardStyleTree.h"
 #include "common/RatioReporter.h"
+#include "common/WizardPictureSizes.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/StyleValue.h"
@@ -27,28 +28,9 @@ using namespace Lumo::Lwl::Testing;
 
 namespace {
 
-struct tPicture {
-    const char* name;
-    std::int32_t width, height;
-};
-const tPicture kPictures[] = {
-    {"Bg_Header_FU.png", 609, 38},
-    {"Logo_Lumo.png", 29, 21},
-    {"Bg_Inner_FU.png", 100, 100},
-    {"Bg_Status.png", 100, 153},
-    {"Icon_Big_Status.png", 23, 46},
-    {"Busywheel.png", 22, 264},
-    {"button_forward_FU.png", 105, 231},
-    {"button_forward_focus_FU.png", 105, 231},
-    {"Bg_Content.png", 100, 100},
-    {"Text_Display.png", 100, 72},
-    {"device.png", 92, 72},
-    {"Bg_Overlay_FU.png", 452, 277},
-};
-
 struct Wizard {
     Wizard() {
-        for (const auto& p : kPictures)
+        for (const auto& p : Bench::kWizardPictureSizes)
             registerResource("PICTURE", p.name, pngBytes(p.width, p.height, 0xFF808080));
         manager = ManagerContainer::instance();
         manager->setStylesheetName("FirmwareUpdaterStyles.txt");

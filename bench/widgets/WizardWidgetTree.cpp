@@ -1,12 +1,9 @@
 #include "WizardWidgetTree.h"
 
 #include "StyleTestSupport.h"
+#include "common/WizardPictureSizes.h"
 #include "lwl/Button.h"
 #include "uia/Picture.h"
-#include "uia/PngWriter.h"
-
-#include "gp/MemoryStorage.h"
-#include "gp/Stream.h"
 
 #include <stdexcept>
 #include <string>
@@ -15,26 +12,6 @@ namespace Lumo::Bench {
 namespace {
 
 using namespace Lwl;
-
-struct tPicture {
-    const char* name;
-    std::int32_t width, height;
-};
-// Sizes the stylesheet's rules fit: frame strips stacked top to bottom.
-const tPicture kPictures[] = {
-    {"Bg_Header_FU.png", 609, 38},
-    {"Logo_Lumo.png", 29, 21},
-    {"Bg_Inner_FU.png", 100, 100},
-    {"Bg_Status.png", 100, 153},
-    {"Icon_Big_Status.png", 23, 46},
-    {"Busywheel.png", 22, 264},
-    {"button_forward_FU.png", 105, 231},
-    {"button_forward_focus_FU.png", 105, 231},
-    {"Bg_Content.png", 100, 100},
-    {"Text_Display.png", 100, 72},
-    {"device.png", 92, 72},
-    {"Bg_Overlay_FU.png", 452, 277},
-};
 
 // A picture with soft edges (translucent outer ring) and a gradient, so
 // drawing composites as real artwork does.
@@ -50,12 +27,7 @@ std::vector<unsigned char> artwork(std::int32_t width, std::int32_t height) {
             picture.setPixel(x, y, alpha << 24 | shade << 16 | (shade / 2) << 8 | 0x30);
         }
     picture.setHasTransparency(true);
-    GP::MemoryStorage storage;
-    storage.create(0, 4096, 0);
-    GP::Stream stream(&storage);
-    if (!UIA::PngWriter::write(picture, stream))
-        throw std::runtime_error("bench PNG");
-    return {storage.data(), storage.data() + storage.position64()};
+    return Lwl::Testing::pngOf(picture);
 }
 
 struct tBuilder {
@@ -159,7 +131,7 @@ void addAbout(tBuilder& b, Bar& wizard) {
 } // namespace
 
 void registerWizardPictures() {
-    for (const auto& p : kPictures)
+    for (const auto& p : kWizardPictureSizes)
         Lwl::Testing::registerResource("PICTURE", p.name, artwork(p.width, p.height));
 }
 

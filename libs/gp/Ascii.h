@@ -1,7 +1,8 @@
 #pragma once
 // ASCII case rules for the program's identifiers (device paths, resource
 // names, GUID texts): only the letters A-Z and a-z change or compare without
-// regard to case; every other byte, UTF-8 included, stays as it is.
+// regard to case; every other byte, UTF-8 included, stays as it is. Hex
+// digits read the same way in GUIDs, device paths and percent escapes.
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ public:
     static char toLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
     static std::string toLower(std::string_view text);
     static bool equalsIgnoreCase(std::string_view a, std::string_view b);
+    // 0-15 for 0-9, a-f and A-F; -1 for anything else.
+    static int hexValue(char c) {
+        const char l = toLower(c);
+        return c >= '0' && c <= '9' ? c - '0' : l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+    }
 };
 
 } // namespace Lumo::GP

@@ -10,8 +10,7 @@ namespace {
 unsigned hexDigits(const std::string& path, std::size_t at) {
     unsigned value = 0;
     for (std::size_t i = at; i < at + 4 && i < path.size() && path[i] != '\0'; ++i) {
-        char c = Ascii::toLower(path[i]);
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int digit = Ascii::hexValue(path[i]);
         if (digit < 0)
             break;
         value = value << 4 | unsigned(digit);

@@ -1,19 +1,11 @@
 #include "gp/Guid.h"
 
+#include "gp/Ascii.h"
+
 #include <cstdio>
 
 namespace Lumo::GP {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Reads `digits` hexadecimal digits at `at`, advancing it.
 bool readHex(std::string_view text, std::size_t& at, int digits, std::uint64_t& out) {
@@ -21,7 +13,7 @@ bool readHex(std::string_view text, std::size_t& at, int digits, std::uint64_t& 
     for (int i = 0; i < digits; ++i, ++at) {
         if (at >= text.size())
             return false;
-        int v = hexValue(text[at]);
+        int v = Ascii::hexValue(text[at]);
         if (v < 0)
             return false;
         out = out << 4 | std::uint64_t(v);

@@ -1,5 +1,6 @@
 #include "uia/UriList.h"
 
+#include "gp/Ascii.h"
 #include "gp/Utf.h"
 
 #include <cctype>
@@ -11,26 +12,6 @@ bool isUnreserved(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The decoded bytes, or empty on a malformed escape or an escaped 0.
 std::string percentDecode(std::string_view text) {
     std::string out;
@@ -39,8 +20,8 @@ std::string percentDecode(std::string_view text) {
             out += text[i];
             continue;
         }
-        const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        const int high = i + 1 < text.size() ? GP::Ascii::hexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? GP::Ascii::hexValue(text[i + 2]) : -1;
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return {};
         out += char(high * 16 + low);
@@ -83,7 +64,7 @@ std::string UriList::fromPaths(const std::vector<std::string>& paths) {
 
 std::string UriList::pathOf(std::string_view uri, std::string_view hostName) {
     constexpr std::string_view kScheme = "file:";
-    if (uri.size() < kScheme.size() || !equalsIgnoringCase(uri.substr(0, 5), kScheme))
+    if (uri.size() < kScheme.size() || !GP::Ascii::equalsIgnoreCase(uri.substr(0, 5), kScheme))
         return {};
     uri.remove_prefix(kScheme.size());
     if (uri.substr(0, 2) == "//") {
@@ -92,8 +73,8 @@ std::string UriList::pathOf(std::string_view uri, std::string_view hostName) {
         if (slash == std::string_view::npos)
             return {};
         const std::string_view host = uri.substr(0, slash);
-        if (!host.empty() && !equalsIgnoringCase(host, "localhost") &&
-            (hostName.empty() || !equalsIgnoringCase(host, hostName)))
+        if (!host.empty() && !GP::Ascii::equalsIgnoreCase(host, "localhost") &&
+            (hostName.empty() || !GP::Ascii::equalsIgnoreCase(host, hostName)))
             return {};
         uri.remove_prefix(slash);
     }

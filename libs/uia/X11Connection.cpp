@@ -366,4 +366,17 @@ void X11Connection::writeValues(unsigned long window, unsigned long property, un
                     static_cast<int>(values.size()));
 }
 
+void X11Connection::sendClientMessage(unsigned long to, unsigned long window, unsigned long type,
+                                      const std::array<long, 5>& values) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = m_display;
+    message.xclient.window = window;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        message.xclient.data.l[i] = values[i];
+    XSendEvent(m_display, to, False, NoEventMask, &message);
+}
+
 } // namespace Lumo::UIA::DETAIL

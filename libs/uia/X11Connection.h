@@ -16,6 +16,7 @@
 //
 // X11 types appear as their integer forms (windows, atoms and times are
 // unsigned long) so that users of this header need not include Xlib.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -92,6 +93,10 @@ public:
     // A property of 32-bit values (atoms, windows, integers) of the type.
     void writeValues(unsigned long window, unsigned long property, unsigned long type,
                      const std::vector<unsigned long>& values);
+    // A client message of five 32-bit values about window, of the type (an
+    // atom), sent to the window to (the drag-and-drop protocol's messages).
+    void sendClientMessage(unsigned long to, unsigned long window, unsigned long type,
+                           const std::array<long, 5>& values);
 
 private:
     X11Connection(_XDisplay* display);

@@ -376,18 +376,8 @@ void Session::showCursor() {
 }
 
 void Session::send(unsigned long type, long l1, long l2, long l3, long l4) {
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.display = m_x.display();
-    message.xclient.window = m_target.window;
-    message.xclient.message_type = type;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(m_x.window());
-    message.xclient.data.l[1] = l1;
-    message.xclient.data.l[2] = l2;
-    message.xclient.data.l[3] = l3;
-    message.xclient.data.l[4] = l4;
-    XSendEvent(m_x.display(), m_target.proxy, False, NoEventMask, &message);
+    m_x.sendClientMessage(m_target.proxy, m_target.window, type,
+                          {static_cast<long>(m_x.window()), l1, l2, l3, l4});
 }
 
 void Session::sendEnter() {

@@ -179,35 +179,22 @@ void XdndTarget::onDrop(const XEvent& e) {
 
 void XdndTarget::sendStatus(unsigned long source, std::uint32_t effect) {
     const std::uint32_t performed = effect & ~DropEffect::kScroll;
-    XEvent status{};
-    status.xclient.type = ClientMessage;
-    status.xclient.display = m_x.display();
-    status.xclient.window = source;
-    status.xclient.message_type = m_x.atom("XdndStatus");
-    status.xclient.format = 32;
-    status.xclient.data.l[0] = static_cast<long>(m_native);
-    // Bit 1: positions are wanted everywhere (no rectangle to skip).
-    status.xclient.data.l[1] = (performed ? 1 : 0) | 2;
-    status.xclient.data.l[4] =
+    const long action =
         static_cast<long>(performed ? XdndActions::actionOf(m_x, performed, m_requested) : None);
-    XSendEvent(m_x.display(), source, False, NoEventMask, &status);
+    // Bit 1: positions are wanted everywhere (no rectangle to skip).
+    m_x.sendClientMessage(source, source, m_x.atom("XdndStatus"),
+                          {static_cast<long>(m_native), (performed ? 1 : 0) | 2, 0, 0, action});
 }
 
 void XdndTarget::sendFinished(std::uint32_t effect) {
     const std::uint32_t performed = effect & ~DropEffect::kScroll;
-    XEvent finished{};
-    finished.xclient.type = ClientMessage;
-    finished.xclient.display = m_x.display();
-    finished.xclient.window = m_source;
-    finished.xclient.message_type = m_x.atom("XdndFinished");
-    finished.xclient.format = 32;
-    finished.xclient.data.l[0] = static_cast<long>(m_native);
+    std::array<long, 5> values{static_cast<long>(m_native)};
     if (m_version >= 5) {
-        finished.xclient.data.l[1] = performed ? 1 : 0;
-        finished.xclient.data.l[2] = static_cast<long>(
-            performed ? XdndActions::actionOf(m_x, performed, m_requested) : None);
+        values[1] = performed ? 1 : 0;
+        values[2] = static_cast<long>(performed ? XdndActions::actionOf(m_x, performed, m_requested)
+                                                : None);
     }
-    XSendEvent(m_x.display(), m_source, False, NoEventMask, &finished);
+    m_x.sendClientMessage(m_source, m_source, m_x.atom("XdndFinished"), values);
 }
 
 void XdndTarget::forgetDrag() {

@@ -35,6 +35,10 @@ std::vector<unsigned char> pngBytes(std::int32_t width, std::int32_t height, std
     if (!picture.resize(width, height))
         throw std::runtime_error("fixture picture");
     picture.fill(colour);
+    return pngOf(picture);
+}
+
+std::vector<unsigned char> pngOf(const UIA::Picture& picture) {
     GP::MemoryStorage storage;
     storage.create(0, 4096, 0);
     GP::Stream stream(&storage);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace Lumo::UIA {
+class Picture;
+}
+
 namespace Lumo::Lwl::Testing {
 
 // Init_Lwl for the life of the object; Exit_Lwl, the toolkit settings back
@@ -22,6 +26,8 @@ public:
 
 // A w × h PNG of one colour (0xAARRGGBB).
 std::vector<unsigned char> pngBytes(std::int32_t width, std::int32_t height, std::uint32_t colour);
+// The picture as PNG bytes.
+std::vector<unsigned char> pngOf(const UIA::Picture& picture);
 // Registers bytes as a run-time resource; the bytes are kept for the process.
 void registerResource(const std::string& type, const std::string& name,
                       std::vector<unsigned char> bytes);

@@ -1,10 +1,7 @@
 #include "WidgetTestSupport.h"
 
-#include "gp/MemoryStorage.h"
-#include "gp/Stream.h"
 #include "lwl/ManagerContainer.h"
 #include "uia/Picture.h"
-#include "uia/PngWriter.h"
 
 #include <stdexcept>
 
@@ -17,20 +14,6 @@ void loadStyles(const std::string& text, const std::string& name) {
         throw std::runtime_error("the toolkit is not started");
     manager->setStylesheetName(name);
 }
-
-namespace {
-
-std::vector<unsigned char> pngOf(const UIA::Picture& picture) {
-    GP::MemoryStorage storage;
-    storage.create(0, 4096, 0);
-    GP::Stream stream(&storage);
-    if (!UIA::PngWriter::write(picture, stream))
-        throw std::runtime_error("fixture PNG");
-    const std::int64_t size = storage.position64();
-    return std::vector<unsigned char>(storage.data(), storage.data() + size);
-}
-
-} // namespace
 
 std::vector<unsigned char> stripPngBytes(std::int32_t width, std::int32_t frameHeight,
                                          const std::vector<std::uint32_t>& colours) {
