@@ -9,7 +9,7 @@ namespace Lumo {
 bool SettledScreenshot::wantedScreen(const UpdateWizardMainWidget& wizard) const {
     if (m_screen.empty())
         return true;
-    if (m_screen == "About")
+    if (m_screen == UpdateWizardMainWidget::kAboutScreenName)
         return wizard.overlay().isEffectivelyShown();
     return !wizard.overlay().isVisible() &&
            m_screen == UpdateWizardMainWidget::screenName(wizard.state());

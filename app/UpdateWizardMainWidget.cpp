@@ -1,11 +1,12 @@
 #include "UpdateWizardMainWidget.h"
 
+#include "UpdateVerdict.h"
 #include "gp/TimeScale.h"
-#include "hl/DeviceConfiguration.h"
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
 #include "uia/Application.h"
+#include "uia/EventTimerManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,12 @@ const char* const kUsbUnavailable = "USB could not be searched: ";
 constexpr std::int32_t kAboutWidth = 450;
 constexpr std::int32_t kAboutHeight = 274;
 
-// The one-second checks are device waits: a simulation's time scale
-// shortens them like every other wait (never below one tick).
+// Pane ticks between two looks for the rebooted controller.
+constexpr std::int32_t kRebootCheckTicks = std::int32_t(UpdateVerdict::kRebootCheckInterval.count() /
+                                                        UIA::EventTimerManager::kDefaultPeriod);
+
+// The checks are device waits: a simulation's time scale shortens them like
+// every other wait (never below one tick).
 std::int32_t scaledTicks(std::int32_t ticks) {
     const double scaled = std::lround(ticks * GP::TimeScale::factor());
     return std::int32_t(std::clamp(scaled, 1.0, double(ticks)));
@@ -114,6 +119,12 @@ void UpdateWizardMainWidget::showScanFailure() {
 void UpdateWizardMainWidget::startTheUpdate() {
     m_updateResult.store(0, std::memory_order_release);
     m_rebootPolls = 0;
+    // Only this controller, by its serial number, confirms the update.
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool updateAvailable = false;
+    m_getDeviceInfo(info, installed, newest, updateAvailable);
+    m_updatedSerial = info.serialNumber;
     if (m_startUpdate(m_updateResult)) {
         setTimer(1);
         return;
@@ -143,14 +154,16 @@ void UpdateWizardMainWidget::onTimer() {
 }
 
 // The worker reported success: the controller reboots into its new firmware
-// and is looked for once a second.
+// and is looked for once a second until the verdict settles.
 void UpdateWizardMainWidget::checkRebootedController() {
     if (m_state != eUpdating || m_closing)
         return;
-    if (m_scanForDevice() && runsFirmware()) {
+    const UpdateVerdict::eOutcome outcome = UpdateVerdict::classify(
+        UpdateVerdict::look(m_scanForDevice, m_getDeviceInfo), m_updatedSerial);
+    if (UpdateVerdict::isSettled(outcome)) {
         bool updateAvailable = false;
         showDeviceInfo(updateAvailable);
-        if (m_installedValue->text() == m_newestValue->text()) {
+        if (outcome == UpdateVerdict::eRunsNewest) {
             enterUpdated();
             m_state = eUpdated;
         } else {
@@ -159,7 +172,7 @@ void UpdateWizardMainWidget::checkRebootedController() {
         }
         return;
     }
-    if (m_rebootPolls >= kRebootChecks) {
+    if (m_rebootPolls >= UpdateVerdict::kRebootChecks) {
         enterFailed();
         m_state = eFailed;
         return;
@@ -169,17 +182,6 @@ void UpdateWizardMainWidget::checkRebootedController() {
     ++m_rebootPolls;
     m_wheel->onTimer();
     setTimer(scaledTicks(kRebootCheckTicks));
-}
-
-// A controller found in DFU mode is its boot loader, running because the
-// new firmware did not start; the release it reports is not the firmware's,
-// so it has not come back yet.
-bool UpdateWizardMainWidget::runsFirmware() {
-    Lhl2::USBDeviceInfo info;
-    std::string installed, newest;
-    bool updateAvailable = false;
-    m_getDeviceInfo(info, installed, newest, updateAvailable);
-    return info.productId != Lhl2::Config::kControllerDfuProductId;
 }
 
 void UpdateWizardMainWidget::onQuitClicked() {

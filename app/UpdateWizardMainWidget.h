@@ -48,15 +48,18 @@ public:
         eUpdated = 5,
         eFailed = 6,
     };
+    // The screens' names, indexed by eScreen: what the state report, the
+    // screenshot option and the tests call them.
+    static constexpr const char* kScreenNames[] = {"WaitingForDevice", "UpToDate", "UpdateAvailable",
+                                                   "Updating",         "BootFailed", "Updated",
+                                                   "Failed"};
+    // The about panel over any screen, as the screenshot option names it.
+    static constexpr const char* kAboutScreenName = "About";
     using tDeviceOperation = boost::function<bool()>;
     using tStartOperation = boost::function<bool(std::atomic<std::int32_t>&)>;
     using tInfoOperation =
         boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
 
-    // Checks for the rebooted controller before the update counts as failed.
-    static constexpr std::int32_t kRebootChecks = 30;
-    // Pane ticks between two checks: one second at the 40 ms tick.
-    static constexpr std::int32_t kRebootCheckTicks = 25;
     // A display name longer than this takes the smaller about title.
     static constexpr std::size_t kLongTitle = 36;
 
@@ -150,7 +153,6 @@ private:
     // Steps (UpdateWizardMainWidget.cpp).
     void startTheUpdate();
     void checkRebootedController();
-    bool runsFirmware();
     void showScanFailure();
     // Runs the step on a later turn of the loop. A click (once) waits for
     // the one before it to run: further clicks meanwhile are dropped, so a
@@ -202,6 +204,8 @@ private:
     // Written by the update worker, read on the timer.
     std::atomic<std::int32_t> m_updateResult{0};
     std::int32_t m_rebootPolls = 0;
+    // The serial number of the controller being updated.
+    std::string m_updatedSerial;
     bool m_closing = false;
     // A click waits for its turn of the loop.
     bool m_stepPending = false;

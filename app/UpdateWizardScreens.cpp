@@ -6,6 +6,7 @@
 #include "lwl/MultilineLabel.h"
 
 #include <boost/format.hpp>
+#include <iterator>
 
 namespace Lumo {
 namespace {
@@ -197,24 +198,9 @@ void UpdateWizardMainWidget::showClosing() {
 }
 
 const char* UpdateWizardMainWidget::screenName(std::int32_t state) {
-    switch (state) {
-    case eWaitingForDevice:
-        return "WaitingForDevice";
-    case eUpToDate:
-        return "UpToDate";
-    case eUpdateAvailable:
-        return "UpdateAvailable";
-    case eUpdating:
-        return "Updating";
-    case eBootFailed:
-        return "BootFailed";
-    case eUpdated:
-        return "Updated";
-    case eFailed:
-        return "Failed";
-    default:
+    if (state < 0 || std::size_t(state) >= std::size(kScreenNames))
         return "?";
-    }
+    return kScreenNames[state];
 }
 
 std::string UpdateWizardMainWidget::message() const {

@@ -2,6 +2,7 @@
 
 #include "FirmwareImage.h"
 #include "SimulationOptions.h"
+#include "UpdateWizardMainWidget.h"
 
 #include <boost/program_options.hpp>
 #include <sstream>
@@ -11,8 +12,14 @@ namespace po = boost::program_options;
 
 namespace {
 
-const char* const kScreens[] = {"WaitingForDevice", "UpToDate", "UpdateAvailable", "Updating",
-                                "BootFailed",       "Updated",  "Failed",          "About"};
+// "A, B, ... or About": the names --screenshot-screen takes.
+std::string screenList() {
+    std::string list;
+    for (const char* screen : UpdateWizardMainWidget::kScreenNames)
+        list += std::string(screen) + ", ";
+    list.erase(list.size() - 2);
+    return list + " or " + UpdateWizardMainWidget::kAboutScreenName;
+}
 
 po::options_description visibleOptions() {
     po::options_description o("Options");
@@ -27,18 +34,18 @@ po::options_description visibleOptions() {
 po::options_description testOptions() {
     po::options_description o("For tests and documentation");
     o.add_options()("screenshot-screen", po::value<std::string>()->value_name("NAME"),
-                    "take the screenshot once the wizard shows that screen (WaitingForDevice, "
-                    "UpToDate, UpdateAvailable, Updating, BootFailed, Updated, Failed or About)")(
+                    ("take the screenshot once the wizard shows that screen (" + screenList() + ")")
+                        .c_str())(
         "state-file", po::value<std::string>()->value_name("FILE"),
         "rewrite FILE with the wizard's widget state after each change");
     return o;
 }
 
 bool knownScreen(const std::string& name) {
-    for (const char* screen : kScreens)
+    for (const char* screen : UpdateWizardMainWidget::kScreenNames)
         if (name == screen)
             return true;
-    return false;
+    return name == UpdateWizardMainWidget::kAboutScreenName;
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include "InterruptRequest.h"
 #include "ProgressView.h"
 #include "QuitQuestion.h"
+#include "UpdateVerdict.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
-#include "hl/DeviceConfiguration.h"
 
 #include <thread>
 #include <unistd.h>
@@ -14,12 +14,6 @@
 namespace Lumo::Cli {
 
 using namespace std::chrono_literals;
-
-namespace {
-
-constexpr int kRebootChecks = 30;
-
-} // namespace
 
 CommandLineUpdater::CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config,
                                        tIo io)
@@ -110,38 +104,35 @@ int CommandLineUpdater::download() {
     return ExitCode::kUpdated;
 }
 
-bool CommandLineUpdater::backWithFirmware(bool& inDfuMode) {
-    inDfuMode = false;
-    if (!m_config.scanForDevice())
-        return false;
-    m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
-    inDfuMode = m_info.productId == Lhl2::Config::kControllerDfuProductId;
-    return !inDfuMode;
-}
-
 int CommandLineUpdater::confirmRevision() {
     std::fprintf(m_io.out, "Waiting for the controller to restart...\n");
-    bool back = false, inDfuMode = false;
-    for (int i = 0; i < kRebootChecks && !back; ++i) {
-        back = backWithFirmware(inDfuMode);
-        if (!back)
-            GP::TimeScale::sleep(1000ms);
+    const std::string updatedSerial = m_info.serialNumber;
+    UpdateVerdict::tSighting seen;
+    UpdateVerdict::eOutcome outcome = UpdateVerdict::eNotBack;
+    for (int look = 0; look <= UpdateVerdict::kRebootChecks; ++look) {
+        if (look > 0)
+            GP::TimeScale::sleep(UpdateVerdict::kRebootCheckInterval);
+        seen = UpdateVerdict::look(m_config.scanForDevice, m_config.getDeviceInfo);
+        outcome = UpdateVerdict::classify(seen, updatedSerial);
+        if (UpdateVerdict::isSettled(outcome))
+            break;
     }
-    if (!back) {
-        // Still in DFU mode: the boot loader runs because the new firmware
-        // did not start; whatever release it reports is not the firmware's.
-        std::fprintf(m_io.err, inDfuMode ? "The controller came back in DFU mode: its firmware did "
-                                           "not start after the update.\n"
-                                         : "The controller did not come back after the update.\n");
+    switch (outcome) {
+    case UpdateVerdict::eRunsNewest:
+        std::fprintf(m_io.out, "Updated to revision %s.\n", seen.installedRevision.c_str());
+        return ExitCode::kUpdated;
+    case UpdateVerdict::eOtherRelease:
+        std::fprintf(m_io.err, "The controller reports revision %s instead of %s.\n",
+                     seen.installedRevision.c_str(), seen.newestRevision.c_str());
+        return ExitCode::kWrongRevision;
+    case UpdateVerdict::eBootLoaderOnly:
+        std::fprintf(m_io.err, "The controller came back in DFU mode: its firmware did not start "
+                               "after the update.\n");
+        return ExitCode::kNotBack;
+    default:
+        std::fprintf(m_io.err, "The controller did not come back after the update.\n");
         return ExitCode::kNotBack;
     }
-    if (m_installed != m_newest) {
-        std::fprintf(m_io.err, "The controller reports revision %s instead of %s.\n",
-                     m_installed.c_str(), m_newest.c_str());
-        return ExitCode::kWrongRevision;
-    }
-    std::fprintf(m_io.out, "Updated to revision %s.\n", m_installed.c_str());
-    return ExitCode::kUpdated;
 }
 
 int CommandLineUpdater::update(bool assumeYes) {

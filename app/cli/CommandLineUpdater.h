@@ -3,7 +3,7 @@
 // record as the wizard: `info` shows the controller and the image the
 // program carries, `update` switches it into DFU mode (or finds it already
 // there), downloads with a progress view, waits for the reboot with the same
-// 30 one-second checks the wizard makes and confirms the new revision.
+// checks the wizard makes and confirms the new revision.
 // Returns the exit code.
 #include "FirmwareUpdaterConfig.h"
 
@@ -35,10 +35,9 @@ private:
     int scanAndShow();
     bool confirmStart(const char* question);
     int download();
+    // Waits for the updated controller to come back and presents the
+    // verdict (UpdateVerdict) as an exit code.
     int confirmRevision();
-    // Scans and reads the controller found; true when it runs its firmware
-    // (found in normal mode). inDfuMode: found, but as its boot loader.
-    bool backWithFirmware(bool& inDfuMode);
 
     VQ4UpdaterUpgradeLogic& m_logic;
     FirmwareUpdaterConfig& m_config;
