@@ -1,5 +1,6 @@
 #include "lwl/StyleGrammar.h"
 
+#include "gp/Ascii.h"
 #include "lwl/StyleNumberScanner.h"
 
 #include <cstring>
@@ -10,30 +11,15 @@ namespace Lumo::Lwl {
 
 namespace {
 
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isAlnum(char c) {
-    return isAlpha(c) || isDigit(c);
-}
+using GP::Ascii;
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // Matches lowerText at p without regard to ASCII case.
 bool matchNoCase(const char* p, const char* end, std::string_view lowerText) {
-    if (std::size_t(end - p) < lowerText.size())
-        return false;
-    for (std::size_t i = 0; i < lowerText.size(); ++i)
-        if (lower(p[i]) != lowerText[i])
-            return false;
-    return true;
+    return Ascii::startsWithIgnoreCase(std::string_view(p, std::size_t(end - p)), lowerText);
 }
 
 // Expected names that read better in a message.
@@ -215,7 +201,7 @@ bool StyleGrammar::closeParen() {
 // ------------------------------------------------------- names and strings
 
 bool StyleGrammar::identifier(std::string_view& out) {
-    if (m_pos == m_end || !(isAlpha(*m_pos) || *m_pos == '_'))
+    if (m_pos == m_end || !(Ascii::isAlpha(*m_pos) || *m_pos == '_'))
         return false;
     const char* start = m_pos++;
     identifierTail();
@@ -225,7 +211,7 @@ bool StyleGrammar::identifier(std::string_view& out) {
 
 std::string_view StyleGrammar::identifierTail() {
     const char* start = m_pos;
-    while (m_pos < m_end && (isAlnum(*m_pos) || *m_pos == '_' || *m_pos == '-'))
+    while (m_pos < m_end && (Ascii::isAlnum(*m_pos) || *m_pos == '_' || *m_pos == '-'))
         ++m_pos;
     return std::string_view(start, std::size_t(m_pos - start));
 }

@@ -1,5 +1,7 @@
 #include "lwl/StyleNumberScanner.h"
 
+#include "gp/Ascii.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -10,33 +12,15 @@ namespace Lumo::Lwl {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using GP::Ascii;
 
 int digitValue(char c, unsigned base) {
-    int value = -1;
-    if (isDigit(c))
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
+    const int value = Ascii::hexValue(c);
     return value < int(base) ? value : -1;
 }
 
 bool matchNoCase(const char* p, const char* end, const char* lowerText) {
-    std::size_t length = std::strlen(lowerText);
-    if (std::size_t(end - p) < length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        char c = p[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != lowerText[i])
-            return false;
-    }
-    return true;
+    return Ascii::startsWithIgnoreCase(std::string_view(p, std::size_t(end - p)), lowerText);
 }
 
 } // namespace
@@ -49,7 +33,7 @@ bool StyleNumberScanner::signedInteger(const char*& p, const char* end, std::int
     const char* digits = q;
     const std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + negative;
     std::int64_t value = 0;
-    for (; q < end && isDigit(*q); ++q) {
+    for (; q < end && Ascii::isDigit(*q); ++q) {
         value = value * 10 + (*q - '0');
         if (value > limit)
             return false;
@@ -112,7 +96,7 @@ bool StyleNumberScanner::realNumber(const char*& p, const char* end, float& out)
     if (q < end && (*q == '+' || *q == '-'))
         negative = *q++ == '-';
     const char* number = q;
-    while (q < end && isDigit(*q))
+    while (q < end && Ascii::isDigit(*q))
         ++q;
     bool gotNumber = q != number;
     if (!gotNumber && nanOrInfinity(q, end, out)) {
@@ -122,7 +106,7 @@ bool StyleNumberScanner::realNumber(const char*& p, const char* end, float& out)
     }
     if (q < end && *q == '.') {
         const char* fraction = ++q;
-        while (q < end && isDigit(*q))
+        while (q < end && Ascii::isDigit(*q))
             ++q;
         if (q == fraction && !gotNumber)
             return false;
