@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the updater for release (build/release, the
 # tree scripts/run.sh uses) with Debian's hardening flags, and makes the
-# Debian package in build/release/packages. Arguments go to CMake, e.g.
+# Debian packages vq4-update and vq4-updater in build/release/packages.
+# Arguments go to CMake, e.g.
 #   scripts/package.sh -DVQ4_FIRMWARE_IMAGE=/path/to/vq4-firmware.bin
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,7 @@ cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLU
 cmake --build "$top/build/release" -j "$(nproc)"
 (cd "$top/build/release" && cpack -G DEB >/dev/null)
 
-deb=$(sed -n 's/^VQ4_PACKAGE_FILE:INTERNAL=//p' "$top/build/release/CMakeCache.txt")
-echo "Package: $deb"
+for key in VQ4_CLI_PACKAGE_FILE VQ4_PACKAGE_FILE; do
+  echo "Package: $(sed -n "s/^$key:INTERNAL=//p" "$top/build/release/CMakeCache.txt")"
+done
 "$top/build/release/app/cli/vq4-update" --help | sed -n 's/^Firmware image: /It carries /p'

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # package-contents-check.sh DEB FILES ROOT VERSION
-# Unpacks the Debian package into ROOT (emptied first) with dpkg -x and checks
+# Unpacks a Debian package into ROOT (emptied first) with dpkg -x and checks
 # that it holds exactly the files listed in FILES with their permissions, all
 # owned by root, that its control data and changelog carry VERSION and the
-# dependencies found from the shared libraries, and that the unpacked
-# vq4-update runs: it reports VERSION and updates a simulated controller.
+# dependencies found from the shared libraries, and, where it holds
+# vq4-update, that the unpacked program runs: it reports VERSION and updates
+# a simulated controller.
 set -euo pipefail
 deb=$1 files=$2 root=$3 version=$4
 export LC_ALL=C.UTF-8
@@ -25,10 +26,12 @@ fi
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Version)" == "$version" ]] || fail "package version $(field Version), project version $version"
 [[ "$(field Depends)" == *libusb-1.0-0* ]] || fail "the dependencies do not come from the shared libraries: $(field Depends)"
-changelog=$(zcat "$root/usr/share/doc/vq4-updater/changelog.gz" | head -n 1)
-[[ "$changelog" == "vq4-updater ($version) "* ]] || fail "changelog starts with: $changelog"
+package=$(field Package)
+changelog=$(zcat "$root/usr/share/doc/$package/changelog.gz" | head -n 1)
+[[ "$changelog" == "$package ($version) "* ]] || fail "changelog starts with: $changelog"
 
 program=$root/usr/bin/vq4-update
+[[ -e "$program" ]] || exit $failed
 said=$("$program" --version) || fail "vq4-update --version failed"
 [[ "$said" == "vq4-update $version" ]] || fail "vq4-update --version says \"$said\""
 if ! update=$(LUMO_TIME_SCALE=0.01 "$program" --simulate=0.2.6 --yes update 2>&1) ||
