@@ -5,7 +5,7 @@
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
-#include "uia/Application.h"
+#include "uia/application/Application.h"
 
 #include <algorithm>
 #include <cmath>
