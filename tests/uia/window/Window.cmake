@@ -14,3 +14,6 @@ lumo_add_test(uia_WindowDpiTest
   SOURCES WindowDpiTest.cpp ${UIA_TEST_SUPPORT}/WindowTestSupport.cpp ${SDL_X11_SANITIZERS}
   LIBS lumo_uia PkgConfig::SDL2
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 120")
+# The message box presenter of the desktop: what it does without a display.
+lumo_add_test(uia_MessageBoxPresenterSDLTest SOURCES MessageBoxPresenterSDLTest.cpp
+  LIBS lumo_uia_window)

@@ -1,10 +1,12 @@
 #include "uia/application/Init_UIA.h"
 
+#include "gp/MessageBox.h"
 #include "uia/application/SingleInstanceGuard.h"
 #include "uia/clipboard/ClipBoardFormatHandle.h"
 #include "uia/clipboard/x11/X11Connection.h"
 #include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/KeyTable.h"
+#include "uia/window/sdl/MessageBoxPresenterSDL.h"
 #include "uia/window/sdl/NativeX11.h"
 #include "uia/window/sdl/WindowClass.h"
 
@@ -44,6 +46,10 @@ void preferX11() {
 } // namespace
 
 bool Init_UIA() {
+    // Message boxes are SDL's from here on, also for a failure of the rest of
+    // the start-up; the presenter stays for boxes shown while the program
+    // ends (SDL shows them without its video).
+    GP::MessageBox::setPlatformPresenter(DETAIL::presentMessageBoxSDL);
     if (!g_videoStarted) {
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.

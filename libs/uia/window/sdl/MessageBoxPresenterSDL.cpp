@@ -1,11 +1,12 @@
-#include "gp/MessageBox.h"
+#include "uia/window/sdl/MessageBoxPresenterSDL.h"
 
 #include <SDL.h>
-#include <cstdio>
 #include <cstdlib>
 
-namespace Lumo::GP::DETAIL {
+namespace Lumo::UIA::DETAIL {
 namespace {
+
+using GP::MessageBox;
 
 const char* buttonText(MessageBox::eAnswer a) {
     switch (a) {
@@ -35,17 +36,11 @@ bool haveDisplay() {
     return (x && *x) || (w && *w);
 }
 
-int toStderr(const MessageBox::tRequest& request) {
-    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-    std::fflush(stderr);
-    return static_cast<int>(request.defaultButton);
-}
-
 } // namespace
 
 int presentMessageBoxSDL(const MessageBox::tRequest& request) {
     if (!haveDisplay())
-        return toStderr(request);
+        return MessageBox::presentOnStderr(request);
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (std::size_t i = 0; i < request.buttons.size(); ++i) {
         Uint32 flags = 0;
@@ -63,8 +58,8 @@ int presentMessageBoxSDL(const MessageBox::tRequest& request) {
     data.buttons = buttons.data();
     int chosen = -1;
     if (SDL_ShowMessageBox(&data, &chosen) != 0)
-        return toStderr(request);
+        return MessageBox::presentOnStderr(request);
     return chosen;
 }
 
-} // namespace Lumo::GP::DETAIL
+} // namespace Lumo::UIA::DETAIL
