@@ -1,7 +1,7 @@
 #include "DeviceOperationRunner.h"
 
 #include "gp/Trace.h"
-#include "uia/Application.h"
+#include "uia/application/Application.h"
 
 #include <chrono>
 #include <memory>

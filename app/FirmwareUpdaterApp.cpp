@@ -6,10 +6,10 @@
 #include "WizardStateReport.h"
 #include "gp/MessageBox.h"
 #include "lwl/ManagerContainer.h"
-#include "uia/EventTypes.h"
-#include "uia/SingleInstanceGuard.h"
-#include "uia/UrlOpener.h"
-#include "uia/WindowCreateParams.h"
+#include "uia/application/SingleInstanceGuard.h"
+#include "uia/application/UrlOpener.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/WindowCreateParams.h"
 
 #include <cstdio>
 #include <cstring>

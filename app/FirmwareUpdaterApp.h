@@ -16,7 +16,7 @@
 #include "DeviceOperationRunner.h"
 #include "FirmwareUpdaterConfig.h"
 #include "UpdaterOptions.h"
-#include "uia/Application.h"
+#include "uia/application/Application.h"
 
 #include <boost/function.hpp>
 #include <cstdint>

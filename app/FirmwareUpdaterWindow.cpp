@@ -1,6 +1,6 @@
 #include "FirmwareUpdaterWindow.h"
 
-#include "uia/EventTypes.h"
+#include "uia/loop/EventTypes.h"
 
 namespace Lumo {
 

@@ -5,7 +5,7 @@
 // nothing), counts the requests to bring it to the front (a second instance
 // asks for that) and tells its owner when it goes away.
 #include "lwl/Window.h"
-#include "uia/StandaloneWindow.h"
+#include "uia/window/StandaloneWindow.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
-#include "uia/Application.h"
-#include "uia/EventTimerManager.h"
+#include "uia/application/Application.h"
+#include "uia/loop/EventTimerManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "gp/Init_GP.h"
 #include "lwl/Init_Lwl.h"
 #include "lwl/ToolkitSettings.h"
-#include "uia/FileVersion.h"
-#include "uia/Init_UIA.h"
+#include "uia/application/FileVersion.h"
+#include "uia/application/Init_UIA.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "FirmwareUpdaterConfig.h"
 #include "UpdaterOptions.h"
 #include "gp/AppIdentity.h"
-#include "uia/AppModule.h"
+#include "uia/application/AppModule.h"
 
 #include <memory>
 

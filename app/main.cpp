@@ -1,7 +1,7 @@
 // vq4-updater: the desktop VELTRO Q4 updater.
 #include "UpdaterOptions.h"
 #include "VQ4UpdaterAppModule.h"
-#include "uia/RunApplication.h"
+#include "uia/application/RunApplication.h"
 
 #include <cstdio>
 

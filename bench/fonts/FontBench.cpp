@@ -8,7 +8,7 @@
 // both sides then draw the same lines at the same pen positions.
 #include "common/RatioReporter.h"
 #include "gp/BuiltinResources.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>

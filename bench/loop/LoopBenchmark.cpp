@@ -11,8 +11,8 @@
 //
 // With LUMO_BENCH_WINDOW=1 the loop also shows an SDL window (needs a
 // display, e.g. under xvfb-run), which lets it wait inside SDL.
-#include "uia/Application.h"
-#include "uia/EventTypes.h"
+#include "uia/application/Application.h"
+#include "uia/loop/EventTypes.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

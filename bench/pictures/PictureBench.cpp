@@ -4,8 +4,8 @@
 // 570 x 71; decoding a generated 452 x 277 RGBA PNG.
 #include "gp/MemoryStorage.h"
 #include "gp/Stream.h"
-#include "uia/PictureCombiner.h"
-#include "uia/PngWriter.h"
+#include "uia/picture/PictureCombiner.h"
+#include "uia/picture/PngWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "lwl/MultilineLabel.h"
 #include "lwl/ResolvedStyle.h"
 #include "lwl/TextPainter.h"
-#include "uia/Font.h"
-#include "uia/PictureCombiner.h"
+#include "uia/font/Font.h"
+#include "uia/picture/PictureCombiner.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // then drawn straight with the picture and font calls, each cut to its
 // widget's clip rectangle, without walking the tree, asking the styles or
 // cutting to a damaged region.
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "StyleTestSupport.h"
 #include "common/WizardPictureSizes.h"
 #include "lwl/Button.h"
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <stdexcept>
 #include <string>

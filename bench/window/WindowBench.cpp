@@ -5,11 +5,11 @@
 // and updates the same rectangle. Both windows use SDL's X11 framebuffer
 // (shared-memory images), as the window layer asks for.
 #include "common/RatioReporter.h"
-#include "uia/Application.h"
-#include "uia/EventTypes.h"
-#include "uia/Init_UIA.h"
-#include "uia/Picture.h"
-#include "uia/StandaloneWindow.h"
+#include "uia/application/Application.h"
+#include "uia/application/Init_UIA.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/picture/Picture.h"
+#include "uia/window/StandaloneWindow.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

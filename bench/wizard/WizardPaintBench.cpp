@@ -16,7 +16,7 @@
 #include "lwl/Init_Lwl.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // the text/uri-list reader, the wire forms of text and file lists, and the
 // byte forms of the formats as a data object hands them out. Whatever is
 // read must write itself again without fault.
-#include "uia/FileListClipBoardFormat.h"
-#include "uia/InternalClipBoardFormat.h"
-#include "uia/SelectionFormats.h"
-#include "uia/TextClipBoardFormat.h"
-#include "uia/UriList.h"
+#include "uia/clipboard/FileListClipBoardFormat.h"
+#include "uia/clipboard/InternalClipBoardFormat.h"
+#include "uia/clipboard/TextClipBoardFormat.h"
+#include "uia/clipboard/UriList.h"
+#include "uia/clipboard/x11/SelectionFormats.h"
 
 #include <string_view>
 

@@ -2,10 +2,10 @@
 // draws whatever decodes so that a wrong size or pixel pointer shows up.
 #include "gp/MemoryStorage.h"
 #include "gp/Stream.h"
-#include "uia/JpegDecoder.h"
-#include "uia/PictureCombiner.h"
-#include "uia/PngDecoder.h"
-#include "uia/TgaDecoder.h"
+#include "uia/picture/JpegDecoder.h"
+#include "uia/picture/PictureCombiner.h"
+#include "uia/picture/PngDecoder.h"
+#include "uia/picture/TgaDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "gp/AppIdentity.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace Lumo::GP {
@@ -9,6 +10,7 @@ namespace {
 
 std::mutex g_presenterLock;
 MessageBox::Presenter g_presenter;
+MessageBox::Presenter g_platformPresenter;
 
 struct ButtonSet {
     std::vector<MessageBox::eAnswer> buttons;
@@ -65,13 +67,24 @@ void MessageBox::setPresenter(Presenter presenter) {
     g_presenter = std::move(presenter);
 }
 
+void MessageBox::setPlatformPresenter(Presenter presenter) {
+    std::lock_guard lock(g_presenterLock);
+    g_platformPresenter = std::move(presenter);
+}
+
+int MessageBox::presentOnStderr(const tRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    std::fflush(stderr);
+    return static_cast<int>(request.defaultButton);
+}
+
 int MessageBox::present(const tRequest& request) {
     Presenter presenter;
     {
         std::lock_guard lock(g_presenterLock);
-        presenter = g_presenter;
+        presenter = g_presenter ? g_presenter : g_platformPresenter;
     }
-    int chosen = presenter ? presenter(request) : DETAIL::presentMessageBoxSDL(request);
+    int chosen = presenter ? presenter(request) : presentOnStderr(request);
     return answerFor(request, chosen);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The modal message box service. A request names a button set, a default
 // answer and an icon; the answer is returned as a number. The presenter that
-// actually shows the box is replaceable, so tests can answer it.
+// actually shows the box is replaceable, so tests can answer it. The
+// foundation shows no boxes itself: the platform user-interface layer
+// installs its presenter at start-up, and a program without one (the
+// command-line updater) gets the text on stderr and the default answer.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,17 +42,17 @@ public:
 
     // Replaces the presenter; an empty one restores the platform presenter.
     static void setPresenter(Presenter presenter);
+    // The platform's presenter, used while no other is set; an empty one
+    // leaves the text on stderr.
+    static void setPlatformPresenter(Presenter presenter);
+    // Writes the caption and text to stderr and chooses the default button:
+    // what is shown where no box can be.
+    static int presentOnStderr(const tRequest& request);
     static int present(const tRequest& request);
 };
 
 // Shows a message box and blocks until it is answered.
 int ShowMessageBox(const char* text, std::size_t length, int buttonSet, int defaultAnswer,
                    int icon, const char* caption);
-
-namespace DETAIL {
-// The platform presenter: an SDL message box, or the text on stderr and the
-// default button when there is no display.
-int presentMessageBoxSDL(const MessageBox::tRequest& request);
-} // namespace DETAIL
 
 } // namespace Lumo::GP

@@ -1,8 +1,8 @@
 #include "lwl/Button.h"
 
 #include "lwl/Pane.h"
-#include "uia/EventTypes.h"
-#include "uia/WindowEvents.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/WindowEvents.h"
 
 namespace Lumo::Lwl {
 namespace {

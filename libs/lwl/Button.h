@@ -11,7 +11,7 @@
 #include "gp/Point.h"
 #include "lwl/ButtonImpl.h"
 #include "lwl/TextPanel.h"
-#include "uia/MouseEventData.h"
+#include "uia/loop/MouseEventData.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -1,6 +1,6 @@
 #include "lwl/LazyPicture.h"
 
-#include "uia/PictureScaler.h"
+#include "uia/picture/PictureScaler.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // scale on first use and keeps one picture per scale, so repainting never
 // decodes again. Without a picture made for a scale itself, it scales its
 // scale-1 picture (bilinear).
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <functional>
 #include <map>

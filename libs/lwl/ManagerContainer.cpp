@@ -5,7 +5,7 @@
 #include "lwl/DiagnosticListeners.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ToolkitSettings.h"
-#include "uia/FontRegistry.h"
+#include "uia/font/FontRegistry.h"
 
 #include <cmath>
 #include <fmt/format.h>

@@ -12,10 +12,10 @@
 // is missing, even when a built-in resource of that name exists.
 #include "lwl/LazyPicture.h"
 #include "lwl/StyleContainer.h"
-#include "uia/Font.h"
-#include "uia/FontDescription.h"
-#include "uia/Picture.h"
-#include "uia/PictureProperties.h"
+#include "uia/font/Font.h"
+#include "uia/font/FontDescription.h"
+#include "uia/picture/Picture.h"
+#include "uia/picture/PictureProperties.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "lwl/Pane.h"
 #include "lwl/StyleNames.h"
 #include "lwl/StyleValue.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 #include <cmath>
 

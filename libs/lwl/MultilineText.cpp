@@ -3,7 +3,7 @@
 #include "lwl/LineBreaker.h"
 #include "lwl/Pane.h"
 #include "lwl/StyleNames.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 namespace Lumo::Lwl::DETAIL {
 

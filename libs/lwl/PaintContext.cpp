@@ -2,9 +2,9 @@
 
 #include "lwl/BackgroundDrawingCanvas.h"
 #include "lwl/Widget.h"
-#include "uia/Font.h"
-#include "uia/Picture.h"
-#include "uia/PictureCombiner.h"
+#include "uia/font/Font.h"
+#include "uia/picture/Picture.h"
+#include "uia/picture/PictureCombiner.h"
 
 namespace Lumo::Lwl {
 namespace {

@@ -18,7 +18,7 @@
 // press ends when the drag has taken the release (kCaptureLost).
 #include "gp/Point.h"
 #include "gp/Region.h"
-#include "uia/MouseEventData.h"
+#include "uia/loop/MouseEventData.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include "lwl/Pane.h"
 
 #include "lwl/Widget.h"
-#include "uia/DragDropEvents.h"
-#include "uia/EventTypes.h"
-#include "uia/WindowEvents.h"
+#include "uia/clipboard/DragDropEvents.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/WindowEvents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // (points) and "font" (a font from the font description). Each entry goes
 // into its property's list after every entry of greater or equal specificity.
 #include "lwl/StyleSheet.h"
-#include "uia/FontDescription.h"
-#include "uia/PictureProperties.h"
+#include "uia/font/FontDescription.h"
+#include "uia/picture/PictureProperties.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "lwl/ResolvedStyle.h"
 #include "lwl/StyleValue.h"
 #include "lwl/Widget.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "lwl/Pane.h"
 #include "lwl/TextPainter.h"
 #include "lwl/Widget.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,9 +24,9 @@
 #include "lwl/IStyledWidget.h"
 #include "lwl/InternedName.h"
 #include "lwl/StyleParser2.h"
-#include "uia/DragDropEventTarget.h"
-#include "uia/DragDropSource.h"
-#include "uia/MouseEventData.h"
+#include "uia/clipboard/DragDropEventTarget.h"
+#include "uia/clipboard/DragDropSource.h"
+#include "uia/loop/MouseEventData.h"
 
 #include <cstdint>
 #include <functional>

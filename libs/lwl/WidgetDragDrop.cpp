@@ -1,7 +1,7 @@
 // Widget: the drag-and-drop events that reach a widget.
 #include "lwl/Widget.h"
 
-#include "uia/EventTypes.h"
+#include "uia/loop/EventTypes.h"
 
 namespace Lumo::Lwl {
 

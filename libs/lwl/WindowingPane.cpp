@@ -2,11 +2,11 @@
 
 #include "gp/Utf.h"
 #include "lwl/BackgroundDrawingCanvas.h"
-#include "uia/Clipboard.h"
-#include "uia/DeviceContext.h"
-#include "uia/EventTypes.h"
-#include "uia/WindowBase.h"
-#include "uia/WindowEvents.h"
+#include "uia/clipboard/Clipboard.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/DeviceContext.h"
+#include "uia/window/WindowBase.h"
+#include "uia/window/WindowEvents.h"
 
 #include <cmath>
 

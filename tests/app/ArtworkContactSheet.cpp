@@ -8,11 +8,11 @@
 //   vq4-artwork-sheet <output.png> [<size> <icon.png>]...
 #include "gp/FileStream.h"
 #include "gp/ResourceStream.h"
-#include "uia/Font.h"
-#include "uia/Picture.h"
-#include "uia/PictureCombiner.h"
-#include "uia/PictureScaler.h"
-#include "uia/PngWriter.h"
+#include "uia/font/Font.h"
+#include "uia/picture/Picture.h"
+#include "uia/picture/PictureCombiner.h"
+#include "uia/picture/PictureScaler.h"
+#include "uia/picture/PngWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // to any size, and the text the program draws on them must stay readable.
 #include "gp/FileStream.h"
 #include "gp/ResourceStream.h"
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,12 @@
 # --simulate, driven by xdotool and watched through --state-file and its
 # pictures. Its device operations run on a helper thread, hence "threads".
 set(UIA_TESTS ${PROJECT_SOURCE_DIR}/tests/uia)
+# The test reads the program's window through Xlib.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 lumo_add_test(app_VQ4UpdaterWindowTest
   SOURCES gui/VQ4UpdaterWindowTest.cpp gui/UpdaterProcess.cpp ${UIA_TESTS}/WindowTestSupport.cpp
           ${UIA_TESTS}/SdlX11Sanitizers.cpp
-  LIBS lumo_uia
+  LIBS lumo_uia PkgConfig::X11
   LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
 if(TARGET app_VQ4UpdaterWindowTest)

@@ -3,7 +3,7 @@
 #include "StyleTestWidget.h"
 #include "gp/ResourceStream.h"
 #include "lwl/StyleValue.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -6,8 +6,8 @@
 
 #include "lwl/Button.h"
 #include "lwl/StyleNames.h"
-#include "uia/EventTypes.h"
-#include "uia/WindowEvents.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/WindowEvents.h"
 
 #include <gtest/gtest.h>
 

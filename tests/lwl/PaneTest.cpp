@@ -7,9 +7,9 @@
 #include "lwl/Label.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/TextClipboard.h"
-#include "uia/EventTypes.h"
-#include "uia/Picture.h"
-#include "uia/WindowEvents.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/picture/Picture.h"
+#include "uia/window/WindowEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "lwl/DiagnosticListeners.h"
 #include "lwl/Init_Lwl.h"
 #include "lwl/ToolkitSettings.h"
-#include "uia/Picture.h"
-#include "uia/PngWriter.h"
+#include "uia/picture/Picture.h"
+#include "uia/picture/PngWriter.h"
 
 #include <cstdlib>
 #include <deque>

@@ -5,7 +5,7 @@
 #include "lwl/Label.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/MultilineLabel.h"
-#include "uia/Font.h"
+#include "uia/font/Font.h"
 
 #include <gtest/gtest.h>
 

@@ -10,15 +10,15 @@
 #include "../uia/XdotoolScript.h"
 
 #include "lwl/Window.h"
-#include "uia/Application.h"
-#include "uia/DirectDataObject.h"
-#include "uia/EventTypes.h"
-#include "uia/IDragDropDelegate.h"
-#include "uia/Init_UIA.h"
-#include "uia/Picture.h"
-#include "uia/PictureDC.h"
-#include "uia/StandaloneWindow.h"
-#include "uia/TextClipBoardFormat.h"
+#include "uia/application/Application.h"
+#include "uia/application/Init_UIA.h"
+#include "uia/clipboard/DirectDataObject.h"
+#include "uia/clipboard/IDragDropDelegate.h"
+#include "uia/clipboard/TextClipBoardFormat.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/picture/Picture.h"
+#include "uia/window/PictureDC.h"
+#include "uia/window/StandaloneWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

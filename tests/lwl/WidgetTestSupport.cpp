@@ -1,7 +1,7 @@
 #include "WidgetTestSupport.h"
 
 #include "lwl/ManagerContainer.h"
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <stdexcept>
 

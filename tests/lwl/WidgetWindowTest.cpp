@@ -8,10 +8,10 @@
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/Window.h"
-#include "uia/Application.h"
-#include "uia/EventTypes.h"
-#include "uia/Init_UIA.h"
-#include "uia/StandaloneWindow.h"
+#include "uia/application/Application.h"
+#include "uia/application/Init_UIA.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/StandaloneWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -17,10 +17,13 @@ lumo_add_builtin_fonts(lwl_WindowingPaneTest)
 # A widget tree in a real window: the test program runs under xvfb-run -a
 # and is driven by xdotool, with the window tests' helpers.
 set(UIA_TESTS ${PROJECT_SOURCE_DIR}/tests/uia)
+# These tests drive SDL and Xlib themselves.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 lumo_add_test(lwl_WidgetWindowTest
   SOURCES WidgetWindowTest.cpp ${WIDGET_TEST_SUPPORT} ${UIA_TESTS}/WindowTestSupport.cpp
           ${UIA_TESTS}/SdlX11Sanitizers.cpp
-  LIBS lumo_lwl
+  LIBS lumo_lwl PkgConfig::SDL2
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
 lumo_add_builtin_fonts(lwl_WidgetWindowTest)
 set_property(SOURCE ${UIA_TESTS}/SdlX11Sanitizers.cpp APPEND PROPERTY COMPILE_DEFINITIONS
@@ -30,7 +33,7 @@ set_property(SOURCE ${UIA_TESTS}/SdlX11Sanitizers.cpp APPEND PROPERTY COMPILE_DE
 lumo_add_test(lwl_WindowingPaneClipboardTest
   SOURCES WindowingPaneClipboardTest.cpp ${UIA_TESTS}/ChildProcess.cpp
           ${UIA_TESTS}/SdlX11Sanitizers.cpp
-  LIBS lumo_lwl LABELS threads
+  LIBS lumo_lwl PkgConfig::X11 LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
 # Drags between widgets of two windows on a real X server, driven by
 # xdotool from a timer that also fires inside the drag's loop.
@@ -38,6 +41,6 @@ lumo_add_test(lwl_WidgetDragDropTest
   SOURCES WidgetDragDropTest.cpp ${WIDGET_TEST_SUPPORT} ${UIA_TESTS}/WindowTestSupport.cpp
           ${UIA_TESTS}/ChildProcess.cpp ${UIA_TESTS}/XdotoolScript.cpp
           ${UIA_TESTS}/SdlX11Sanitizers.cpp
-  LIBS lumo_lwl LABELS threads
+  LIBS lumo_lwl PkgConfig::SDL2 PkgConfig::X11 LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
 lumo_add_builtin_fonts(lwl_WidgetDragDropTest)

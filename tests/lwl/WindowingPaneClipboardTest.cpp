@@ -3,10 +3,10 @@
 #include "../uia/ChildProcess.h"
 
 #include "lwl/Window.h"
-#include "uia/Application.h"
-#include "uia/Init_UIA.h"
-#include "uia/StandaloneWindow.h"
-#include "uia/X11Connection.h"
+#include "uia/application/Application.h"
+#include "uia/application/Init_UIA.h"
+#include "uia/clipboard/x11/X11Connection.h"
+#include "uia/window/StandaloneWindow.h"
 
 #include <gtest/gtest.h>
 

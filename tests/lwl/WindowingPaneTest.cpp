@@ -5,15 +5,15 @@
 #include "WidgetTestSupport.h"
 
 #include "lwl/Window.h"
-#include "uia/Application.h"
-#include "uia/DirectDataObject.h"
-#include "uia/DropTarget.h"
-#include "uia/EventTypes.h"
-#include "uia/FileListClipBoardFormat.h"
-#include "uia/IDragDropDelegate.h"
-#include "uia/Init_UIA.h"
-#include "uia/StandaloneWindow.h"
-#include "uia/TextClipBoardFormat.h"
+#include "uia/application/Application.h"
+#include "uia/application/Init_UIA.h"
+#include "uia/clipboard/DirectDataObject.h"
+#include "uia/clipboard/DropTarget.h"
+#include "uia/clipboard/FileListClipBoardFormat.h"
+#include "uia/clipboard/IDragDropDelegate.h"
+#include "uia/clipboard/TextClipBoardFormat.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/StandaloneWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PictureTestSupport.h"
 
-#include "uia/PngWriter.h"
+#include "uia/picture/PngWriter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 // PNG files when they differ, so the failure can be looked at.
 #include "gp/MemoryStorage.h"
 #include "gp/Stream.h"
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
 
-#include "uia/EventTypes.h"
-#include "uia/WindowImplSDL.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/sdl/WindowImplSDL.h"
 
 // Before Xlib, whose macros (None, Bool) clash with GoogleTest's names.
 #include <gtest/gtest.h>

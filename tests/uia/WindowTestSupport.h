@@ -3,10 +3,10 @@
 // xdotool for input, a connection of the test's own for what the X server
 // holds (the window's image, its size hints) and for the close request a
 // window manager sends, and an owner window that records its events.
-#include "uia/DeviceContext.h"
-#include "uia/Picture.h"
-#include "uia/StandaloneWindow.h"
-#include "uia/WindowEvents.h"
+#include "uia/picture/Picture.h"
+#include "uia/window/DeviceContext.h"
+#include "uia/window/StandaloneWindow.h"
+#include "uia/window/WindowEvents.h"
 
 #include <array>
 #include <functional>

@@ -4,7 +4,7 @@
 // made it do. A drag runs in a loop of its own until the release, so the
 // commands are started from a timer of the application, which also fires
 // inside that loop.
-#include "uia/Application.h"
+#include "uia/application/Application.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // The real vq4-updater, started for a test on the test's X server: its
 // widget state as the program reports it (--state-file), clicks on its
 // widgets with xdotool, its window's id, its screenshot and its end.
-#include "uia/Picture.h"
+#include "uia/picture/Picture.h"
 
 #include <chrono>
 #include <functional>

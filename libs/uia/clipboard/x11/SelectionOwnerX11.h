@@ -1,0 +1,78 @@
+#pragma once
+// Offers a data object to other X11 programs under a selection (CLIPBOARD
+// for copy and paste, XdndSelection for drags): answers their conversion
+// requests with the conventional targets (TARGETS, TIMESTAMP, MULTIPLE),
+// each format's targets (SelectionFormats) and, for data larger than one
+// request may carry, an incremental (INCR) transfer. A transfer whose
+// reader stops taking pieces is abandoned after a few seconds.
+#include "uia/clipboard/DataObject.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+union _XEvent;
+
+namespace Lumo::UIA::DETAIL {
+
+class X11Connection;
+
+class SelectionOwnerX11 {
+public:
+    SelectionOwnerX11(X11Connection& connection, unsigned long selection);
+    ~SelectionOwnerX11();
+    SelectionOwnerX11(const SelectionOwnerX11&) = delete;
+    SelectionOwnerX11& operator=(const SelectionOwnerX11&) = delete;
+
+    // Takes the selection for the data; false when the server gave it to
+    // another program.
+    bool own(std::shared_ptr<DataObject> data);
+    // Gives the selection up, if this program still has it.
+    void disown();
+    bool owns() const { return m_data != nullptr; }
+    unsigned long ownedSince() const { return m_time; }
+    const std::shared_ptr<DataObject>& data() const { return m_data; }
+    // The data targets offered (not the conventional ones).
+    std::vector<unsigned long> dataTargets();
+    // Incremental transfers under way, and started so far (diagnostics).
+    std::size_t transfersInProgress() const { return m_transfers.size(); }
+    std::size_t transfersStarted() const { return m_transfersStarted; }
+
+private:
+    struct tTransfer {
+        unsigned long requestor = 0;
+        unsigned long property = 0;
+        unsigned long type = 0;
+        std::string bytes;
+        std::size_t sent = 0;
+        std::chrono::steady_clock::time_point lastActivity;
+    };
+
+    bool handle(_XEvent& event);
+    void answer(const _XEvent& request);
+    // Writes the target's data into the requestor's property; false when the
+    // target is not offered. Large data starts a transfer when allowed.
+    bool convert(unsigned long requestor, unsigned long target, unsigned long property,
+                 bool mayTransfer);
+    bool convertMultiple(unsigned long requestor, unsigned long property);
+    std::optional<std::string> bytesFor(unsigned long target);
+    void continueTransfer(unsigned long requestor, unsigned long property);
+    void dropStaleTransfers();
+    void watchTransfers();
+    void stopWatchingRequestor(unsigned long requestor);
+
+    X11Connection& m_x;
+    unsigned long m_selection;
+    unsigned long m_time = 0;
+    std::shared_ptr<DataObject> m_data;
+    std::vector<tTransfer> m_transfers;
+    std::size_t m_transfersStarted = 0;
+    int m_handler = 0;
+    bool m_watching = false;
+    std::shared_ptr<bool> m_alive;
+};
+
+} // namespace Lumo::UIA::DETAIL

@@ -1,0 +1,159 @@
+#include "uia/window/sdl/WindowRegistrySDL.h"
+
+#include "uia/application/Application.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/DisplayList.h"
+#include "uia/window/sdl/KeyTable.h"
+#include "uia/window/sdl/WindowImplSDL.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+
+namespace Lumo::UIA::DETAIL {
+namespace {
+
+std::map<std::uint32_t, WindowImplSDL*> g_windows;
+bool g_appActive = false;
+std::function<bool(const SDL_Event&)> g_inputFilter;
+
+bool isInput(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window an event is meant for, if it names one.
+std::optional<std::uint32_t> windowOf(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.windowID;
+    case SDL_TEXTINPUT:
+        return e.text.windowID;
+    case SDL_TEXTEDITING:
+        return e.edit.windowID;
+    case SDL_MOUSEMOTION:
+        return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.windowID;
+    default:
+        return std::nullopt;
+    }
+}
+
+void sendToApplication(std::uint32_t type) {
+    if (Application* app = Application::current())
+        app->sendEvent(type, nullptr);
+}
+
+bool anyWindowHasFocus() {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    return focus && g_windows.count(SDL_GetWindowID(focus));
+}
+
+void followActivation(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED && !g_appActive) {
+        g_appActive = true;
+        sendToApplication(Events::kAppActivated);
+    } else if (e.event == SDL_WINDOWEVENT_FOCUS_LOST && g_appActive) {
+        // Moving the focus between two of our windows loses it here first;
+        // the application is inactive only if no window has it a turn later.
+        auto check = [] {
+            if (g_appActive && !anyWindowHasFocus()) {
+                g_appActive = false;
+                sendToApplication(Events::kAppDeactivated);
+            }
+        };
+        if (Application* app = Application::current())
+            app->postToMainThread(check);
+        else
+            check();
+    }
+}
+
+void applicationEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_DISPLAYEVENT:
+        DisplayList::refresh();
+        for (auto& [id, window] : std::map(g_windows))
+            if (g_windows.count(id)) // a refresh may destroy other windows
+                window->refreshMonitor();
+        sendToApplication(Events::kDisplaysChanged);
+        break;
+    case SDL_KEYMAPCHANGED:
+        KeyTable::build();
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        if (Application* app = Application::current())
+            app->onSuspend();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        if (Application* app = Application::current())
+            app->onResume();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void WindowRegistrySDL::add(std::uint32_t id, WindowImplSDL* window) {
+    g_windows[id] = window;
+}
+
+void WindowRegistrySDL::remove(std::uint32_t id) {
+    g_windows.erase(id);
+    if (g_windows.empty())
+        g_appActive = false;
+}
+
+WindowImplSDL* WindowRegistrySDL::find(std::uint32_t id) {
+    auto it = g_windows.find(id);
+    return it == g_windows.end() ? nullptr : it->second;
+}
+
+std::size_t WindowRegistrySDL::count() {
+    return g_windows.size();
+}
+
+void WindowRegistrySDL::setInputFilter(std::function<bool(const SDL_Event&)> filter) {
+    g_inputFilter = std::move(filter);
+}
+
+void WindowRegistrySDL::dispatch(const SDL_Event& event) {
+    if (g_inputFilter && isInput(event)) {
+        auto filter = g_inputFilter; // it may remove itself
+        if (filter(event))
+            return;
+    }
+    auto id = windowOf(event);
+    if (!id) {
+        applicationEvent(event);
+        return;
+    }
+    if (WindowImplSDL* window = find(*id)) {
+        window->handleSdlEvent(event); // may delete the window
+        if (event.type == SDL_WINDOWEVENT)
+            followActivation(event.window);
+    }
+}
+
+} // namespace Lumo::UIA::DETAIL

@@ -1,0 +1,31 @@
+// A later instance for the single-instance guard test: registers a module
+// with an application and asks the guard with the key and mode from the
+// environment. Exits with 0 when told that another instance runs, 3 when it
+// may run itself.
+#include "uia/application/AppModule.h"
+#include "uia/application/Application.h"
+#include "uia/application/SingleInstanceGuard.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class PeerModule : public Lumo::UIA::AppModule {
+public:
+    bool createApplication() override { return attachApplication(new Lumo::UIA::Application); }
+    void destroyApplication(bool) override { releaseApplication(); }
+};
+
+} // namespace
+
+int main() {
+    const char* key = std::getenv("LUMO_GUARD_KEY");
+    const char* mode = std::getenv("LUMO_GUARD_MODE");
+    if (!key)
+        return 2;
+    PeerModule module;
+    module.createApplication();
+    bool other = Lumo::UIA::isOtherInstanceRunning(key, mode ? std::atoi(mode) : 0);
+    return other ? 0 : 3;
+}

@@ -1,0 +1,15 @@
+# Fonts: UTF-8 reading, glyph blending, render caches, the font registry and
+# text layout. The tests that need real fonts carry the built-in ones.
+set(FONT_TEST_SUPPORT ${UIA_TEST_SUPPORT}/PictureTestSupport.cpp)
+lumo_add_test(uia_Utf8ReaderTest SOURCES Utf8ReaderTest.cpp LIBS lumo_uia_font)
+lumo_add_test(uia_GlyphPainterTest SOURCES GlyphPainterTest.cpp ${FONT_TEST_SUPPORT}
+  LIBS lumo_uia_font)
+foreach(unit FTRenderCache FontRegistry Font)
+  lumo_add_test(uia_${unit}Test SOURCES ${unit}Test.cpp ${FONT_TEST_SUPPORT} LIBS lumo_uia_font)
+  lumo_add_builtin_fonts(uia_${unit}Test)
+endforeach()
+# The render cache's test opens the fonts with FreeType itself.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+if(TARGET uia_FTRenderCacheTest)
+  target_link_libraries(uia_FTRenderCacheTest PRIVATE PkgConfig::FREETYPE)
+endif()
