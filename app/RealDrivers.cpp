@@ -9,8 +9,12 @@ RealDrivers::RealDrivers() : m_usb(std::make_shared<Lhl2::LibusbDriver>()) {
     Lhl2::DriverRegistry::instance().add(m_usb);
 }
 
-RealDrivers::~RealDrivers() { Lhl2::DriverRegistry::instance().remove(m_usb); }
+RealDrivers::~RealDrivers() {
+    Lhl2::DriverRegistry::instance().remove(m_usb);
+}
 
-bool RealDrivers::usbAvailable() const { return m_usb->isAvailable(); }
+bool RealDrivers::usbAvailable() const {
+    return m_usb->isAvailable();
+}
 
 } // namespace Lumo

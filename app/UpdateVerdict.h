@@ -35,8 +35,7 @@ public:
         std::string newestRevision;
     };
     using tScan = boost::function<bool()>;
-    using tInfo =
-        boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
+    using tInfo = boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
     static tSighting look(const tScan& scanForDevice, const tInfo& getDeviceInfo);
 
     // updatedSerial: the serial number of the controller that was updated

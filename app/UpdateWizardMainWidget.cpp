@@ -22,8 +22,8 @@ constexpr std::int32_t kAboutWidth = 450;
 constexpr std::int32_t kAboutHeight = 274;
 
 // Pane ticks between two looks for the rebooted controller.
-constexpr std::int32_t kRebootCheckTicks = std::int32_t(UpdateVerdict::kRebootCheckInterval.count() /
-                                                        UIA::EventTimerManager::kDefaultPeriod);
+constexpr std::int32_t kRebootCheckTicks = std::int32_t(
+    UpdateVerdict::kRebootCheckInterval.count() / UIA::EventTimerManager::kDefaultPeriod);
 
 // The checks are device waits: a simulation's time scale shortens them like
 // every other wait (never below one tick).

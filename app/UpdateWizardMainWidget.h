@@ -50,9 +50,9 @@ public:
     };
     // The screens' names, indexed by eScreen: what the state report, the
     // screenshot option and the tests call them.
-    static constexpr const char* kScreenNames[] = {"WaitingForDevice", "UpToDate", "UpdateAvailable",
-                                                   "Updating",         "BootFailed", "Updated",
-                                                   "Failed"};
+    static constexpr const char* kScreenNames[] = {
+        "WaitingForDevice", "UpToDate", "UpdateAvailable", "Updating",
+        "BootFailed",       "Updated",  "Failed"};
     // The about panel over any screen, as the screenshot option names it.
     static constexpr const char* kAboutScreenName = "About";
     using tDeviceOperation = boost::function<bool()>;

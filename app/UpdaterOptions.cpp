@@ -33,9 +33,9 @@ po::options_description visibleOptions() {
 
 po::options_description testOptions() {
     po::options_description o("For tests and documentation");
-    o.add_options()("screenshot-screen", po::value<std::string>()->value_name("NAME"),
-                    ("take the screenshot once the wizard shows that screen (" + screenList() + ")")
-                        .c_str())(
+    o.add_options()(
+        "screenshot-screen", po::value<std::string>()->value_name("NAME"),
+        ("take the screenshot once the wizard shows that screen (" + screenList() + ")").c_str())(
         "state-file", po::value<std::string>()->value_name("FILE"),
         "rewrite FILE with the wizard's widget state after each change");
     return o;

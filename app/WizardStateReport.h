@@ -15,7 +15,7 @@ public:
     struct tExtras {
         bool busy = false;  // a device operation runs
         int operations = 0; // device operations that have ended
-        int raised = 0;    // requests to bring the window to the front
+        int raised = 0;     // requests to bring the window to the front
         int screenshots = 0;
     };
 

@@ -54,7 +54,7 @@ bool parseLine(const std::string& line, Entry& e) {
     } else {
         e.name = upper(name);
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(e.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::cerr << "lumo-resgen: cannot read " << e.path << "\n";
         return false;

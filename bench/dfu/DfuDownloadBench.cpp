@@ -13,8 +13,8 @@
 #include "hl/driver/VirtualDriver.h"
 
 #include <cstring>
-#include <sys/prctl.h>
 #include <memory>
+#include <sys/prctl.h>
 
 using namespace Lumo::Lhl2;
 
@@ -52,7 +52,9 @@ struct Bench {
     std::vector<std::uint8_t> image = FirmwareImageLayout::makeImage(kImageSize, 0x0027);
 };
 
-std::uint32_t blocks(std::uint16_t t) { return std::uint32_t(kImageSize / t + 1 + 1); }
+std::uint32_t blocks(std::uint16_t t) {
+    return std::uint32_t(kImageSize / t + 1 + 1);
+}
 
 void BM_EngineDownload(benchmark::State& state) {
     const auto t = std::uint16_t(state.range(0));
@@ -69,9 +71,9 @@ void BM_EngineDownload(benchmark::State& state) {
             return;
         }
     }
-    state.counters["per_block"] = benchmark::Counter(
-        double(blocks(t)) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_block"] =
+        benchmark::Counter(double(blocks(t)) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 bool bareRequest(DriverHandle& h, std::uint32_t code, const void* in, std::uint32_t inSize,
@@ -129,9 +131,9 @@ void BM_BareRequests(benchmark::State& state) {
             return;
         }
     }
-    state.counters["per_block"] = benchmark::Counter(
-        double(blocks(t)) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_block"] =
+        benchmark::Counter(double(blocks(t)) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_EngineDownload)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);

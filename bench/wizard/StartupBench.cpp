@@ -205,8 +205,8 @@ BENCHMARK(BM_StartupBareSdl)->UseManualTime()->Iterations(15)->Unit(benchmark::k
 // The same reference with the input method started as the updater starts it
 // (no compose table), so that the ratio shows the updater's own cost.
 void BM_StartupBareSdlNoCompose(benchmark::State& state) {
-    measureStartup(state, {BARE_WINDOW}, {{4, 330, kWindowColour}, {30, 220, kWindowColour}},
-                   false, {"XCOMPOSEFILE=/dev/null"});
+    measureStartup(state, {BARE_WINDOW}, {{4, 330, kWindowColour}, {30, 220, kWindowColour}}, false,
+                   {"XCOMPOSEFILE=/dev/null"});
 }
 BENCHMARK(BM_StartupBareSdlNoCompose)
     ->UseManualTime()

@@ -20,7 +20,8 @@ public:
 
     std::string name() const override { return "fuzz"; }
     std::vector<std::string> interfacePaths(const GP::Guid& interfaceClass) override;
-    std::unique_ptr<Lhl2::DriverHandle> open(const std::string& path, std::uint32_t& error) override;
+    std::unique_ptr<Lhl2::DriverHandle> open(const std::string& path,
+                                             std::uint32_t& error) override;
 
     // The next answer byte, or nothing when they are used up.
     bool next(std::uint8_t& byte);

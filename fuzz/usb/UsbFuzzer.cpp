@@ -22,7 +22,8 @@ const std::vector<std::uint8_t>& image() {
 
 void parsers(const std::uint8_t* data, std::size_t size) {
     Lhl2::USBDeviceInfo info;
-    Lhl2::USBDeviceIdentity::parsePath(std::string(reinterpret_cast<const char*>(data), size), info);
+    Lhl2::USBDeviceIdentity::parsePath(std::string(reinterpret_cast<const char*>(data), size),
+                                       info);
     if (size >= 1) {
         std::vector<std::uint8_t> descriptor(data, data + size);
         Lhl2::USBDeviceIdentity::stringFromDescriptor(descriptor.data(),

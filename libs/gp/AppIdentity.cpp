@@ -11,11 +11,17 @@ char g_name[AppIdentity::kNameBufferSize] = "Lumo Works";
 
 } // namespace
 
-std::uint32_t AppIdentity::code() { return g_code.load(); }
+std::uint32_t AppIdentity::code() {
+    return g_code.load();
+}
 
-const char* AppIdentity::name() { return g_name; }
+const char* AppIdentity::name() {
+    return g_name;
+}
 
-void AppIdentity::setCode(std::uint32_t code) { g_code.store(code); }
+void AppIdentity::setCode(std::uint32_t code) {
+    g_code.store(code);
+}
 
 void AppIdentity::setName(const char* name) {
     if (!name)

@@ -20,7 +20,8 @@ public:
     static bool equalsIgnoreCase(std::string_view a, std::string_view b);
     // Whether text starts with prefix, without regard to case.
     static bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-        return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+        return text.size() >= prefix.size() &&
+               equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
     }
     // 0-15 for 0-9, a-f and A-F; -1 for anything else.
     static int hexValue(char c) {

@@ -51,8 +51,7 @@ void Assertion::fail(const char* file, int line, const char* message) {
         stopThisThread();
     }
     std::string text = reportText(file, line, message);
-    ShowMessageBox(text.data(), text.size(), 0, MessageBox::eNoDefault, MessageBox::eNone,
-                   nullptr);
+    ShowMessageBox(text.data(), text.size(), 0, MessageBox::eNoDefault, MessageBox::eNone, nullptr);
     fcloseall();
     _exit(1);
 }

@@ -8,10 +8,12 @@
 
 namespace Lumo::GP {
 
-FileStorage::~FileStorage() { close(); }
+FileStorage::~FileStorage() {
+    close();
+}
 
 bool FileStorage::openFile(const std::string& path, std::int32_t openMode) {
-    struct stat st{};
+    struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         return false;
@@ -27,8 +29,11 @@ bool FileStorage::openFile(const std::string& path, std::int32_t openMode) {
         // by someone else never loses its content to a failed open.
         how = exists ? "r+be" : "w+be";
         break;
-    case eReadWrite: how = exists ? "r+be" : "w+be"; break;
-    default: return false;
+    case eReadWrite:
+        how = exists ? "r+be" : "w+be";
+        break;
+    default:
+        return false;
     }
     m_file = std::fopen(path.c_str(), how);
     return m_file != nullptr;
@@ -37,7 +42,7 @@ bool FileStorage::openFile(const std::string& path, std::int32_t openMode) {
 bool FileStorage::lock(int lockKind) {
     if (lockKind == eNoLock)
         return true;
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = (m_openMode & eWrite) ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET; // start 0, length 0: the whole file, however it grows
     int cmd = lockKind == eLockOrFail ? F_OFD_SETLK : F_OFD_SETLKW;
@@ -65,7 +70,7 @@ bool FileStorage::open(const std::string& path, std::int32_t openMode, int lockK
         m_state = eError;
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     ::fstat(fileno(m_file), &st);
     m_sizeAtOpen = m_size = static_cast<std::uint64_t>(st.st_size);
     m_locked = lockKind != eNoLock;
@@ -79,7 +84,7 @@ void FileStorage::close() {
     if (m_file) {
         if (m_locked) {
             std::fflush(m_file);
-            struct flock fl{};
+            struct flock fl {};
             fl.l_type = F_UNLCK;
             fl.l_whence = SEEK_SET;
             ::fcntl(fileno(m_file), F_OFD_SETLK, &fl);

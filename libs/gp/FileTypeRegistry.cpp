@@ -19,12 +19,18 @@ std::vector<FileTypeRegistry::tEntry> programEntries() {
         {"Unknown", "All Files", {"*"}, {kAny}},
         {"Directory", "Directories", {"*"}, {kAny}},
         {"Volume", "Volumes", {"*"}, {kAny}},
-        {"WAV File", "WAV Files", {"wav"}, {makeFourCC("WAVE"), makeFourCC("WAV "), makeFourCC(".WAV")}},
+        {"WAV File",
+         "WAV Files",
+         {"wav"},
+         {makeFourCC("WAVE"), makeFourCC("WAV "), makeFourCC(".WAV")}},
         {"AIFF File", "AIFF Files", {"aif", "aiff"}, {makeFourCC("AIFF")}},
         {"SD2 File", "SD2 Files", {"sd2"}, {makeFourCC("Sd2f")}},
         {"MIDI File", "MIDI Files", {"mid"}, {makeFourCC("Midi")}},
         {"Executable File", "Executable Files", {"exe", "com"}, {makeFourCC("APPL")}},
-        {"Dynamic Link Library", "Dynamic Link Libraries", {"dll"}, {makeFourCC("BNDL"), makeFourCC("aPcs")}},
+        {"Dynamic Link Library",
+         "Dynamic Link Libraries",
+         {"dll"},
+         {makeFourCC("BNDL"), makeFourCC("aPcs")}},
         {"GIF File", "GIF Files", {"gif"}, {makeFourCC("GIF ")}},
         {"Bitmap File", "Bitmap Files", {"bmp"}, {makeFourCC("BMPf")}},
         {"Picture File", "Picture Files", {"pic"}, {makeFourCC("PICT")}},
@@ -37,10 +43,8 @@ std::vector<FileTypeRegistry::tEntry> programEntries() {
 
 std::vector<FileTypeRegistry::tGroup> programGroups() {
     return {
-        {"All Files", "All Files", {0}},
-        {"Audio File", "Audio Files", {3, 4}},
-        {"Sample File", "Sample Files", {}},
-        {"Bitmap File", "Bitmap Files", {}},
+        {"All Files", "All Files", {0}},          {"Audio File", "Audio Files", {3, 4}},
+        {"Sample File", "Sample Files", {}},      {"Bitmap File", "Bitmap Files", {}},
         {"Midi Sequence", "Midi Sequences", {6}},
     };
 }

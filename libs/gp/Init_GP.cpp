@@ -60,8 +60,12 @@ void Exit_GP() {
     g_initialised.store(false);
 }
 
-bool isInitialised_GP() { return g_initialised.load(); }
+bool isInitialised_GP() {
+    return g_initialised.load();
+}
 
-std::uint32_t comThread_GP() { return g_comThread.load(); }
+std::uint32_t comThread_GP() {
+    return g_comThread.load();
+}
 
 } // namespace Lumo::GP

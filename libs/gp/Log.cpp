@@ -44,7 +44,9 @@ void Log::write(const char* channel, const char* message, std::size_t length) {
         DebugOutput::write(*line);
 }
 
-void Log::setFilter(bool on) { g_filter.store(on); }
+void Log::setFilter(bool on) {
+    g_filter.store(on);
+}
 
 void Log::enableChannel(const std::string& channel) {
     std::lock_guard lock(g_lock);

@@ -7,7 +7,9 @@
 
 namespace Lumo::GP {
 
-MemoryMappedStorage::~MemoryMappedStorage() { close(); }
+MemoryMappedStorage::~MemoryMappedStorage() {
+    close();
+}
 
 bool MemoryMappedStorage::open(const std::string& path, std::int32_t openMode) {
     close();
@@ -18,7 +20,7 @@ bool MemoryMappedStorage::open(const std::string& path, std::int32_t openMode) {
         m_state = eError;
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     void* view = MAP_FAILED;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         int prot = PROT_READ | (openMode == eReadWrite ? PROT_WRITE : 0);
@@ -63,7 +65,9 @@ std::size_t MemoryMappedStorage::write(const void* source, std::size_t count) {
     return n;
 }
 
-std::int64_t MemoryMappedStorage::position64() { return m_inner.position64(); }
+std::int64_t MemoryMappedStorage::position64() {
+    return m_inner.position64();
+}
 
 void MemoryMappedStorage::seek64(std::int64_t offset, int origin) {
     m_inner.seek64(offset, origin);

@@ -11,7 +11,9 @@ constexpr std::size_t kFirstFactorSize = 64;
 
 } // namespace
 
-MemoryStorage::~MemoryStorage() { close(); }
+MemoryStorage::~MemoryStorage() {
+    close();
+}
 
 void MemoryStorage::attach(const void* buffer, std::size_t size) {
     attachWritable(const_cast<void*>(buffer), size, eRead);
@@ -122,14 +124,19 @@ void MemoryStorage::seek64(std::int64_t offset, int origin) {
         return;
     std::int64_t target;
     switch (origin) {
-    case eFromStart: target = offset; break;
+    case eFromStart:
+        target = offset;
+        break;
     case eFromCurrent:
         if (!canTransfer())
             return;
         target = static_cast<std::int64_t>(m_position) + offset;
         break;
-    case eFromEnd: target = static_cast<std::int64_t>(m_size) + offset; break;
-    default: return;
+    case eFromEnd:
+        target = static_cast<std::int64_t>(m_size) + offset;
+        break;
+    default:
+        return;
     }
     if (target < 0 || static_cast<std::uint64_t>(target) > m_size) {
         m_state = eError;

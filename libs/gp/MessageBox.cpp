@@ -25,12 +25,18 @@ struct ButtonSet {
 ButtonSet buttonSet(int set) {
     using M = MessageBox;
     switch (set) {
-    case 1: return {{M::eOk, M::eCancel}};
-    case 2: return {{M::eYes, M::eNo}};
-    case 3: return {{M::eYes, M::eNo, M::eCancel}};
-    case 4: return {{M::eRetry, M::eCancel}};
-    case 5: return {{M::eAbort, M::eRetry, M::eIgnore}};
-    default: return {{M::eOk}};
+    case 1:
+        return {{M::eOk, M::eCancel}};
+    case 2:
+        return {{M::eYes, M::eNo}};
+    case 3:
+        return {{M::eYes, M::eNo, M::eCancel}};
+    case 4:
+        return {{M::eRetry, M::eCancel}};
+    case 5:
+        return {{M::eAbort, M::eRetry, M::eIgnore}};
+    default:
+        return {{M::eOk}};
     }
 }
 
@@ -88,8 +94,8 @@ int MessageBox::present(const tRequest& request) {
     return answerFor(request, chosen);
 }
 
-int ShowMessageBox(const char* text, std::size_t length, int buttonSet, int defaultAnswer,
-                   int icon, const char* caption) {
+int ShowMessageBox(const char* text, std::size_t length, int buttonSet, int defaultAnswer, int icon,
+                   const char* caption) {
     return MessageBox::present(
         MessageBox::makeRequest(text, length, buttonSet, defaultAnswer, icon, caption));
 }

@@ -16,7 +16,14 @@ class MessageBox {
 public:
     // Answers, also used to name the default answer.
     enum eAnswer : int {
-        eOk = 0, eCancel = 1, eYes = 2, eNo = 3, eAbort = 4, eRetry = 5, eIgnore = 6, eNoDefault = 7
+        eOk = 0,
+        eCancel = 1,
+        eYes = 2,
+        eNo = 3,
+        eAbort = 4,
+        eRetry = 5,
+        eIgnore = 6,
+        eNoDefault = 7
     };
     enum eIcon : int { eNone = 0, eError = 1, eWarning = 2, eQuestion = 3, eInformation = 4 };
 
@@ -52,7 +59,7 @@ public:
 };
 
 // Shows a message box and blocks until it is answered.
-int ShowMessageBox(const char* text, std::size_t length, int buttonSet, int defaultAnswer,
-                   int icon, const char* caption);
+int ShowMessageBox(const char* text, std::size_t length, int buttonSet, int defaultAnswer, int icon,
+                   const char* caption);
 
 } // namespace Lumo::GP

@@ -38,7 +38,9 @@ std::uint32_t Stream::read32() {
     return swaps() ? __builtin_bswap32(v) : v;
 }
 
-bool Stream::write8(std::uint8_t value) { return writeExact(&value, 1); }
+bool Stream::write8(std::uint8_t value) {
+    return writeExact(&value, 1);
+}
 
 bool Stream::write16(std::uint16_t value) {
     if (swaps())

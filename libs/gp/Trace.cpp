@@ -41,9 +41,13 @@ void Trace::write(const char* format, ...) {
     DebugOutput::write(buffer);
 }
 
-std::int32_t Trace::threshold() { return g_threshold.load(); }
+std::int32_t Trace::threshold() {
+    return g_threshold.load();
+}
 
-void Trace::setThreshold(std::int32_t threshold) { g_threshold.store(threshold); }
+void Trace::setThreshold(std::int32_t threshold) {
+    g_threshold.store(threshold);
+}
 
 void Trace::enableChannel(const std::string& channel) {
     std::unique_lock lock(g_channelsLock);

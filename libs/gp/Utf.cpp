@@ -17,11 +17,17 @@ template <typename Out, typename In> std::basic_string<Out> convert(std::basic_s
 
 } // namespace
 
-std::u16string Utf::toUtf16(std::string_view utf8) { return convert<char16_t>(utf8); }
+std::u16string Utf::toUtf16(std::string_view utf8) {
+    return convert<char16_t>(utf8);
+}
 
-std::string Utf::toUtf8(std::u16string_view utf16) { return convert<char>(utf16); }
+std::string Utf::toUtf8(std::u16string_view utf16) {
+    return convert<char>(utf16);
+}
 
-std::u32string Utf::toUtf32(std::string_view utf8) { return convert<char32_t>(utf8); }
+std::u32string Utf::toUtf32(std::string_view utf8) {
+    return convert<char32_t>(utf8);
+}
 
 namespace {
 

@@ -42,7 +42,9 @@ void WaitEvent::reset() {
     m_set.store(false);
 }
 
-bool WaitEvent::isSet() const { return m_set.load(); }
+bool WaitEvent::isSet() const {
+    return m_set.load();
+}
 
 bool WaitEvent::waitFor(std::chrono::nanoseconds timeout) const {
     return waitAny({this}, timeout) == 0;

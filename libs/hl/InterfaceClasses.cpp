@@ -5,7 +5,9 @@
 namespace Lumo::Lhl2 {
 namespace {
 
-GP::Guid parsed(const char* text) { return GP::Guid::parse(text).value_or(GP::Guid{}); }
+GP::Guid parsed(const char* text) {
+    return GP::Guid::parse(text).value_or(GP::Guid{});
+}
 
 } // namespace
 

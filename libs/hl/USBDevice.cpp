@@ -58,8 +58,8 @@ std::uint32_t USBDevice::controlTransfer(tSetup& setup) {
     }
     std::memcpy(combined.data(), block, sizeof block);
     std::memcpy(combined.data() + sizeof block, setup.data, setup.wLength);
-    return ioControl(IoControl::kControlTransfer, combined.data(),
-                     std::uint32_t(combined.size()), nullptr, 0, nullptr);
+    return ioControl(IoControl::kControlTransfer, combined.data(), std::uint32_t(combined.size()),
+                     nullptr, 0, nullptr);
 }
 
 std::uint32_t USBDevice::ioControl(std::uint32_t code, const void* input, std::uint32_t inputSize,

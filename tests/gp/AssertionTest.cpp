@@ -1,5 +1,5 @@
-#include "gp/AppIdentity.h"
 #include "gp/Assertion.h"
+#include "gp/AppIdentity.h"
 #include "gp/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -17,11 +17,9 @@ TEST(GuidTest, ParsesTheBracedFormInEitherCaseAndPrintsLowerCase) {
 }
 
 TEST(GuidTest, RejectsAnythingButTheBracedForm) {
-    for (const char* bad : {"", "{}", "a5dcbf10-6530-11d2-901f-00c04fb951ed",
-                            "{a5dcbf10-6530-11d2-901f-00c04fb951e}",
-                            "{a5dcbf10-6530-11d2-901f-00c04fb951edd}",
-                            "{a5dcbf10-6530-11d2-901f00c04fb951ed}",
-                            "{g5dcbf10-6530-11d2-901f-00c04fb951ed}",
-                            "{a5dcbf10-6530-11d2-901f-00c04fb951ed}x"})
+    for (const char* bad :
+         {"", "{}", "a5dcbf10-6530-11d2-901f-00c04fb951ed", "{a5dcbf10-6530-11d2-901f-00c04fb951e}",
+          "{a5dcbf10-6530-11d2-901f-00c04fb951edd}", "{a5dcbf10-6530-11d2-901f00c04fb951ed}",
+          "{g5dcbf10-6530-11d2-901f-00c04fb951ed}", "{a5dcbf10-6530-11d2-901f-00c04fb951ed}x"})
         EXPECT_FALSE(Guid::parse(bad)) << bad;
 }

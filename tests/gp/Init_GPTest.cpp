@@ -1,6 +1,6 @@
+#include "gp/Init_GP.h"
 #include "gp/AppIdentity.h"
 #include "gp/FileTypeRegistry.h"
-#include "gp/Init_GP.h"
 #include "gp/MessageBox.h"
 
 #include <gtest/gtest.h>

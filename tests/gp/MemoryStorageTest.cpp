@@ -43,10 +43,14 @@ TEST(MemoryStorageTest, SeekTable) {
         std::int64_t position;
         std::int32_t state;
     } cases[] = {
-        {3, 0, S::eFromEnd, 10, S::eEnd},     {3, -4, S::eFromEnd, 6, S::eGood},
-        {3, 11, S::eFromStart, 3, S::eError}, {3, -1, S::eFromStart, 3, S::eError},
-        {3, 4, S::eFromCurrent, 7, S::eGood}, {3, 8, S::eFromCurrent, 3, S::eError},
-        {3, 1, 7, 3, S::eGood},               {3, 10, S::eFromStart, 10, S::eEnd},
+        {3, 0, S::eFromEnd, 10, S::eEnd},
+        {3, -4, S::eFromEnd, 6, S::eGood},
+        {3, 11, S::eFromStart, 3, S::eError},
+        {3, -1, S::eFromStart, 3, S::eError},
+        {3, 4, S::eFromCurrent, 7, S::eGood},
+        {3, 8, S::eFromCurrent, 3, S::eError},
+        {3, 1, 7, 3, S::eGood},
+        {3, 10, S::eFromStart, 10, S::eEnd},
     };
     for (const auto& c : cases) {
         MemoryStorage m;

@@ -1,5 +1,5 @@
-#include "gp/AppIdentity.h"
 #include "gp/MessageBox.h"
+#include "gp/AppIdentity.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ TEST_F(MessageBoxTest, ButtonSetsAndDefaultButtons) {
     for (const ButtonCase& c : cases) {
         M::tRequest r = M::makeRequest("t", 1, c.set, c.defaultAnswer, M::eNone, "c");
         EXPECT_EQ(r.buttons, c.buttons) << "set " << c.set;
-        EXPECT_EQ(r.defaultButton, c.defaultButton) << "set " << c.set << " default "
-                                                    << c.defaultAnswer;
+        EXPECT_EQ(r.defaultButton, c.defaultButton)
+            << "set " << c.set << " default " << c.defaultAnswer;
     }
 }
 
@@ -66,8 +66,8 @@ TEST_F(MessageBoxTest, ChosenButtonBecomesItsAnswerNumber) {
         int chosen;
         int answer;
     } cases[] = {
-        {2, 0, M::eYes},    {2, 1, M::eNo},     {3, 2, M::eCancel}, {5, 0, M::eAbort},
-        {5, 2, M::eIgnore}, {4, 0, M::eRetry},  {0, 0, M::eOk},     {1, -1, M::eCancel},
+        {2, 0, M::eYes},    {2, 1, M::eNo},    {3, 2, M::eCancel}, {5, 0, M::eAbort},
+        {5, 2, M::eIgnore}, {4, 0, M::eRetry}, {0, 0, M::eOk},     {1, -1, M::eCancel},
         {2, -1, M::eOk},    {9, 0, M::eOk},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-#include "gp/BuiltinResources.h"
 #include "gp/ResourceStream.h"
+#include "gp/BuiltinResources.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
-#include "gp/MemoryStorage.h"
 #include "gp/Stream.h"
+#include "gp/MemoryStorage.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

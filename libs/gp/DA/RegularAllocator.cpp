@@ -19,9 +19,13 @@ static_assert(sizeof(void*) == 8, "slots keep an 8-byte block pointer");
 
 namespace {
 
-std::size_t roundUp8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+std::size_t roundUp8(std::size_t n) {
+    return (n + 7) & ~std::size_t(7);
+}
 
-void*& slotLink(void* slot) { return *static_cast<void**>(slot); }
+void*& slotLink(void* slot) {
+    return *static_cast<void**>(slot);
+}
 
 } // namespace
 
@@ -34,13 +38,17 @@ RegularAllocator::RegularAllocator(std::size_t elementSize, std::uint32_t initia
     static_assert(sizeof(Block) <= kHeaderSize);
 }
 
-RegularAllocator::~RegularAllocator() { releaseAll(); }
+RegularAllocator::~RegularAllocator() {
+    releaseAll();
+}
 
 void* RegularAllocator::allocateRaw(std::size_t bytes) {
     return new (std::nothrow) unsigned char[bytes];
 }
 
-void RegularAllocator::freeRaw(void* block) { delete[] static_cast<unsigned char*>(block); }
+void RegularAllocator::freeRaw(void* block) {
+    delete[] static_cast<unsigned char*>(block);
+}
 
 RegularAllocator::Block* RegularAllocator::createBlock() {
     std::uint32_t count = m_nextBlockCount;
@@ -65,8 +73,8 @@ RegularAllocator::Block* RegularAllocator::createBlock() {
     ++m_blocks;
     if (count > m_largestBlockCount) {
         m_largestBlockCount = count;
-        m_nextBlockCount = std::min<std::uint64_t>(std::uint64_t(m_nextBlockCount) * 2,
-                                                   m_maximumBlockCount);
+        m_nextBlockCount =
+            std::min<std::uint64_t>(std::uint64_t(m_nextBlockCount) * 2, m_maximumBlockCount);
     }
     return block;
 }

@@ -26,7 +26,8 @@ void DriverEvents::raise(bool arrival, const GP::Guid& interfaceClass, const std
     if (handler)
         handler(arrival, interfaceClass, path);
     GP::DeviceNotificationHelper::raiseDeviceInterfaceChange(
-        arrival ? GP::DeviceNotificationListener::kArrival : GP::DeviceNotificationListener::kRemoval,
+        arrival ? GP::DeviceNotificationListener::kArrival
+                : GP::DeviceNotificationListener::kRemoval,
         interfaceClass, path);
 }
 

@@ -26,7 +26,8 @@ struct UsbAction {
 class IoControlTranslator {
 public:
     // dfu: the device's DFU interface, if it has one.
-    static UsbAction translate(const IoRequest& request, const std::optional<DfuInterfaceInfo>& dfu);
+    static UsbAction translate(const IoRequest& request,
+                               const std::optional<DfuInterfaceInfo>& dfu);
     // Completes a DFU information request from the interface; false (and
     // the error) when the device has no DFU interface or the buffer is short.
     static std::uint32_t answerDfuInfo(const IoRequest& request,

@@ -58,8 +58,7 @@ inline constexpr std::uint8_t kOk = 0x00, kErrTarget = 0x01, kErrFile = 0x02, kE
                               kErrErase = 0x04, kErrCheckErased = 0x05, kErrProg = 0x06,
                               kErrVerify = 0x07, kErrAddress = 0x08, kErrNotDone = 0x09,
                               kErrFirmware = 0x0A, kErrVendor = 0x0B, kErrUsbReset = 0x0C,
-                              kErrPowerOnReset = 0x0D, kErrUnknown = 0x0E,
-                              kErrStalledPkt = 0x0F;
+                              kErrPowerOnReset = 0x0D, kErrUnknown = 0x0E, kErrStalledPkt = 0x0F;
 } // namespace Dfu
 
 } // namespace Lumo::Lhl2

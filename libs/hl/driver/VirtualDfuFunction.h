@@ -49,8 +49,8 @@ private:
     std::uint8_t m_status = Dfu::kOk;
     std::vector<std::uint8_t> m_flash;
     std::size_t m_written = 0;
-    std::uint32_t m_blocks = 0;          // data blocks accepted since the download began
-    std::uint32_t m_expectedBlock = 0;   // wBlockNum of the next data block
+    std::uint32_t m_blocks = 0;        // data blocks accepted since the download began
+    std::uint32_t m_expectedBlock = 0; // wBlockNum of the next data block
     std::uint32_t m_busyLeft = 0;
     std::uint32_t m_manifestLeft = 0;
     bool m_downloading = false;

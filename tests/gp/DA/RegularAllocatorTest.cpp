@@ -26,7 +26,9 @@ private:
     std::size_t m_budget;
 };
 
-std::size_t blockBytes(std::size_t count) { return count * 40 + 56; }
+std::size_t blockBytes(std::size_t count) {
+    return count * 40 + 56;
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "gp/MessageBox.h"
 #include "uia/window/sdl/MessageBoxPresenterSDL.h"
+#include "gp/MessageBox.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -10,23 +10,34 @@ using GP::MessageBox;
 
 const char* buttonText(MessageBox::eAnswer a) {
     switch (a) {
-    case MessageBox::eCancel: return "Cancel";
-    case MessageBox::eYes: return "Yes";
-    case MessageBox::eNo: return "No";
-    case MessageBox::eAbort: return "Abort";
-    case MessageBox::eRetry: return "Retry";
-    case MessageBox::eIgnore: return "Ignore";
-    default: return "OK";
+    case MessageBox::eCancel:
+        return "Cancel";
+    case MessageBox::eYes:
+        return "Yes";
+    case MessageBox::eNo:
+        return "No";
+    case MessageBox::eAbort:
+        return "Abort";
+    case MessageBox::eRetry:
+        return "Retry";
+    case MessageBox::eIgnore:
+        return "Ignore";
+    default:
+        return "OK";
     }
 }
 
 Uint32 iconFlags(int icon) {
     switch (icon) {
-    case MessageBox::eError: return SDL_MESSAGEBOX_ERROR;
-    case MessageBox::eWarning: return SDL_MESSAGEBOX_WARNING;
+    case MessageBox::eError:
+        return SDL_MESSAGEBOX_ERROR;
+    case MessageBox::eWarning:
+        return SDL_MESSAGEBOX_WARNING;
     case MessageBox::eQuestion:
-    case MessageBox::eInformation: return SDL_MESSAGEBOX_INFORMATION;
-    default: return 0;
+    case MessageBox::eInformation:
+        return SDL_MESSAGEBOX_INFORMATION;
+    default:
+        return 0;
     }
 }
 
