@@ -1,20 +1,17 @@
 // The watching thread of the DeviceNotificationHelper: a udev monitor for
-// USB devices, HID raw nodes and block devices, read with poll() next to an
-// eventfd that stop() signals.
+// USB devices, HID raw nodes and block devices, read by an FdWatcher.
 #include "gp/DeviceNotificationHelper.h"
 
+#include "gp/FdWatcher.h"
 #include "gp/Log.h"
 #include "gp/MainThreadHandOff.h"
 #include "gp/UdevEventDecoder.h"
 
 #include <libudev.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <thread>
 
 namespace Lumo::GP {
 namespace {
@@ -64,27 +61,19 @@ public:
     // The monitor is open and receiving before start() returns, so no event
     // after start-up is missed.
     OSImpl() : m_context(udev_new()), m_monitor(openMonitor(m_context)) {
-        if (!m_monitor)
+        if (!m_monitor) {
             log("no device manager to watch; only device drivers raise notifications");
-        m_wake = ::eventfd(0, EFD_CLOEXEC);
-        if (m_wake < 0) {
-            release();
-            throw std::system_error(errno, std::generic_category(), "eventfd");
+            return;
         }
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (...) {
-            ::close(m_wake);
+        if (!m_watcher.start(udev_monitor_get_fd(m_monitor),
+                             [this](FdWatcher::eReady ready) { return receive(ready); })) {
             release();
-            throw;
+            throw std::system_error(errno, std::generic_category(), "device watcher");
         }
     }
 
     ~OSImpl() {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(m_wake, &one, sizeof one);
-        m_thread.join();
-        ::close(m_wake);
+        m_watcher.stop();
         release();
     }
 
@@ -117,31 +106,24 @@ private:
         m_context = nullptr;
     }
 
-    void run() {
-        UdevEventDecoder decoder;
-        pollfd fds[2] = {{m_wake, POLLIN, 0},
-                         {m_monitor ? udev_monitor_get_fd(m_monitor) : -1, POLLIN, 0}};
-        for (;;) {
-            int ready = ::poll(fds, m_monitor ? 2 : 1, -1);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0 || (fds[0].revents & POLLIN))
-                break;
-            if (fds[1].revents & POLLIN) {
-                if (udev_device* device = udev_monitor_receive_device(m_monitor)) {
-                    if (auto n = decoder.decode(describe(device)))
-                        raise(*n);
-                    udev_device_unref(device);
-                }
-            }
+    // On the watcher's thread: one event of the monitor.
+    bool receive(FdWatcher::eReady ready) {
+        if (ready == FdWatcher::eReady::eClosed)
+            return false; // the monitor's socket failed: nothing more will come
+        if (udev_device* device = udev_monitor_receive_device(m_monitor)) {
+            if (auto n = m_decoder.decode(describe(device)))
+                raise(*n);
+            udev_device_unref(device);
         }
+        return true;
     }
 
     // Used by the thread only, after the constructor.
     udev* m_context = nullptr;
     udev_monitor* m_monitor = nullptr;
-    int m_wake = -1;
-    std::thread m_thread;
+    UdevEventDecoder m_decoder;
+    // Last, so that it stops before the rest goes.
+    FdWatcher m_watcher;
 };
 
 DeviceNotificationHelper::DeviceNotificationHelper() = default;

@@ -14,3 +14,7 @@ if(UMOCKDEV_FOUND)
     LIBS lumo_gp PkgConfig::UMOCKDEV LABELS threads)
   unset(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
+
+# The helper thread that watches a descriptor for the notifications and the
+# user-interface layer's connections.
+lumo_add_test(gp_FdWatcherTest SOURCES FdWatcherTest.cpp LIBS lumo_gp LABELS threads)

@@ -28,6 +28,7 @@ lumo_add_test(uia_XdndTest
 
 lumo_add_test(uia_ClipBoardFormatTest SOURCES ClipBoardFormatTest.cpp LIBS lumo_uia_clipboard)
 lumo_add_test(uia_UriListTest SOURCES UriListTest.cpp LIBS lumo_uia_clipboard)
+lumo_add_test(uia_XdndMessagesTest SOURCES XdndMessagesTest.cpp LIBS lumo_uia_clipboard)
 lumo_add_test(uia_DropSourceTest SOURCES DropSourceTest.cpp LIBS lumo_uia_clipboard)
 lumo_add_test(uia_DragDropProtocolTest SOURCES DragDropProtocolTest.cpp LIBS lumo_uia
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;DISPLAY=")

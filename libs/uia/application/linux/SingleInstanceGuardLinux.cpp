@@ -3,16 +3,15 @@
 // (1 handled, 0 not).
 #include "uia/application/SingleInstanceGuard.h"
 
+#include "gp/FdWatcher.h"
 #include "gp/MainThreadHandOff.h"
 #include "uia/application/AppModule.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -20,7 +19,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace Lumo::UIA {
 namespace {
@@ -28,9 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long one side waits for the other before it gives up.
-constexpr int kIoTimeoutMs = 5000;
+constexpr auto kIoTimeout = 5000ms;
 constexpr auto kDeliveryTimeout = 30s;
-constexpr int kReplyTimeoutMs = 40000;
+constexpr auto kReplyTimeout = 40000ms;
 
 struct Guard {
     std::mutex mutex;
@@ -39,9 +37,7 @@ struct Guard {
     bool decided = false;
     bool otherRuns = false;
     int listenFd = -1;
-    int wakeFd = -1;
-    std::atomic<bool> stopping{false};
-    std::thread listener;
+    GP::FdWatcher listener;
 
     ~Guard() { shutDown(); }
     void shutDown();
@@ -70,24 +66,26 @@ bool sameUser(int fd) {
            credentials.uid == ::getuid();
 }
 
-// Waits until fd is ready for the given events; false on time-out, error or
-// (when wakeFd is given) a stop request.
-bool waitFor(int fd, short events, int timeoutMs, int wakeFd) {
-    pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+// Waits until fd is ready for the given events; false on time-out or
+// error. The listener's own reads wait through its watcher instead, so that
+// they end when the guard stops.
+bool waitFor(int fd, short events, std::chrono::milliseconds timeout) {
+    pollfd ready{fd, events, 0};
     for (;;) {
-        int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
-        if (ready < 0 && errno == EINTR)
+        int count = ::poll(&ready, 1, static_cast<int>(timeout.count()));
+        if (count < 0 && errno == EINTR)
             continue;
-        if (ready <= 0 || (wakeFd >= 0 && fds[1].revents))
-            return false;
-        return (fds[0].revents & events) != 0;
+        return count > 0 && (ready.revents & events) != 0;
     }
 }
 
-bool readAll(int fd, void* data, std::size_t size, int timeoutMs, int wakeFd = -1) {
+// Reads size bytes; false on time-out, error, end of stream or (with a
+// watcher) a stop of the listener.
+bool readAll(int fd, void* data, std::size_t size, std::chrono::milliseconds timeout,
+             const GP::FdWatcher* watcher = nullptr) {
     auto* p = static_cast<char*>(data);
     while (size > 0) {
-        if (!waitFor(fd, POLLIN, timeoutMs, wakeFd))
+        if (!(watcher ? watcher->waitReadable(fd, timeout) : waitFor(fd, POLLIN, timeout)))
             return false;
         ssize_t n = ::recv(fd, p, size, 0);
         if (n < 0 && errno == EINTR)
@@ -103,7 +101,7 @@ bool readAll(int fd, void* data, std::size_t size, int timeoutMs, int wakeFd = -
 bool writeAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
-        if (!waitFor(fd, POLLOUT, kIoTimeoutMs, -1))
+        if (!waitFor(fd, POLLOUT, kIoTimeout))
             return false;
         ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
@@ -118,7 +116,8 @@ bool writeAll(int fd, const void* data, std::size_t size) {
 
 // Runs the delivery on the user-interface thread and waits for its answer;
 // 0 when there is no loop, it does not answer in time or the guard stops.
-std::uint32_t deliverOnMainThread(std::uint32_t code, std::string text) {
+std::uint32_t deliverOnMainThread(const GP::FdWatcher& listener, std::uint32_t code,
+                                  std::string text) {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> result = answer->get_future();
     bool posted = GP::MainThreadHandOff::post([answer, code, text = std::move(text)] {
@@ -128,7 +127,7 @@ std::uint32_t deliverOnMainThread(std::uint32_t code, std::string text) {
         return 0;
     auto deadline = std::chrono::steady_clock::now() + kDeliveryTimeout;
     while (result.wait_for(50ms) != std::future_status::ready) {
-        if (guard().stopping.load() || std::chrono::steady_clock::now() > deadline)
+        if (listener.stopRequested() || std::chrono::steady_clock::now() > deadline)
             return 0;
     }
     try {
@@ -138,49 +137,30 @@ std::uint32_t deliverOnMainThread(std::uint32_t code, std::string text) {
     }
 }
 
-void serve(int connection, int wakeFd) {
+// On the listener's thread: one connection of a later instance.
+void serve(int connection, const GP::FdWatcher& listener) {
     if (!sameUser(connection))
         return;
     for (;;) {
         std::uint32_t header[2];
-        if (!readAll(connection, header, sizeof header, kIoTimeoutMs, wakeFd))
+        if (!readAll(connection, header, sizeof header, kIoTimeout, &listener))
             return;
         if (header[1] > SingleInstanceGuard::kMaxText)
             return;
         std::string text(header[1], '\0');
-        if (!readAll(connection, text.data(), text.size(), kIoTimeoutMs, wakeFd))
+        if (!readAll(connection, text.data(), text.size(), kIoTimeout, &listener))
             return;
-        std::uint32_t reply = deliverOnMainThread(header[0], std::move(text));
+        std::uint32_t reply = deliverOnMainThread(listener, header[0], std::move(text));
         if (!writeAll(connection, &reply, sizeof reply))
             return;
     }
 }
 
-void listen(int listenFd, int wakeFd) {
-    for (;;) {
-        if (!waitFor(listenFd, POLLIN, -1, wakeFd))
-            return;
-        int connection = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        serve(connection, wakeFd);
-        ::close(connection);
-    }
-}
-
 void Guard::shutDown() {
-    if (listener.joinable()) {
-        stopping.store(true);
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
-        listener.join();
-    }
-    for (int* fd : {&listenFd, &wakeFd}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-    stopping.store(false);
+    listener.stop();
+    if (listenFd >= 0)
+        ::close(listenFd);
+    listenFd = -1;
     decided = false;
     otherRuns = false;
 }
@@ -195,13 +175,21 @@ void decide(Guard& g) {
     if (fd < 0)
         return; // no guard possible: run as a first instance
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), length) == 0) {
-        g.wakeFd = ::eventfd(0, EFD_CLOEXEC);
-        if (g.wakeFd < 0 || ::listen(fd, 8) != 0) {
+        const auto accept = [&g, fd](GP::FdWatcher::eReady ready) {
+            if (ready == GP::FdWatcher::eReady::eClosed)
+                return false;
+            int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) {
+                serve(connection, g.listener);
+                ::close(connection);
+            }
+            return true;
+        };
+        if (::listen(fd, 8) != 0 || !g.listener.start(fd, accept)) {
             ::close(fd);
             return;
         }
         g.listenFd = fd;
-        g.listener = std::thread(listen, g.listenFd, g.wakeFd);
         return;
     }
     g.otherRuns = errno == EADDRINUSE;
@@ -222,7 +210,7 @@ bool handOver(const std::string& key, const std::vector<SingleInstanceGuard::tHa
         std::uint32_t header[2] = {m.code, static_cast<std::uint32_t>(m.text.size())};
         std::uint32_t reply = 0;
         if (!writeAll(fd, header, sizeof header) || !writeAll(fd, m.text.data(), m.text.size()) ||
-            !readAll(fd, &reply, sizeof reply, kReplyTimeoutMs))
+            !readAll(fd, &reply, sizeof reply, kReplyTimeout))
             break; // the first instance stopped answering: this one still exits
     }
     ::close(fd);

@@ -27,7 +27,7 @@ bool Clipboard::setDataObject(std::shared_ptr<DataObject> data) {
 bool Clipboard::holdsOwnData() {
     X11Connection* x = X11Connection::get();
     return x && x->clipboardOwner().owns() &&
-           XGetSelectionOwner(x->display(), x->atom("CLIPBOARD")) == x->window();
+           XGetSelectionOwner(x->display(), x->atoms().clipboard) == x->window();
 }
 
 std::shared_ptr<DataObject> Clipboard::dataObject() {
@@ -36,12 +36,12 @@ std::shared_ptr<DataObject> Clipboard::dataObject() {
         return nullptr;
     if (holdsOwnData())
         return x->clipboardOwner().data();
-    const unsigned long clipboard = x->atom("CLIPBOARD");
+    const unsigned long clipboard = x->atoms().clipboard;
     if (XGetSelectionOwner(x->display(), clipboard) == None)
         return nullptr;
     using DETAIL::SelectionReaderX11;
     const std::size_t timeouts = SelectionReaderX11::statistics().timeouts;
-    auto list = SelectionReaderX11::convert(*x, clipboard, x->atom("TARGETS"), CurrentTime);
+    auto list = SelectionReaderX11::convert(*x, clipboard, x->atoms().targets, CurrentTime);
     x->flush();
     if (SelectionReaderX11::statistics().timeouts != timeouts)
         return nullptr; // the owner does not answer
@@ -49,7 +49,7 @@ std::shared_ptr<DataObject> Clipboard::dataObject() {
     if (list && list->format == 32)
         targets = list->values; // of type ATOM (older owners say TARGETS)
     else if (!list)             // an owner without TARGETS may still have text
-        targets = {x->atom("UTF8_STRING"), XA_STRING};
+        targets = {x->atoms().utf8String, XA_STRING};
     return DETAIL::SelectionDataObjectX11::create(*x, clipboard, targets, CurrentTime);
 }
 

@@ -46,8 +46,7 @@ DragImageX11::DragImageX11(X11Connection& x, const tDragImage& image)
                              unsigned(picture.height()), 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWOverrideRedirect | CWSaveUnder, &attributes);
     // Compositing desktops know what this window is for.
-    x.writeValues(m_window, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM,
-                  {x.atom("_NET_WM_WINDOW_TYPE_DND")});
+    x.writeValues(m_window, x.atoms().netWmWindowType, XA_ATOM, {x.atoms().netWmWindowTypeDnd});
     paint(picture);
     shape(picture);
 }

@@ -1,8 +1,10 @@
 #include "uia/clipboard/x11/SelectionOwnerX11.h"
 
-#include "uia/application/Application.h"
 #include "uia/clipboard/x11/SelectionFormats.h"
 #include "uia/clipboard/x11/X11Connection.h"
+#include "uia/loop/EventTarget.h"
+#include "uia/loop/EventTimerManager.h"
+#include "uia/loop/EventTypes.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,16 +20,58 @@ using namespace std::chrono;
 constexpr seconds kTransferIdle{5};
 // The longest MULTIPLE request served.
 constexpr std::size_t kLargestMultiple = 64 * 1024;
+// How often transfers are looked at for readers that gave up.
+constexpr int kWatchIntervalMs = 1000;
 
 } // namespace
 
+// A timer of the loop's timer manager that drops stale transfers; it runs
+// while there are transfers.
+struct SelectionOwnerX11::tTransferWatch : EventTarget {
+    tTransferWatch(SelectionOwnerX11& owner, EventTimerManager& manager)
+        : owner(owner), manager(manager) {}
+    ~tTransferWatch() override { stop(); }
+
+    void start() {
+        if (!ticking())
+            timer = manager.addTimer(this, kWatchIntervalMs, 0);
+    }
+    void stop() {
+        if (ticking())
+            manager.removeTimer(timer);
+        timer = nullptr;
+    }
+    // The manager may have gone with the loop (the connection outlives
+    // applications), taking the timer with it.
+    bool ticking() const {
+        if (!timer || EventTimerManager::current() != &manager)
+            return false;
+        for (const EventTimer* t = manager.firstTimer(); t; t = t->next)
+            if (t == timer && t->target == this && !t->removed)
+                return true;
+        return false;
+    }
+    bool handleEvent(std::uint32_t type, void*) override {
+        if (type != Events::kTick)
+            return false;
+        owner.dropStaleTransfers();
+        if (owner.m_transfers.empty())
+            stop();
+        return true;
+    }
+
+    SelectionOwnerX11& owner;
+    EventTimerManager& manager;
+    EventTimer* timer = nullptr;
+};
+
 SelectionOwnerX11::SelectionOwnerX11(X11Connection& connection, unsigned long selection)
-    : m_x(connection), m_selection(selection), m_alive(std::make_shared<bool>()) {
+    : m_x(connection), m_selection(selection) {
     m_handler = m_x.addHandler([this](XEvent& e) { return handle(e); });
 }
 
 SelectionOwnerX11::~SelectionOwnerX11() {
-    m_alive.reset();
+    m_watch.reset();
     m_x.removeHandler(m_handler);
     disown();
     while (!m_transfers.empty()) {
@@ -108,17 +152,17 @@ void SelectionOwnerX11::answer(const XEvent& e) {
         request.time == CurrentTime || m_time == CurrentTime || request.time >= m_time;
     bool done = false;
     if (m_data && current) {
-        if (request.target == m_x.atom("TARGETS")) {
-            std::vector<unsigned long> targets{m_x.atom("TARGETS"), m_x.atom("TIMESTAMP"),
-                                               m_x.atom("MULTIPLE")};
+        if (request.target == m_x.atoms().targets) {
+            std::vector<unsigned long> targets{m_x.atoms().targets, m_x.atoms().timestamp,
+                                               m_x.atoms().multiple};
             for (unsigned long target : dataTargets())
                 targets.push_back(target);
             m_x.writeValues(request.requestor, property, XA_ATOM, targets);
             done = true;
-        } else if (request.target == m_x.atom("TIMESTAMP")) {
+        } else if (request.target == m_x.atoms().timestamp) {
             m_x.writeValues(request.requestor, property, XA_INTEGER, {m_time});
             done = true;
-        } else if (request.target == m_x.atom("MULTIPLE")) {
+        } else if (request.target == m_x.atoms().multiple) {
             done = request.property != None && convertMultiple(request.requestor, property);
         } else {
             done = convert(request.requestor, request.target, property, true);
@@ -174,7 +218,7 @@ bool SelectionOwnerX11::convert(unsigned long requestor, unsigned long target,
         return false;
     // The reader deletes the INCR property to ask for the first piece.
     XSelectInput(d, requestor, PropertyChangeMask);
-    m_x.writeValues(requestor, property, m_x.atom("INCR"), {bytes->size()});
+    m_x.writeValues(requestor, property, m_x.atoms().incr, {bytes->size()});
     m_transfers.push_back({requestor, property, target, std::move(*bytes), 0, steady_clock::now()});
     ++m_transfersStarted;
     watchTransfers();
@@ -188,7 +232,7 @@ bool SelectionOwnerX11::convertMultiple(unsigned long requestor, unsigned long p
     for (std::size_t i = 0; i < pairs->values.size(); i += 2) {
         const unsigned long target = pairs->values[i];
         const unsigned long into = pairs->values[i + 1];
-        if (target == m_x.atom("MULTIPLE") || into == None ||
+        if (target == m_x.atoms().multiple || into == None ||
             !convert(requestor, target, into, false))
             pairs->values[i + 1] = None; // this pair could not be converted
     }
@@ -227,18 +271,12 @@ void SelectionOwnerX11::dropStaleTransfers() {
 }
 
 void SelectionOwnerX11::watchTransfers() {
-    Application* app = Application::current();
-    if (m_watching || m_transfers.empty() || !app)
+    EventTimerManager* manager = EventTimerManager::current();
+    if (m_transfers.empty() || !manager)
         return;
-    m_watching = true;
-    std::uint64_t id = 0;
-    app->startTimer(id, 1'000'000, [this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (alive.expired())
-            return;
-        m_watching = false;
-        dropStaleTransfers();
-        watchTransfers();
-    });
+    if (!m_watch || &m_watch->manager != manager)
+        m_watch = std::make_unique<tTransferWatch>(*this, *manager);
+    m_watch->start();
 }
 
 void SelectionOwnerX11::stopWatchingRequestor(unsigned long requestor) {

@@ -4,7 +4,9 @@
 // requests with the conventional targets (TARGETS, TIMESTAMP, MULTIPLE),
 // each format's targets (SelectionFormats) and, for data larger than one
 // request may carry, an incremental (INCR) transfer. A transfer whose
-// reader stops taking pieces is abandoned after a few seconds.
+// reader stops taking pieces is abandoned after a few seconds; while
+// transfers run, the loop's timer manager looks for such readers every
+// second.
 #include "uia/clipboard/DataObject.h"
 
 #include <chrono>
@@ -71,8 +73,8 @@ private:
     std::vector<tTransfer> m_transfers;
     std::size_t m_transfersStarted = 0;
     int m_handler = 0;
-    bool m_watching = false;
-    std::shared_ptr<bool> m_alive;
+    struct tTransferWatch;
+    std::unique_ptr<tTransferWatch> m_watch;
 };
 
 } // namespace Lumo::UIA::DETAIL

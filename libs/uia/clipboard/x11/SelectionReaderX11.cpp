@@ -45,7 +45,7 @@ std::optional<X11Connection::tProperty> SelectionReaderX11::convert(X11Connectio
         return std::nullopt;
     auto first = x.readProperty(x.window(), answer.xselection.property, true, kLargest);
     x.flush();
-    if (!first || first->type != x.atom("INCR"))
+    if (!first || first->type != x.atoms().incr)
         return first;
     ++g_statistics.incremental;
     return receivePieces(x, answer.xselection.property, first->type);

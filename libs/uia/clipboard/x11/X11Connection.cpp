@@ -1,5 +1,6 @@
 #include "uia/clipboard/x11/X11Connection.h"
 
+#include "gp/FdWatcher.h"
 #include "gp/MainThreadHandOff.h"
 #include "gp/Trace.h"
 #include "uia/clipboard/x11/SelectionOwnerX11.h"
@@ -8,14 +9,10 @@
 #include <X11/Xlib.h>
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace Lumo::UIA::DETAIL {
 namespace {
@@ -64,47 +61,24 @@ Bool waitMatches(Display*, XEvent* e, XPointer arg) {
 // the user-interface thread whenever data arrived, one at a time: it waits
 // for the drain (or a second) before it looks again.
 struct X11Connection::tWatcher {
-    std::thread thread;
-    int socket = -1;
-    int wake = -1; // an eventfd that ends the wait in poll
+    GP::FdWatcher watcher;
     std::mutex lock;
-    std::condition_variable drained;
+    std::condition_variable_any drained;
     bool pending = false;
-    bool stop = false;
     std::function<void()> drain; // runs on the user-interface thread
 
-    void run() {
-        for (;;) {
-            pollfd fds[2] = {{socket, POLLIN, 0}, {wake, POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            {
-                std::lock_guard guard(lock);
-                if (stop)
-                    return;
-            }
-            if (fds[1].revents) {
-                std::uint64_t value;
-                (void)!read(wake, &value, sizeof value);
-                continue;
-            }
-            const bool broken = fds[0].revents & (POLLERR | POLLHUP | POLLNVAL);
-            {
-                std::lock_guard guard(lock);
-                pending = true;
-            }
-            const bool posted = GP::MainThreadHandOff::post(drain);
-            if (broken)
-                return; // the drain meets the closed connection; nothing more to watch
-            std::unique_lock guard(lock);
-            drained.wait_for(guard, posted ? seconds(1) : milliseconds(100),
-                             [this] { return !pending || stop; });
-            if (stop)
-                return;
+    bool onReady(GP::FdWatcher::eReady ready) {
+        {
+            std::lock_guard guard(lock);
+            pending = true;
         }
+        const bool posted = GP::MainThreadHandOff::post(drain);
+        if (ready == GP::FdWatcher::eReady::eClosed)
+            return false; // the drain meets the closed connection; nothing more to watch
+        std::unique_lock guard(lock);
+        drained.wait_for(guard, watcher.stopToken(), posted ? seconds(1) : milliseconds(100),
+                         [this] { return !pending; });
+        return true;
     }
 
     void finishDrain() {
@@ -148,7 +122,8 @@ void X11Connection::close() {
 }
 
 X11Connection::X11Connection(Display* display)
-    : m_display(display), m_root(DefaultRootWindow(display)), m_alive(std::make_shared<bool>()) {
+    : m_display(display), m_root(DefaultRootWindow(display)), m_atoms(X11Atoms::intern(display)),
+      m_alive(std::make_shared<bool>()) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.event_mask = PropertyChangeMask;
@@ -160,8 +135,8 @@ X11Connection::X11Connection(Display* display)
     // A request's size counts 4-byte units, and the property request has
     // a header of its own.
     m_largestPiece = std::min<std::size_t>(kLargestPiece, std::size_t(request) * 4 - 256);
-    m_clipboard = std::make_unique<SelectionOwnerX11>(*this, atom("CLIPBOARD"));
-    m_drag = std::make_unique<SelectionOwnerX11>(*this, atom("XdndSelection"));
+    m_clipboard = std::make_unique<SelectionOwnerX11>(*this, m_atoms.clipboard);
+    m_drag = std::make_unique<SelectionOwnerX11>(*this, m_atoms.xdndSelection);
     XFlush(display);
 }
 
@@ -176,29 +151,21 @@ X11Connection::~X11Connection() {
 
 void X11Connection::startWatching() {
     m_watcher = std::make_unique<tWatcher>();
-    m_watcher->socket = ConnectionNumber(m_display);
-    m_watcher->wake = eventfd(0, EFD_CLOEXEC);
     m_watcher->drain = [alive = std::weak_ptr<bool>(m_alive), this] {
         if (alive.expired())
             return;
         drain();
         m_watcher->finishDrain();
     };
-    m_watcher->thread = std::thread([watcher = m_watcher.get()] { watcher->run(); });
+    m_watcher->watcher.start(ConnectionNumber(m_display), [watcher = m_watcher.get()](auto ready) {
+        return watcher->onReady(ready);
+    });
 }
 
 void X11Connection::stopWatching() {
     if (!m_watcher)
         return;
-    {
-        std::lock_guard guard(m_watcher->lock);
-        m_watcher->stop = true;
-    }
-    const std::uint64_t one = 1;
-    (void)!write(m_watcher->wake, &one, sizeof one);
-    m_watcher->drained.notify_one();
-    m_watcher->thread.join();
-    ::close(m_watcher->wake);
+    m_watcher->watcher.stop();
     m_watcher.reset();
 }
 
@@ -218,7 +185,7 @@ std::string X11Connection::atomName(unsigned long atom) {
 
 unsigned long X11Connection::serverTime() {
     // An empty append changes nothing but makes the server report the time.
-    const Atom stamp = atom("LUMO_TIMESTAMP");
+    const Atom stamp = m_atoms.lumoTimestamp;
     XChangeProperty(m_display, m_window, stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
     XEvent found;
     const bool answered = waitFor(

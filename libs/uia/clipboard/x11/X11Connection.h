@@ -16,6 +16,8 @@
 //
 // X11 types appear as their integer forms (windows, atoms and times are
 // unsigned long) so that users of this header need not include Xlib.
+#include "uia/clipboard/x11/X11Atoms.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -60,6 +62,9 @@ public:
     unsigned long root() const { return m_root; }
     // The hidden window: selection owner and requestor, drag source.
     unsigned long window() const { return m_window; }
+    // The atoms of the protocols spoken here, interned when the connection
+    // opened; atom() interns names made at run time.
+    const X11Atoms& atoms() const { return m_atoms; }
     unsigned long atom(const std::string& name);
     std::string atomName(unsigned long atom);
     // A time of the server, for taking selections; 0 (any time) when the
@@ -109,6 +114,7 @@ private:
     unsigned long m_root = 0;
     unsigned long m_window = 0;
     std::size_t m_largestPiece = 0;
+    X11Atoms m_atoms;
     std::vector<std::pair<int, Handler>> m_handlers;
     int m_nextHandler = 1;
     bool m_drainScheduled = false;

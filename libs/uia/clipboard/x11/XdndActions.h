@@ -6,7 +6,7 @@
 
 namespace Lumo::UIA::DETAIL {
 
-class X11Connection;
+struct X11Atoms;
 
 class XdndActions {
 public:
@@ -16,14 +16,14 @@ public:
 
     // Copy 1, Move 2, Link 4; a private action counts as a copy; Ask and
     // unknown actions give 0.
-    static std::uint32_t effectOf(X11Connection& x, unsigned long action);
-    static std::uint32_t effectsOf(X11Connection& x, const std::vector<unsigned long>& actions);
+    static std::uint32_t effectOf(const X11Atoms& x, unsigned long action);
+    static std::uint32_t effectsOf(const X11Atoms& x, const std::vector<unsigned long>& actions);
     // The action for the effect bits: the preferred action when its effect
     // is among them, else copy, move, link; None (0) for no effect.
-    static unsigned long actionOf(X11Connection& x, std::uint32_t effects,
+    static unsigned long actionOf(const X11Atoms& x, std::uint32_t effects,
                                   unsigned long preferred = 0);
     // Every action of the effect bits.
-    static std::vector<unsigned long> actionsOf(X11Connection& x, std::uint32_t effects);
+    static std::vector<unsigned long> actionsOf(const X11Atoms& x, std::uint32_t effects);
 };
 
 } // namespace Lumo::UIA::DETAIL

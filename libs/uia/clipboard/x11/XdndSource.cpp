@@ -5,6 +5,7 @@
 #include "uia/clipboard/x11/SelectionOwnerX11.h"
 #include "uia/clipboard/x11/X11Connection.h"
 #include "uia/clipboard/x11/XdndActions.h"
+#include "uia/clipboard/x11/XdndMessages.h"
 #include "uia/window/WindowBase.h"
 #include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/WindowImplSDL.h"
@@ -61,7 +62,7 @@ private:
     tTarget targetAt(int rootX, int rootY);
     unsigned long requestedAction() const;
     void showCursor();
-    void send(unsigned long type, long l1, long l2, long l3, long l4);
+    void send(XdndMessages::eKind kind, const XdndMessages::Values& values);
     void sendEnter();
     void sendPosition();
     void sendLeave();
@@ -117,9 +118,9 @@ bool Session::begin(const std::optional<tDragImage>& image) {
         return false;
     m_time = owner.ownedSince();
     m_types = owner.dataTargets();
-    m_x.writeValues(m_x.window(), m_x.atom("XdndTypeList"), XA_ATOM, m_types);
-    m_x.writeValues(m_x.window(), m_x.atom("XdndActionList"), XA_ATOM,
-                    XdndActions::actionsOf(m_x, m_allowed));
+    m_x.writeValues(m_x.window(), m_x.atoms().xdndTypeList, XA_ATOM, m_types);
+    m_x.writeValues(m_x.window(), m_x.atoms().xdndActionList, XA_ATOM,
+                    XdndActions::actionsOf(m_x.atoms(), m_allowed));
     if (image)
         m_image = DragImageX11::create(m_x, *image);
     m_handler = m_x.addHandler([this](XEvent& e) { return onX11Event(e); });
@@ -134,8 +135,8 @@ void Session::end() {
     if (m_handler)
         m_x.removeHandler(m_handler);
     m_image.reset();
-    XDeleteProperty(m_x.display(), m_x.window(), m_x.atom("XdndTypeList"));
-    XDeleteProperty(m_x.display(), m_x.window(), m_x.atom("XdndActionList"));
+    XDeleteProperty(m_x.display(), m_x.window(), m_x.atoms().xdndTypeList);
+    XDeleteProperty(m_x.display(), m_x.window(), m_x.atoms().xdndActionList);
     m_x.dragOwner().disown();
     m_x.flush();
     if (WindowRegistrySDL::find(m_sourceId) == &m_source) {
@@ -178,14 +179,15 @@ bool Session::onSdlEvent(const SDL_Event& e) {
 bool Session::onX11Event(XEvent& e) {
     if (e.type != ClientMessage || e.xclient.window != m_x.window() || e.xclient.format != 32)
         return false;
-    const long* l = e.xclient.data.l;
-    const bool fromTarget = m_entered && static_cast<unsigned long>(l[0]) == m_target.window;
-    if (e.xclient.message_type == m_x.atom("XdndStatus")) {
-        if (!fromTarget)
+    const X11Atoms& atoms = m_x.atoms();
+    const auto values = XdndMessages::valuesOf(e.xclient.data.l);
+    switch (XdndMessages::kindOf(e.xclient.message_type, atoms)) {
+    case XdndMessages::eKind::eStatus: {
+        const auto status = XdndMessages::decodeStatus(values, m_target.version, atoms);
+        if (!m_entered || status.target != m_target.window)
             return true; // a late answer of a target the pointer has left
-        m_accepted = l[1] & 1;
-        m_acceptedAction =
-            m_target.version >= 2 ? static_cast<unsigned long>(l[4]) : m_x.atom("XdndActionCopy");
+        m_accepted = status.accepted;
+        m_acceptedAction = status.action;
         m_awaitingStatus = false;
         if (m_state == eAwaitingStatus) {
             decide();
@@ -197,21 +199,24 @@ bool Session::onX11Event(XEvent& e) {
         m_x.flush();
         return true;
     }
-    if (e.xclient.message_type == m_x.atom("XdndFinished")) {
-        if (!fromTarget || m_state != eAwaitingFinished)
+    case XdndMessages::eKind::eFinished: {
+        const auto finished = XdndMessages::decodeFinished(values, m_target.version);
+        if (!m_entered || finished.target != m_target.window || m_state != eAwaitingFinished)
             return true;
         // A target that performed the drop names the action; some set the
         // success bit wrongly but still name it, and a refusal names None.
         if (m_target.version >= 5)
-            m_result = (l[1] & 1) || l[2] != None
-                           ? XdndActions::effectOf(m_x, static_cast<unsigned long>(l[2]))
+            m_result = finished.performed || finished.action != None
+                           ? XdndActions::effectOf(atoms, finished.action)
                            : 0;
         else
-            m_result = m_accepted ? XdndActions::effectOf(m_x, m_acceptedAction) : 0;
+            m_result = m_accepted ? XdndActions::effectOf(atoms, m_acceptedAction) : 0;
         m_state = eDone;
         return true;
     }
-    return false;
+    default:
+        return false;
+    }
 }
 
 void Session::follow() {
@@ -292,7 +297,8 @@ void Session::decide() {
         m_state = eDone;
         return;
     }
-    send(m_x.atom("XdndDrop"), 0, static_cast<long>(m_time), 0, 0);
+    send(XdndMessages::eKind::eDrop,
+         XdndMessages::encode(XdndMessages::tDrop{m_x.window(), m_time}));
     m_state = eAwaitingFinished;
     m_deadline = Clock::now() + milliseconds(XdndSource::kFinishedTimeoutMs);
 }
@@ -315,7 +321,7 @@ void Session::checkTimeouts() {
         m_result = 0;
     } else {
         // Dropped on a target that accepted but does not say it finished.
-        m_result = XdndActions::effectOf(m_x, m_acceptedAction);
+        m_result = XdndActions::effectOf(m_x.atoms(), m_acceptedAction);
     }
     m_state = eDone;
     m_x.flush();
@@ -331,7 +337,7 @@ tTarget Session::targetAt(int rootX, int rootY) {
             child == None)
             return {};
         window = child;
-        auto aware = m_x.readProperty(window, m_x.atom("XdndAware"), false, 64);
+        auto aware = m_x.readProperty(window, m_x.atoms().xdndAware, false, 64);
         if (!aware || aware->format != 32 || aware->values.empty())
             continue;
         const unsigned long version = aware->values.front();
@@ -339,9 +345,9 @@ tTarget Session::targetAt(int rootX, int rootY) {
             return {};
         tTarget target{window, window, std::min(version, XdndActions::kVersion)};
         // A proxy counts when it names itself as proxy too.
-        auto proxy = m_x.readProperty(window, m_x.atom("XdndProxy"), false, 64);
+        auto proxy = m_x.readProperty(window, m_x.atoms().xdndProxy, false, 64);
         if (proxy && proxy->format == 32 && proxy->values.size() == 1) {
-            auto itself = m_x.readProperty(proxy->values[0], m_x.atom("XdndProxy"), false, 64);
+            auto itself = m_x.readProperty(proxy->values[0], m_x.atoms().xdndProxy, false, 64);
             if (itself && itself->format == 32 && itself->values.size() == 1 &&
                 itself->values[0] == proxy->values[0])
                 target.proxy = proxy->values[0];
@@ -364,7 +370,7 @@ unsigned long Session::requestedAction() const {
         wanted = DropEffect::kMove;
     if (!(wanted & m_allowed))
         wanted = m_allowed;
-    return XdndActions::actionOf(m_x, wanted);
+    return XdndActions::actionOf(m_x.atoms(), wanted);
 }
 
 void Session::showCursor() {
@@ -375,29 +381,25 @@ void Session::showCursor() {
     SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
 }
 
-void Session::send(unsigned long type, long l1, long l2, long l3, long l4) {
-    m_x.sendClientMessage(m_target.proxy, m_target.window, type,
-                          {static_cast<long>(m_x.window()), l1, l2, l3, l4});
+void Session::send(XdndMessages::eKind kind, const XdndMessages::Values& values) {
+    m_x.sendClientMessage(m_target.proxy, m_target.window, XdndMessages::typeOf(kind, m_x.atoms()),
+                          values);
 }
 
 void Session::sendEnter() {
-    long types[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < 3 && i < m_types.size(); ++i)
-        types[i] = static_cast<long>(m_types[i]);
-    const long more = m_types.size() > 3 ? 1 : 0;
-    send(m_x.atom("XdndEnter"), static_cast<long>(m_target.version << 24) | more, types[0],
-         types[1], types[2]);
+    const auto enter = XdndMessages::tEnter::offering(m_x.window(), m_target.version, m_types);
+    send(XdndMessages::eKind::eEnter, XdndMessages::encode(enter));
 }
 
 void Session::sendPosition() {
-    const long at = (long(m_rootX & 0xFFFF) << 16) | long(m_rootY & 0xFFFF);
-    send(m_x.atom("XdndPosition"), 0, at, static_cast<long>(m_time),
-         static_cast<long>(requestedAction()));
+    const XdndMessages::tPosition position{m_x.window(), m_rootX, m_rootY, m_time,
+                                           requestedAction()};
+    send(XdndMessages::eKind::ePosition, XdndMessages::encode(position, m_target.version));
     m_awaitingStatus = true;
 }
 
 void Session::sendLeave() {
-    send(m_x.atom("XdndLeave"), 0, 0, 0, 0);
+    send(XdndMessages::eKind::eLeave, XdndMessages::encode(XdndMessages::tLeave{m_x.window()}));
     m_entered = false;
     m_accepted = false;
 }

@@ -50,8 +50,8 @@ XdndTarget::XdndTarget(X11Connection& x, WindowImplSDL& window, unsigned long na
     // Both windows say they speak the protocol; both name the proxy, which
     // is how a source knows the proxy is meant.
     for (unsigned long w : {m_native, m_proxy}) {
-        x.writeValues(w, x.atom("XdndAware"), XA_ATOM, {XdndActions::kVersion});
-        x.writeValues(w, x.atom("XdndProxy"), XA_WINDOW, {m_proxy});
+        x.writeValues(w, x.atoms().xdndAware, XA_ATOM, {XdndActions::kVersion});
+        x.writeValues(w, x.atoms().xdndProxy, XA_WINDOW, {m_proxy});
     }
     m_handler = x.addHandler([this](XEvent& e) { return handle(e); });
     x.flush();
@@ -62,8 +62,8 @@ XdndTarget::~XdndTarget() {
         m_target.dragLeave();
     m_x.removeHandler(m_handler);
     Display* d = m_x.display();
-    XDeleteProperty(d, m_native, m_x.atom("XdndAware"));
-    XDeleteProperty(d, m_native, m_x.atom("XdndProxy"));
+    XDeleteProperty(d, m_native, m_x.atoms().xdndAware);
+    XDeleteProperty(d, m_native, m_x.atoms().xdndProxy);
     XDestroyWindow(d, m_proxy);
     m_x.flush();
 }
@@ -72,79 +72,79 @@ bool XdndTarget::handle(XEvent& e) {
     if (e.type != ClientMessage || e.xclient.format != 32 ||
         (e.xclient.window != m_native && e.xclient.window != m_proxy))
         return false;
-    const unsigned long type = e.xclient.message_type;
-    if (type == m_x.atom("XdndEnter"))
-        onEnter(e);
-    else if (type == m_x.atom("XdndPosition"))
-        onPosition(e);
-    else if (type == m_x.atom("XdndLeave")) {
-        if (static_cast<unsigned long>(e.xclient.data.l[0]) == m_source)
+    const auto values = XdndMessages::valuesOf(e.xclient.data.l);
+    switch (XdndMessages::kindOf(e.xclient.message_type, m_x.atoms())) {
+    case XdndMessages::eKind::eEnter:
+        onEnter(XdndMessages::decodeEnter(values));
+        break;
+    case XdndMessages::eKind::ePosition:
+        onPosition(values);
+        break;
+    case XdndMessages::eKind::eLeave:
+        if (XdndMessages::decodeLeave(values).source == m_source)
             onLeave();
-    } else if (type == m_x.atom("XdndDrop"))
-        onDrop(e);
-    else
+        break;
+    case XdndMessages::eKind::eDrop:
+        onDrop(XdndMessages::decodeDrop(values));
+        break;
+    default:
         return false;
+    }
     m_x.flush();
     return true;
 }
 
-void XdndTarget::onEnter(const XEvent& e) {
-    const long* l = e.xclient.data.l;
+void XdndTarget::onEnter(const XdndMessages::tEnter& enter) {
     if (m_source != 0)
         onLeave(); // a new drag replaces one whose leave never came
-    const unsigned long version = static_cast<unsigned long>(l[1]) >> 24;
-    if (version < XdndActions::kOldestVersion)
+    if (enter.version < XdndActions::kOldestVersion)
         return;
-    m_source = static_cast<unsigned long>(l[0]);
-    m_version = std::min(version, XdndActions::kVersion);
+    m_source = enter.source;
+    m_version = std::min(enter.version, XdndActions::kVersion);
     if (m_source == m_x.window() && XdndSource::localData()) {
         m_data = XdndSource::localData();
         return;
     }
     std::vector<unsigned long> types;
-    if (l[1] & 1) {
+    if (enter.moreTypes) {
         if (auto list =
-                m_x.readProperty(m_source, m_x.atom("XdndTypeList"), false, kLargestTypeList);
+                m_x.readProperty(m_source, m_x.atoms().xdndTypeList, false, kLargestTypeList);
             list && list->format == 32)
             types = list->values;
     } else {
-        for (int i = 2; i <= 4; ++i)
-            if (l[i] != None)
-                types.push_back(static_cast<unsigned long>(l[i]));
+        types = enter.listedTypes();
     }
-    if (auto actions = m_x.readProperty(m_source, m_x.atom("XdndActionList"), false, 256);
+    if (auto actions = m_x.readProperty(m_source, m_x.atoms().xdndActionList, false, 256);
         actions && actions->format == 32)
-        m_foreignEffects = XdndActions::effectsOf(m_x, actions->values);
-    m_foreign = SelectionDataObjectX11::create(m_x, m_x.atom("XdndSelection"), types, CurrentTime);
+        m_foreignEffects = XdndActions::effectsOf(m_x.atoms(), actions->values);
+    m_foreign = SelectionDataObjectX11::create(m_x, m_x.atoms().xdndSelection, types, CurrentTime);
     m_data = m_foreign;
 }
 
-void XdndTarget::onPosition(const XEvent& e) {
-    const long* l = e.xclient.data.l;
-    if (static_cast<unsigned long>(l[0]) != m_source || !m_data) {
+void XdndTarget::onPosition(const XdndMessages::Values& values) {
+    const auto position = XdndMessages::decodePosition(values, m_version, m_x.atoms());
+    if (position.source != m_source || !m_data) {
         // A source without an accepted enter learns that nothing is taken.
-        sendStatus(static_cast<unsigned long>(l[0]), DropEffect::kNone);
+        sendStatus(position.source, DropEffect::kNone);
         return;
     }
     Display* d = m_x.display();
-    const int rootX = static_cast<int>((static_cast<unsigned long>(l[2]) >> 16) & 0xFFFF);
-    const int rootY = static_cast<int>(static_cast<unsigned long>(l[2]) & 0xFFFF);
     int x = 0, y = 0;
     Window child = None;
-    XTranslateCoordinates(d, m_x.root(), m_native, rootX, rootY, &x, &y, &child);
+    XTranslateCoordinates(d, m_x.root(), m_native, position.rootX, position.rootY, &x, &y, &child);
     Window rootReturn = None, childReturn = None;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     XQueryPointer(d, m_x.root(), &rootReturn, &childReturn, &rx, &ry, &wx, &wy, &mask);
     m_point = {x, y};
     m_modifiers = modifiersOf(mask);
-    m_requested = m_version >= 2 ? static_cast<unsigned long>(l[4]) : m_x.atom("XdndActionCopy");
+    m_requested = position.action;
 
     std::uint32_t allowed;
     if (m_foreign) {
-        m_foreign->setTime(static_cast<unsigned long>(l[3]));
-        allowed = XdndActions::effectOf(m_x, m_requested);
-        if (m_requested == m_x.atom("XdndActionAsk"))
+        m_foreign->setTime(position.time);
+        allowed = XdndActions::effectOf(m_x.atoms(), m_requested);
+        if (m_requested == m_x.atoms().xdndActionAsk)
             allowed |= m_foreignEffects;
     } else {
         allowed = XdndSource::localAllowedEffects();
@@ -163,12 +163,11 @@ void XdndTarget::onLeave() {
     forgetDrag();
 }
 
-void XdndTarget::onDrop(const XEvent& e) {
-    const long* l = e.xclient.data.l;
-    if (static_cast<unsigned long>(l[0]) != m_source)
+void XdndTarget::onDrop(const XdndMessages::tDrop& drop) {
+    if (drop.source != m_source)
         return;
     if (m_foreign && m_version >= 1)
-        m_foreign->setTime(static_cast<unsigned long>(l[2]));
+        m_foreign->setTime(drop.time);
     std::uint32_t effect = 0;
     if (m_entered)
         effect = m_target.drop(m_data, m_point, m_modifiers) & m_allowed;
@@ -179,22 +178,21 @@ void XdndTarget::onDrop(const XEvent& e) {
 
 void XdndTarget::sendStatus(unsigned long source, std::uint32_t effect) {
     const std::uint32_t performed = effect & ~DropEffect::kScroll;
-    const long action =
-        static_cast<long>(performed ? XdndActions::actionOf(m_x, performed, m_requested) : None);
-    // Bit 1: positions are wanted everywhere (no rectangle to skip).
-    m_x.sendClientMessage(source, source, m_x.atom("XdndStatus"),
-                          {static_cast<long>(m_native), (performed ? 1 : 0) | 2, 0, 0, action});
+    // Positions are wanted everywhere: there is no rectangle to skip.
+    const XdndMessages::tStatus status{
+        m_native, performed != 0, true,
+        performed ? XdndActions::actionOf(m_x.atoms(), performed, m_requested) : None};
+    m_x.sendClientMessage(source, source, m_x.atoms().xdndStatus,
+                          XdndMessages::encode(status, m_version));
 }
 
 void XdndTarget::sendFinished(std::uint32_t effect) {
     const std::uint32_t performed = effect & ~DropEffect::kScroll;
-    std::array<long, 5> values{static_cast<long>(m_native)};
-    if (m_version >= 5) {
-        values[1] = performed ? 1 : 0;
-        values[2] = static_cast<long>(performed ? XdndActions::actionOf(m_x, performed, m_requested)
-                                                : None);
-    }
-    m_x.sendClientMessage(m_source, m_source, m_x.atom("XdndFinished"), values);
+    const XdndMessages::tFinished finished{
+        m_native, performed != 0,
+        performed ? XdndActions::actionOf(m_x.atoms(), performed, m_requested) : None};
+    m_x.sendClientMessage(m_source, m_source, m_x.atoms().xdndFinished,
+                          XdndMessages::encode(finished, m_version));
 }
 
 void XdndTarget::forgetDrag() {

@@ -8,6 +8,7 @@
 // into drag-and-drop events. Drags of the program itself read their data
 // object directly; those of other programs read the XdndSelection.
 #include "uia/clipboard/DropTarget.h"
+#include "uia/clipboard/x11/XdndMessages.h"
 
 #include <memory>
 
@@ -33,10 +34,10 @@ public:
 private:
     XdndTarget(X11Connection& x, WindowImplSDL& window, unsigned long native);
     bool handle(_XEvent& event);
-    void onEnter(const _XEvent& event);
-    void onPosition(const _XEvent& event);
+    void onEnter(const XdndMessages::tEnter& enter);
+    void onPosition(const XdndMessages::Values& values);
     void onLeave();
-    void onDrop(const _XEvent& event);
+    void onDrop(const XdndMessages::tDrop& drop);
     void sendStatus(unsigned long source, std::uint32_t effect);
     void sendFinished(std::uint32_t effect);
     void forgetDrag();
