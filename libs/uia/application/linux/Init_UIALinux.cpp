@@ -8,6 +8,7 @@
 #include "uia/window/sdl/KeyTable.h"
 #include "uia/window/sdl/MessageBoxPresenterSDL.h"
 #include "uia/window/sdl/NativeX11.h"
+#include "uia/window/sdl/SDLSession.h"
 #include "uia/window/sdl/WindowClass.h"
 
 #include <SDL.h>
@@ -20,8 +21,6 @@
 
 namespace Lumo::UIA {
 namespace {
-
-bool g_videoStarted = false;
 
 // X input methods hand typed text over in the character set of LC_CTYPE; in
 // the C locale every character beyond ASCII would be lost. A program that
@@ -50,14 +49,15 @@ bool Init_UIA() {
     // the start-up; the presenter stays for boxes shown while the program
     // ends (SDL shows them without its video).
     GP::MessageBox::setPlatformPresenter(DETAIL::presentMessageBoxSDL);
-    if (!g_videoStarted) {
+    if (!DETAIL::SDLSession::current()) {
+        DETAIL::SDLSession& session = DETAIL::SDLSession::begin();
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         chooseCharacterLocale();
         preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!session.startVideo()) {
             // The reason stays SDL's error for the caller to show; the
             // clean-up must not replace it.
             const std::string reason = SDL_GetError();
@@ -65,7 +65,6 @@ bool Init_UIA() {
             SDL_SetError("%s", reason.c_str());
             return false;
         }
-        g_videoStarted = true;
     }
     KeyTable::build();
     if (!WindowClass::registerAll()) {
@@ -81,13 +80,9 @@ bool Init_UIA() {
 void Exit_UIA() {
     SingleInstanceGuard::close();
     DETAIL::X11Connection::close();
-    CursorTable::release();
-    WindowClass::unregisterAll();
-    KeyTable::clear();
-    if (g_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        g_videoStarted = false;
-    }
+    // The cursors, the window kinds, the key table and the displays go
+    // with the session, and SDL's video stops.
+    DETAIL::SDLSession::end();
 }
 
 } // namespace Lumo::UIA

@@ -6,6 +6,7 @@
 #include "uia/window/WindowEvents.h"
 #include "uia/window/WindowScale.h"
 #include "uia/window/sdl/KeyTable.h"
+#include "uia/window/sdl/SDLSession.h"
 #include "uia/window/sdl/WindowImplSDL.h"
 
 #include <SDL.h>
@@ -18,14 +19,11 @@ namespace {
 
 constexpr std::int32_t kWheelDeltaPerNotch = 120;
 
-// The modifier state as of the last key event handled. SDL_GetModState
-// reads the state after every event queued so far, which may be ahead of
-// the event at hand.
-std::optional<std::uint16_t> g_keyModifiers;
-
+// The modifiers as of the last key event handled (see SDLSession::tKeys).
 std::uint32_t currentModifiers() {
-    return KeyTable::modifiers(g_keyModifiers ? *g_keyModifiers
-                                              : static_cast<std::uint16_t>(SDL_GetModState()));
+    SDLSession* session = SDLSession::current();
+    std::optional<std::uint16_t> last = session ? session->keys().lastModifiers : std::nullopt;
+    return KeyTable::modifiers(last ? *last : static_cast<std::uint16_t>(SDL_GetModState()));
 }
 
 std::uint32_t buttonOf(std::uint8_t sdlButton) {
@@ -250,7 +248,8 @@ void WindowImplSDL::followModifiers(std::uint16_t sdlModifiers) {
 }
 
 void WindowImplSDL::onKey(const SDL_KeyboardEvent& e) {
-    g_keyModifiers = e.keysym.mod;
+    if (SDLSession* session = SDLSession::current())
+        session->keys().lastModifiers = e.keysym.mod;
     followModifiers(e.keysym.mod);
     if (!m_window)
         return;
