@@ -3,13 +3,17 @@
 #include "gp/MessageBox.h"
 #include "uia/application/SingleInstanceGuard.h"
 #include "uia/clipboard/ClipBoardFormatHandle.h"
+#include "uia/clipboard/DragDropState.h"
 #include "uia/clipboard/x11/X11Connection.h"
+#include "uia/clipboard/x11/XdndTarget.h"
+#include "uia/window/WindowHooks.h"
 #include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/KeyTable.h"
 #include "uia/window/sdl/MessageBoxPresenterSDL.h"
 #include "uia/window/sdl/NativeX11.h"
 #include "uia/window/sdl/SDLSession.h"
 #include "uia/window/sdl/WindowClass.h"
+#include "uia/window/sdl/WindowImplSDL.h"
 
 #include <SDL.h>
 
@@ -42,6 +46,19 @@ void preferX11() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
+// Drag and drop reaches the windows through the window layer's hooks: a
+// window with the drop option gets an XDND target, and a window that goes
+// is forgotten by the drag state.
+void hookDragAndDropIntoWindows() {
+    WindowHooks::install(
+        [](DETAIL::WindowImpl& window) -> WindowHooks::tAttachment {
+            auto* sdl = dynamic_cast<DETAIL::WindowImplSDL*>(&window);
+            return sdl ? std::shared_ptr<DETAIL::XdndTarget>(DETAIL::XdndTarget::attach(*sdl))
+                       : nullptr;
+        },
+        [](const EventTarget* target) { DETAIL::DragDropState::forget(target); });
+}
+
 } // namespace
 
 bool Init_UIA() {
@@ -72,6 +89,7 @@ bool Init_UIA() {
         return false;
     }
     CursorTable::load();
+    hookDragAndDropIntoWindows();
     // The internal clipboard format's random name is made at start-up.
     ClipBoardFormatHandle::internal();
     return true;

@@ -1,12 +1,12 @@
 #include "uia/window/sdl/WindowImplSDL.h"
 
 #include "gp/ResourceStream.h"
-#include "uia/application/Application.h"
-#include "uia/clipboard/x11/XdndTarget.h"
 #include "uia/loop/EventTimerManager.h"
 #include "uia/loop/EventTypes.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/WindowBase.h"
 #include "uia/window/WindowEvents.h"
+#include "uia/window/WindowHooks.h"
 #include "uia/window/WindowPlacement.h"
 #include "uia/window/WindowScale.h"
 #include "uia/window/sdl/CursorTable.h"
@@ -64,7 +64,7 @@ bool WindowImplSDL::create(const Params& p) {
     }
     m_fixedSize = p.options & Params::kFixedSize;
     m_layered = p.options & Params::kLayered;
-    m_dropTarget = p.options & Params::kDropTarget;
+    m_acceptsDrops = p.options & Params::kDropTarget;
     m_keepZOrder = p.options & Params::kKeepZOrder;
     m_mixedHosting = p.mixedHosting;
     if (p.flags & Params::kBackgroundGiven)
@@ -96,8 +96,8 @@ bool WindowImplSDL::create(const Params& p) {
     SDL_GetWindowPosition(m_window, &x, &y);
     m_restored = {x, y, x + size.x, y + size.y};
     addSystemMenuItems(p.options);
-    if (m_dropTarget)
-        m_xdndTarget = XdndTarget::attach(*this); // none where the window is not on X11
+    if (m_acceptsDrops)
+        m_dropTarget = WindowHooks::attachDropTarget(*this); // none off X11
 
     ++m_nesting;
     sendEvent(Events::kWindowCreated, nullptr);
@@ -196,7 +196,7 @@ void WindowImplSDL::finishDestroy() {
     if (m_relative)
         SDL_SetRelativeMouseMode(SDL_FALSE);
     m_relative = false;
-    m_xdndTarget.reset();
+    m_dropTarget.reset();
     WindowRegistrySDL::remove(m_id);
     m_presenter.reset();
     SDL_DestroyWindow(m_window);
@@ -209,13 +209,13 @@ void WindowImplSDL::releaseIfDone() {
     if (!m_destroyed || m_nesting > 0 || m_deletePosted)
         return;
     WindowBase* window = owner();
-    Application* app = Application::current();
-    if (!window || !window->deletesWithNativeWindow() || !app)
+    IWindowHost* host = IWindowHost::current();
+    if (!window || !window->deletesWithNativeWindow() || !host)
         return;
     // Deleted on a later turn of the loop: whoever destroyed the window may
     // still be inside one of the public window's operations.
     m_deletePosted = true;
-    app->postToMainThread([alive = std::weak_ptr<bool>(m_alive), window] {
+    host->postToMainThread([alive = std::weak_ptr<bool>(m_alive), window] {
         if (!alive.expired())
             delete window;
     });

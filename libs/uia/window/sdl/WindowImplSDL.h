@@ -34,7 +34,6 @@ class EventTimer;
 namespace Lumo::UIA::DETAIL {
 
 class SurfacePresenter;
-class XdndTarget;
 
 class WindowImplSDL : public WindowImpl {
 public:
@@ -54,9 +53,7 @@ public:
     HMenu& systemMenu() { return m_systemMenu; }
     bool hasMouseCapture() const { return m_capture; }
     bool isLayered() const { return m_layered; }
-    bool acceptsDrops() const { return m_dropTarget; }
-    // The drop target on X11 (null without the drop option or off X11).
-    XdndTarget* xdndTarget() const { return m_xdndTarget.get(); }
+    bool acceptsDrops() const { return m_acceptsDrops; }
     // A drag took the mouse button's release: the owner gets kCaptureLost
     // in its place.
     void endMouseCapture();
@@ -186,7 +183,7 @@ private:
     bool m_parentDpiAware = false;
     bool m_fixedSize = false;
     bool m_layered = false;
-    bool m_dropTarget = false;
+    bool m_acceptsDrops = false;
     bool m_keepZOrder = false;
     std::optional<std::uint32_t> m_background;
     std::string m_title;
@@ -221,7 +218,8 @@ private:
 
     std::unique_ptr<HMenuBar> m_menuBar;
     HMenu m_systemMenu;
-    std::unique_ptr<XdndTarget> m_xdndTarget;
+    // What receives the drops (WindowHooks), while the native window lives.
+    std::shared_ptr<void> m_dropTarget;
     EventTimer* m_tick = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // WindowImplSDL: SDL's window and input events turned into window events.
-#include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/loop/InteractionMode.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/WindowBase.h"
 #include "uia/window/WindowEvents.h"
 #include "uia/window/WindowScale.h"
@@ -272,8 +272,8 @@ bool WindowImplSDL::translateAccelerator(std::uint32_t keyCode) {
         return false;
     if (!(keyCode & KeyTable::kControl) && !isFunctionKey(keyCode))
         return false;
-    Application* app = Application::current();
-    std::uint32_t command = app ? app->accelerators().lookUp(keyCode) : 0;
+    IWindowHost* host = IWindowHost::current();
+    std::uint32_t command = host ? host->acceleratorCommand(keyCode) : 0;
     if (command == 0)
         return false;
     if (command == Events::kZoomCommand)

@@ -1,7 +1,7 @@
 // WindowImplSDL: damage, painting and presenting. The damage region is in
 // device-independent pixels; the paint event gets it in back-buffer pixels.
-#include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/WindowScale.h"
 #include "uia/window/sdl/SurfacePresenter.h"
 #include "uia/window/sdl/WindowImplSDL.h"
@@ -49,13 +49,13 @@ void WindowImplSDL::invalidate(const GP::Rect& rect) {
 void WindowImplSDL::schedulePaint() {
     if (m_paintPosted)
         return;
-    Application* app = Application::current();
-    if (!app)
+    IWindowHost* host = IWindowHost::current();
+    if (!host)
         return; // painted by update()
     // One posted paint at a time: damage added before it runs joins it, and
     // a paint forced by update() in between leaves it nothing to do.
     m_paintPosted = true;
-    app->postToMainThread([id = m_id] {
+    host->postToMainThread([id = m_id] {
         if (WindowImplSDL* window = WindowRegistrySDL::find(id)) {
             window->m_paintPosted = false;
             window->update();

@@ -1,8 +1,8 @@
 #include "uia/window/sdl/WindowRegistrySDL.h"
 
-#include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/window/DisplayList.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/sdl/KeyTable.h"
 #include "uia/window/sdl/SDLSession.h"
 #include "uia/window/sdl/WindowImplSDL.h"
@@ -62,8 +62,8 @@ std::optional<std::uint32_t> windowOf(const SDL_Event& e) {
 }
 
 void sendToApplication(std::uint32_t type) {
-    if (Application* app = Application::current())
-        app->sendEvent(type, nullptr);
+    if (IWindowHost* host = IWindowHost::current())
+        host->sendEvent(type, nullptr);
 }
 
 bool anyWindowHasFocus(const SDLSession::tWindows& all) {
@@ -88,8 +88,8 @@ void followActivation(const SDL_WindowEvent& e) {
                 sendToApplication(Events::kAppDeactivated);
             }
         };
-        if (Application* app = Application::current())
-            app->postToMainThread(check);
+        if (IWindowHost* host = IWindowHost::current())
+            host->postToMainThread(check);
         else
             check();
     }
@@ -109,12 +109,12 @@ void applicationEvent(const SDL_Event& e) {
         KeyTable::build();
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        if (Application* app = Application::current())
-            app->onSuspend();
+        if (IWindowHost* host = IWindowHost::current())
+            host->onSuspend();
         break;
     case SDL_APP_DIDENTERFOREGROUND:
-        if (Application* app = Application::current())
-            app->onResume();
+        if (IWindowHost* host = IWindowHost::current())
+            host->onResume();
         break;
     default:
         break;
