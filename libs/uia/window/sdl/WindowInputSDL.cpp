@@ -1,18 +1,21 @@
-// WindowImplSDL: SDL's window and input events turned into window events.
+#include "uia/window/sdl/WindowInputSDL.h"
+
 #include "uia/loop/EventTypes.h"
 #include "uia/loop/InteractionMode.h"
 #include "uia/window/IWindowHost.h"
 #include "uia/window/WindowBase.h"
 #include "uia/window/WindowEvents.h"
-#include "uia/window/WindowScale.h"
+#include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/KeyTable.h"
 #include "uia/window/sdl/SDLSession.h"
+#include "uia/window/sdl/WindowGeometrySDL.h"
 #include "uia/window/sdl/WindowImplSDL.h"
 
 #include <SDL.h>
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace Lumo::UIA::DETAIL {
 namespace {
@@ -57,14 +60,8 @@ std::string printable(const char* utf8) {
 
 } // namespace
 
-void WindowImplSDL::handleSdlEvent(const SDL_Event& e) {
-    if (!m_window)
-        return;
-    ++m_nesting;
+void WindowInputSDL::handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_WINDOWEVENT:
-        onWindowEvent(e.window);
-        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         onMouseButton(e.button);
@@ -88,140 +85,129 @@ void WindowImplSDL::handleSdlEvent(const SDL_Event& e) {
     default:
         break;
     }
-    --m_nesting;
-    releaseIfDone();
 }
 
-void WindowImplSDL::onWindowEvent(const SDL_WindowEvent& e) {
-    switch (e.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-        presentAll(); // from the back buffer, without asking the owner
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        onDeviceResized(e.data1, e.data2);
-        break;
-    case SDL_WINDOWEVENT_MOVED:
-        if (isNormal())
-            m_restored = {e.data1, e.data2, e.data1 + m_deviceSize.x, e.data2 + m_deviceSize.y};
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED: {
-        if (e.event == SDL_WINDOWEVENT_MINIMIZED)
-            SDL_GetWindowPosition(m_window, &m_minimizedAt.x, &m_minimizedAt.y);
-        tSizeEvent size{sizeState()};
-        sendEvent(Events::kSizeChanged, &size);
-        break;
-    }
-    case SDL_WINDOWEVENT_ENTER:
-        m_mouseInside = true;
-        applyCursor();
-        break;
-    case SDL_WINDOWEVENT_LEAVE:
-        m_mouseInside = false;
-        if (m_tracking) {
-            m_tracking = false;
-            tMouseMoveEvent left{m_lastMouse.x, m_lastMouse.y, currentModifiers()};
-            sendEvent(Events::kMouseLeave, &left);
-        }
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        sendEvent(Events::kActivated, nullptr);
-        if (m_window)
-            sendEvent(Events::kFocusGained, nullptr);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        onFocusLost();
-        break;
-    case SDL_WINDOWEVENT_CLOSE: {
-        tCloseRequest request;
-        sendEvent(Events::kWindowCloseRequested, &request);
-        if (request.mayClose)
-            destroy();
-        break;
-    }
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        refreshMonitor();
-        break;
-    default:
-        break;
-    }
+// --- The pointer and the focus ------------------------------------------------
+
+void WindowInputSDL::onMouseEntered() {
+    m_mouseInside = true;
+    applyCursor();
 }
 
-void WindowImplSDL::onFocusLost() {
-    if (m_capture) {
-        m_capture = false;
-        sendEvent(Events::kCaptureLost, nullptr);
-    }
-    if (m_window)
-        sendEvent(Events::kFocusLost, nullptr);
-    if (m_window)
-        sendEvent(Events::kDeactivated, nullptr);
-}
-
-void WindowImplSDL::onDeviceResized(int width, int height) {
-    if (!m_window || (width == m_deviceSize.x && height == m_deviceSize.y))
+void WindowInputSDL::onMouseLeft() {
+    m_mouseInside = false;
+    if (!m_tracking)
         return;
-    resizeBackBuffer({width, height});
-    if (isNormal())
-        m_restored = {m_restored.left, m_restored.top, m_restored.left + width,
-                      m_restored.top + height};
-    tSizeEvent size{sizeState()};
-    sendEvent(Events::kSizeChanged, &size);
-    invalidate();
+    m_tracking = false;
+    tMouseMoveEvent left{m_lastMouse.x, m_lastMouse.y, currentModifiers()};
+    m_window.sendEvent(Events::kMouseLeave, &left);
 }
 
-GP::Point WindowImplSDL::toClient(std::int32_t x, std::int32_t y) const {
-    return {WindowScale::fromDevice(x, m_deviceScale), WindowScale::fromDevice(y, m_deviceScale)};
+void WindowInputSDL::onFocusGained() {
+    m_window.sendEvent(Events::kActivated, nullptr);
+    if (m_window.sdlWindow())
+        m_window.sendEvent(Events::kFocusGained, nullptr);
 }
 
-void WindowImplSDL::onMouseButton(const SDL_MouseButtonEvent& e) {
+void WindowInputSDL::onFocusLost() {
+    releaseCapture();
+    if (m_window.sdlWindow())
+        m_window.sendEvent(Events::kFocusLost, nullptr);
+    if (m_window.sdlWindow())
+        m_window.sendEvent(Events::kDeactivated, nullptr);
+}
+
+bool WindowInputSDL::releaseCapture() {
+    if (!m_capture)
+        return false;
+    m_capture = false;
+    m_window.sendEvent(Events::kCaptureLost, nullptr);
+    return true;
+}
+
+void WindowInputSDL::setCursor(int index) {
+    m_cursor = index;
+    applyCursor();
+}
+
+void WindowInputSDL::applyCursor() {
+    SDL_Window* window = m_window.sdlWindow();
+    if (!window || SDL_GetMouseFocus() != window)
+        return;
+    if (m_cursor == CursorTable::kHidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor* cursor = m_cursor >= 0 ? CursorTable::cursor(m_cursor) : nullptr;
+    SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void WindowInputSDL::startRelativeMouse() {
+    if (!m_window.sdlWindow() || m_relative)
+        return;
+    m_relativeOffset = {};
+    m_relative = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+}
+
+void WindowInputSDL::stopRelativeMouse() {
+    if (!m_relative)
+        return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    m_relative = false;
+}
+
+// --- Mouse ----------------------------------------------------------------------
+
+void WindowInputSDL::onMouseButton(const SDL_MouseButtonEvent& e) {
     const std::uint32_t button = buttonOf(e.button);
     if (!button)
         return;
     const bool press = e.type == SDL_MOUSEBUTTONDOWN;
-    GP::Point p = m_relative ? m_lastMouse : toClient(e.x, e.y);
+    GP::Point p = m_relative ? m_lastMouse : m_window.geometry().toClient(e.x, e.y);
     tMouseButtonEvent event{p.x, p.y, currentModifiers(), button, tMouseButtonEvent::eRelease};
-    if (press) {
+    if (press)
         // The second press of a double click (and of every further pair).
         event.kind = e.clicks >= 2 && e.clicks % 2 == 0 ? tMouseButtonEvent::eDoubleClick
                                                         : tMouseButtonEvent::ePress;
-        m_capture = true;
-    } else {
-        m_capture = false;
-    }
+    m_capture = press;
     m_lastMouse = p;
-    sendEvent(Events::kMouseButton, &event);
+    m_window.sendEvent(Events::kMouseButton, &event);
 }
 
-void WindowImplSDL::onMouseMotion(const SDL_MouseMotionEvent& e) {
+bool WindowInputSDL::followPointer(const SDL_MouseMotionEvent& e, std::uint32_t modifiers,
+                                   GP::Point& at) {
+    if (!m_relative) {
+        at = m_window.geometry().toClient(e.x, e.y);
+        m_lastMouse = at;
+        return true;
+    }
+    // The pointer stays put; its motion accumulates without bound.
+    m_relativeOffset.x += e.xrel;
+    m_relativeOffset.y += e.yrel;
+    tRawMouseEvent raw{m_lastMouse.x, m_lastMouse.y, modifiers, float(e.xrel), float(e.yrel)};
+    m_window.sendEvent(Events::kRawMouse, &raw);
+    at = {m_lastMouse.x + m_relativeOffset.x, m_lastMouse.y + m_relativeOffset.y};
+    return m_window.sdlWindow() != nullptr;
+}
+
+void WindowInputSDL::onMouseMotion(const SDL_MouseMotionEvent& e) {
     const std::uint32_t modifiers = currentModifiers();
     GP::Point p;
-    if (m_relative) {
-        // The pointer stays put; its motion accumulates without bound.
-        m_relativeOffset.x += e.xrel;
-        m_relativeOffset.y += e.yrel;
-        tRawMouseEvent raw{m_lastMouse.x, m_lastMouse.y, modifiers, float(e.xrel), float(e.yrel)};
-        sendEvent(Events::kRawMouse, &raw);
-        if (!m_window)
-            return;
-        p = {m_lastMouse.x + m_relativeOffset.x, m_lastMouse.y + m_relativeOffset.y};
-    } else {
-        p = toClient(e.x, e.y);
-        m_lastMouse = p;
-    }
+    if (!followPointer(e, modifiers, p))
+        return;
     if (!m_tracking && !m_capture) {
         m_tracking = true;
         tMouseMoveEvent entered{p.x, p.y, modifiers};
-        sendEvent(Events::kMouseEnter, &entered);
-        if (!m_window)
+        m_window.sendEvent(Events::kMouseEnter, &entered);
+        if (!m_window.sdlWindow())
             return;
     }
     tMouseMoveEvent moved{p.x, p.y, modifiers};
-    sendEvent(m_capture ? Events::kMouseMoveCaptured : Events::kMouseMove, &moved);
+    m_window.sendEvent(m_capture ? Events::kMouseMoveCaptured : Events::kMouseMove, &moved);
 }
 
-void WindowImplSDL::onMouseWheel(const SDL_MouseWheelEvent& e) {
+void WindowInputSDL::onMouseWheel(const SDL_MouseWheelEvent& e) {
     const float flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
     const auto dy = static_cast<std::int32_t>(std::lround(e.preciseY * flip * kWheelDeltaPerNotch));
     const auto dx = static_cast<std::int32_t>(std::lround(e.preciseX * flip * kWheelDeltaPerNotch));
@@ -230,28 +216,30 @@ void WindowImplSDL::onMouseWheel(const SDL_MouseWheelEvent& e) {
         // Shift turns the wheel sideways, as desktop programs expect.
         tWheelEvent wheel{e.mouseX, e.mouseY, modifiers, dy,
                           (modifiers & KeyTable::kShift) ? 0u : 1u};
-        sendEvent(Events::kMouseWheel, &wheel);
+        m_window.sendEvent(Events::kMouseWheel, &wheel);
     }
-    if (dx != 0 && m_window) {
+    if (dx != 0 && m_window.sdlWindow()) {
         tWheelEvent wheel{e.mouseX, e.mouseY, modifiers, dx, 0};
-        sendEvent(Events::kMouseWheel, &wheel);
+        m_window.sendEvent(Events::kMouseWheel, &wheel);
     }
 }
 
-void WindowImplSDL::followModifiers(std::uint16_t sdlModifiers) {
+// --- Keys and text ----------------------------------------------------------------
+
+void WindowInputSDL::followModifiers(std::uint16_t sdlModifiers) {
     const std::uint32_t modifiers = KeyTable::modifiers(sdlModifiers);
     if (modifiers == m_lastModifiers)
         return;
     m_lastModifiers = modifiers;
     tModifierEvent changed{modifiers};
-    sendEvent(Events::kModifiersChanged, &changed);
+    m_window.sendEvent(Events::kModifiersChanged, &changed);
 }
 
-void WindowImplSDL::onKey(const SDL_KeyboardEvent& e) {
+void WindowInputSDL::onKey(const SDL_KeyboardEvent& e) {
     if (SDLSession* session = SDLSession::current())
         session->keys().lastModifiers = e.keysym.mod;
     followModifiers(e.keysym.mod);
-    if (!m_window)
+    if (!m_window.sdlWindow())
         return;
     const std::uint32_t code = KeyTable::translate(e.keysym.sym);
     const std::uint32_t scan = KeyTable::translateScancode(e.keysym.scancode);
@@ -259,15 +247,16 @@ void WindowImplSDL::onKey(const SDL_KeyboardEvent& e) {
         return; // a modifier key on its own, or a key without a code
     const std::uint32_t type = e.type == SDL_KEYDOWN ? Events::kKeyDown : Events::kKeyUp;
     tKeyEvent key{code ? code | KeyTable::modifiers(e.keysym.mod) : 0, scan, e.repeat ? 0u : 1u};
-    if (owner() && owner()->preTranslateKey(type, key))
+    WindowBase* owner = m_window.owner();
+    if (owner && owner->preTranslateKey(type, key))
         return;
     if (type == Events::kKeyDown && translateAccelerator(key.keyCode))
         return;
     m_lastKeyCode = key.keyCode;
-    sendEvent(type, &key);
+    m_window.sendEvent(type, &key);
 }
 
-bool WindowImplSDL::translateAccelerator(std::uint32_t keyCode) {
+bool WindowInputSDL::translateAccelerator(std::uint32_t keyCode) {
     if (InteractionMode::get() != 1 || keyCode == 0)
         return false;
     if (!(keyCode & KeyTable::kControl) && !isFunctionKey(keyCode))
@@ -277,18 +266,18 @@ bool WindowImplSDL::translateAccelerator(std::uint32_t keyCode) {
     if (command == 0)
         return false;
     if (command == Events::kZoomCommand)
-        zoom();
+        m_window.zoom();
     else
-        sendEvent(Events::kCommand, &command, true);
+        m_window.sendEvent(Events::kCommand, &command, true);
     return true;
 }
 
-void WindowImplSDL::onText(const char* utf8, bool composing) {
+void WindowInputSDL::onText(const char* utf8, bool composing) {
     if (composing) {
         // The pending part of a composition: a dead key waiting for its letter.
         if (*utf8) {
             tTextEvent dead{utf8};
-            sendEvent(Events::kDeadKey, &dead);
+            m_window.sendEvent(Events::kDeadKey, &dead);
         }
         return;
     }
@@ -297,7 +286,7 @@ void WindowImplSDL::onText(const char* utf8, bool composing) {
         return;
     tTextEvent typed{printable(utf8)};
     if (!typed.text.empty())
-        sendEvent(Events::kCharacter, &typed);
+        m_window.sendEvent(Events::kCharacter, &typed);
 }
 
 } // namespace Lumo::UIA::DETAIL
