@@ -15,6 +15,7 @@
 #include "uia/loop/EventTarget.h"
 #include "uia/loop/EventTimerManager.h"
 #include "uia/window/HMenuBar.h"
+#include "uia/window/IWindowHost.h"
 
 #include <chrono>
 #include <functional>
@@ -28,11 +29,11 @@ namespace DETAIL {
 class MainLoopSDL;
 }
 
-class Application : public EventTarget, public IApplication {
+class Application : public EventTarget, public IApplication, public IWindowHost {
 public:
     // Starts SDL's event queue. While it exists the application is the
-    // process's current application and the foundation's helper threads
-    // hand their work to its loop.
+    // process's current application, the windows' host, and the
+    // foundation's helper threads hand their work to its loop.
     Application();
     ~Application() override;
     Application(const Application&) = delete;
@@ -60,22 +61,28 @@ public:
     void stopTimer(std::uint64_t id) override;
 
     bool handleEvent(std::uint32_t type, void* data) override;
+    bool sendEvent(std::uint32_t type, void* data) override {
+        return EventTarget::sendEvent(type, data);
+    }
 
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
-    IMainWindow* mainWindow() const { return m_mainWindow; }
+    IMainWindow* mainWindow() const override { return m_mainWindow; }
     // The standalone window created last registers itself here.
-    void setMainWindow(IMainWindow* window) { m_mainWindow = window; }
-    bool quitRequested() const { return m_quit; }
+    void setMainWindow(IMainWindow* window) override { m_mainWindow = window; }
+    bool quitRequested() const override { return m_quit; }
     // The menu bar each new standalone window receives a copy of (empty in
     // the updater) and the accelerator table its key presses are looked up
     // in while the interaction mode is 1.
-    HMenuBar& menuBar() { return m_menuBar; }
+    HMenuBar& menuBar() override { return m_menuBar; }
     AcceleratorManagerImplMap& accelerators() { return m_accelerators; }
+    std::uint32_t acceleratorCommand(std::uint32_t keyCode) override {
+        return m_accelerators.lookUp(keyCode);
+    }
     // The session suspends or resumes the program (where the platform
     // reports it to SDL); nothing by default.
-    virtual void onSuspend() {}
-    virtual void onResume() {}
+    void onSuspend() override {}
+    void onResume() override {}
 
     // The message loop under the application, for platform code (its native
     // event handler sees the window-system events).

@@ -2,7 +2,8 @@
 // The displays of the desktop: each display's bounds and its usable area
 // (without panels and docks), and the union of all bounds. Filled when an
 // application initialises and when the display configuration changes; the
-// window layer places windows with it.
+// window layer places windows with it. The list belongs to the SDL session
+// (Init_UIA to Exit_UIA): outside one it is empty and stays so.
 #include <vector>
 
 namespace Lumo::UIA {

@@ -1,7 +1,7 @@
 #include "uia/window/StandaloneWindow.h"
 
-#include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/WindowEvents.h"
 #include "uia/window/sdl/StandaloneWindowImplSDL.h"
 
@@ -10,7 +10,7 @@ namespace Lumo::UIA {
 StandaloneWindow::StandaloneWindow() : m_alive(std::make_shared<bool>(true)) {}
 
 StandaloneWindow::~StandaloneWindow() {
-    if (Application* app = Application::current(); app && app->mainWindow() == this)
+    if (IWindowHost* app = IWindowHost::current(); app && app->mainWindow() == this)
         app->setMainWindow(nullptr);
 }
 
@@ -33,7 +33,7 @@ bool StandaloneWindow::create(const WindowCreateParams& params) {
     m_createError.clear();
     if (!hasNativeWindow())
         return true; // the owner destroyed it while it was being created
-    if (Application* app = Application::current()) {
+    if (IWindowHost* app = IWindowHost::current()) {
         app->setMainWindow(this);
         created->setMenuBar(app->menuBar().clone());
     }
@@ -41,7 +41,7 @@ bool StandaloneWindow::create(const WindowCreateParams& params) {
 }
 
 bool StandaloneWindow::handleEvent(std::uint32_t type, void* data) {
-    Application* app = Application::current();
+    IWindowHost* app = IWindowHost::current();
     switch (type) {
     case Events::kWindowDestroyed:
         if (app && app->mainWindow() == this)
@@ -65,7 +65,7 @@ bool StandaloneWindow::handleEvent(std::uint32_t type, void* data) {
 }
 
 void StandaloneWindow::postCommand(std::uint32_t commandId) {
-    Application* app = Application::current();
+    IWindowHost* app = IWindowHost::current();
     if (!app)
         return;
     app->postToMainThread([alive = std::weak_ptr<bool>(m_alive), this, commandId] {

@@ -1,18 +1,18 @@
 #include "uia/window/WindowBase.h"
 
-#include "uia/clipboard/DragDropState.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/picture/Picture.h"
 #include "uia/picture/PngWriter.h"
 #include "uia/window/HMenu.h"
 #include "uia/window/WindowEvents.h"
+#include "uia/window/WindowHooks.h"
 
 namespace Lumo::UIA {
 
 WindowBase::WindowBase() = default;
 
 WindowBase::~WindowBase() {
-    DETAIL::DragDropState::forget(this);
+    WindowHooks::forget(this);
     if (!m_impl)
         return;
     m_impl->setOwner(nullptr);

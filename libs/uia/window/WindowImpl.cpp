@@ -1,7 +1,7 @@
 #include "uia/window/WindowImpl.h"
 
-#include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/WindowBase.h"
 #include "uia/window/WindowEvents.h"
 
@@ -30,8 +30,8 @@ bool WindowImpl::sendEvent(std::uint32_t type, void* data, bool bubble) {
     if (m_owner && m_owner->sendEvent(type, data))
         return true;
     if (bubble)
-        if (Application* app = Application::current())
-            return app->sendEvent(type, data);
+        if (IWindowHost* host = IWindowHost::current())
+            return host->sendEvent(type, data);
     return false;
 }
 

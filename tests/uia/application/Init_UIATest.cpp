@@ -2,6 +2,8 @@
 #include "uia/window/DisplayList.h"
 #include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/KeyTable.h"
+#include "uia/window/sdl/SDLSession.h"
+#include "uia/window/sdl/WindowClass.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -65,6 +67,23 @@ TEST_F(Init_UIATest, ShutdownEmptiesTheKeyTable) {
     EXPECT_EQ(KeyTable::translate(SDLK_ESCAPE), 0u);
     ASSERT_TRUE(Init_UIA());
     EXPECT_EQ(KeyTable::translate(SDLK_ESCAPE), 1u);
+}
+
+// Everything the SDL half keeps belongs to the session: nothing of it
+// outlives the shutdown, and a new start begins from scratch.
+TEST_F(Init_UIATest, ShutdownEndsTheSessionWithEverythingItKept) {
+    ASSERT_NE(DETAIL::SDLSession::current(), nullptr);
+    DisplayList::refresh();
+    ASSERT_FALSE(DisplayList::displays().empty());
+    Exit_UIA();
+    EXPECT_EQ(DETAIL::SDLSession::current(), nullptr);
+    EXPECT_FALSE(WindowClass::isRegistered());
+    EXPECT_TRUE(DisplayList::displays().empty());
+    DisplayList::refresh(); // without a session there is nothing to fill
+    EXPECT_TRUE(DisplayList::displays().empty());
+    ASSERT_TRUE(Init_UIA());
+    EXPECT_TRUE(WindowClass::isRegistered());
+    EXPECT_TRUE(DisplayList::displays().empty()); // until the application fills it
 }
 
 TEST(CursorTableTest, IndexesMapOntoSystemCursors) {

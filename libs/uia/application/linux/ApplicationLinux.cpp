@@ -46,11 +46,13 @@ Application::Application()
             loop->post(std::move(work));
         });
         IDragDropDelegate::install(std::make_unique<WindowingDragDropDelegate>());
+        IWindowHost::setCurrent(this);
     }
 }
 
 Application::~Application() {
     if (g_current == this) {
+        IWindowHost::setCurrent(nullptr);
         IDragDropDelegate::install(nullptr);
         GP::MainThreadHandOff::setPoster({});
         g_current = nullptr;

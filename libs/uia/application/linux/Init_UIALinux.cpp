@@ -3,12 +3,17 @@
 #include "gp/MessageBox.h"
 #include "uia/application/SingleInstanceGuard.h"
 #include "uia/clipboard/ClipBoardFormatHandle.h"
+#include "uia/clipboard/DragDropState.h"
 #include "uia/clipboard/x11/X11Connection.h"
+#include "uia/clipboard/x11/XdndTarget.h"
+#include "uia/window/WindowHooks.h"
 #include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/KeyTable.h"
 #include "uia/window/sdl/MessageBoxPresenterSDL.h"
 #include "uia/window/sdl/NativeX11.h"
+#include "uia/window/sdl/SDLSession.h"
 #include "uia/window/sdl/WindowClass.h"
+#include "uia/window/sdl/WindowImplSDL.h"
 
 #include <SDL.h>
 
@@ -20,8 +25,6 @@
 
 namespace Lumo::UIA {
 namespace {
-
-bool g_videoStarted = false;
 
 // X input methods hand typed text over in the character set of LC_CTYPE; in
 // the C locale every character beyond ASCII would be lost. A program that
@@ -43,6 +46,19 @@ void preferX11() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
+// Drag and drop reaches the windows through the window layer's hooks: a
+// window with the drop option gets an XDND target, and a window that goes
+// is forgotten by the drag state.
+void hookDragAndDropIntoWindows() {
+    WindowHooks::install(
+        [](DETAIL::WindowImpl& window) -> WindowHooks::tAttachment {
+            auto* sdl = dynamic_cast<DETAIL::WindowImplSDL*>(&window);
+            return sdl ? std::shared_ptr<DETAIL::XdndTarget>(DETAIL::XdndTarget::attach(*sdl))
+                       : nullptr;
+        },
+        [](const EventTarget* target) { DETAIL::DragDropState::forget(target); });
+}
+
 } // namespace
 
 bool Init_UIA() {
@@ -50,14 +66,15 @@ bool Init_UIA() {
     // the start-up; the presenter stays for boxes shown while the program
     // ends (SDL shows them without its video).
     GP::MessageBox::setPlatformPresenter(DETAIL::presentMessageBoxSDL);
-    if (!g_videoStarted) {
+    if (!DETAIL::SDLSession::current()) {
+        DETAIL::SDLSession& session = DETAIL::SDLSession::begin();
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         chooseCharacterLocale();
         preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!session.startVideo()) {
             // The reason stays SDL's error for the caller to show; the
             // clean-up must not replace it.
             const std::string reason = SDL_GetError();
@@ -65,7 +82,6 @@ bool Init_UIA() {
             SDL_SetError("%s", reason.c_str());
             return false;
         }
-        g_videoStarted = true;
     }
     KeyTable::build();
     if (!WindowClass::registerAll()) {
@@ -73,6 +89,7 @@ bool Init_UIA() {
         return false;
     }
     CursorTable::load();
+    hookDragAndDropIntoWindows();
     // The internal clipboard format's random name is made at start-up.
     ClipBoardFormatHandle::internal();
     return true;
@@ -81,13 +98,9 @@ bool Init_UIA() {
 void Exit_UIA() {
     SingleInstanceGuard::close();
     DETAIL::X11Connection::close();
-    CursorTable::release();
-    WindowClass::unregisterAll();
-    KeyTable::clear();
-    if (g_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        g_videoStarted = false;
-    }
+    // The cursors, the window kinds, the key table and the displays go
+    // with the session, and SDL's video stops.
+    DETAIL::SDLSession::end();
 }
 
 } // namespace Lumo::UIA

@@ -1,5 +1,7 @@
 #include "uia/window/sdl/CursorTable.h"
 
+#include "uia/window/sdl/SDLSession.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -30,10 +32,7 @@ constexpr std::array<int, CursorTable::kCount> kSystemCursors = {
     SDL_SYSTEM_CURSOR_ARROW,
 };
 
-std::mutex g_mutex;
-bool g_loaded = false;
-std::array<SDL_Cursor*, CursorTable::kCount> g_cursors{};
-std::array<bool, CursorTable::kCount> g_tried{};
+using DETAIL::SDLSession;
 
 } // namespace
 
@@ -45,33 +44,44 @@ std::optional<int> CursorTable::systemCursor(int index) {
 
 void CursorTable::load() {
     release();
-    std::lock_guard lock(g_mutex);
-    g_loaded = true;
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return;
+    std::lock_guard lock(session->cursors().mutex);
+    session->cursors().loaded = true;
 }
 
 void CursorTable::release() {
-    std::lock_guard lock(g_mutex);
-    for (SDL_Cursor*& c : g_cursors) {
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return;
+    SDLSession::tCursors& cursors = session->cursors();
+    std::lock_guard lock(cursors.mutex);
+    for (SDL_Cursor*& c : cursors.made) {
         if (c)
             SDL_FreeCursor(c);
         c = nullptr;
     }
-    g_tried = {};
-    g_loaded = false;
+    cursors.tried = {};
+    cursors.loaded = false;
 }
 
 SDL_Cursor* CursorTable::cursor(int index) {
-    std::lock_guard lock(g_mutex);
-    if (!g_loaded || index < 0 || index >= kCount)
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return nullptr;
+    SDLSession::tCursors& cursors = session->cursors();
+    std::lock_guard lock(cursors.mutex);
+    if (!cursors.loaded || index < 0 || index >= kCount)
         return nullptr;
     // Made on first use: each one reads a theme file and talks to the
     // display, and most windows only ever show the arrow.
-    if (!g_tried[index]) {
-        g_tried[index] = true;
+    if (!cursors.tried[index]) {
+        cursors.tried[index] = true;
         if (auto id = systemCursor(index))
-            g_cursors[index] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(*id));
+            cursors.made[index] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(*id));
     }
-    return g_cursors[index];
+    return cursors.made[index];
 }
 
 } // namespace Lumo::UIA

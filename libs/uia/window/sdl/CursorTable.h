@@ -1,7 +1,8 @@
 #pragma once
 // The mouse cursors a window can show, by the toolkit's cursor index (0 to
 // 16), mapped onto SDL's system cursors. Index 12 hides the cursor. Made
-// available by Init_UIA (load) and each made on its first use; a video
+// available by Init_UIA (load), kept by the SDL session until Exit_UIA, and
+// each made on its first use; a video
 // driver without system cursors leaves the entries empty, which means the
 // default cursor.
 #include <optional>

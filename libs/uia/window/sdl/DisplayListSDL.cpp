@@ -1,5 +1,7 @@
 #include "uia/window/DisplayList.h"
 
+#include "uia/window/sdl/SDLSession.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,9 +10,7 @@
 namespace Lumo::UIA {
 namespace {
 
-std::mutex g_mutex;
-std::vector<DisplayList::tDisplay> g_displays;
-DisplayList::tRect g_union;
+using DETAIL::SDLSession;
 
 DisplayList::tRect fromSdl(const SDL_Rect& r) {
     return {r.x, r.y, r.x + r.w, r.y + r.h};
@@ -42,25 +42,37 @@ void DisplayList::refresh() {
                      : tRect{std::min(all.left, b.left), std::min(all.top, b.top),
                              std::max(all.right, b.right), std::max(all.bottom, b.bottom)};
     }
-    std::lock_guard lock(g_mutex);
-    g_displays = std::move(displays);
-    g_union = all;
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return;
+    std::lock_guard lock(session->displays().mutex);
+    session->displays().list = std::move(displays);
+    session->displays().all = all;
 }
 
 void DisplayList::clear() {
-    std::lock_guard lock(g_mutex);
-    g_displays.clear();
-    g_union = {};
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return;
+    std::lock_guard lock(session->displays().mutex);
+    session->displays().list.clear();
+    session->displays().all = {};
 }
 
 std::vector<DisplayList::tDisplay> DisplayList::displays() {
-    std::lock_guard lock(g_mutex);
-    return g_displays;
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return {};
+    std::lock_guard lock(session->displays().mutex);
+    return session->displays().list;
 }
 
 DisplayList::tRect DisplayList::unionOfBounds() {
-    std::lock_guard lock(g_mutex);
-    return g_union;
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return {};
+    std::lock_guard lock(session->displays().mutex);
+    return session->displays().all;
 }
 
 } // namespace Lumo::UIA

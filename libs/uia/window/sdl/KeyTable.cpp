@@ -1,5 +1,7 @@
 #include "uia/window/sdl/KeyTable.h"
 
+#include "uia/window/sdl/SDLSession.h"
+
 #include <SDL.h>
 
 #include <mutex>
@@ -8,8 +10,7 @@
 namespace Lumo::UIA {
 namespace {
 
-std::mutex g_mutex;
-std::unordered_map<std::int32_t, std::uint32_t> g_table;
+using DETAIL::SDLSession;
 
 std::unordered_map<std::int32_t, std::uint32_t> fixedCodes() {
     const std::uint32_t pad = KeyTable::kNumericPad;
@@ -62,27 +63,40 @@ std::uint32_t upperCase(std::uint32_t c) {
 } // namespace
 
 void KeyTable::build() {
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return;
     auto table = fixedCodes();
-    std::lock_guard lock(g_mutex);
-    g_table = std::move(table);
+    std::lock_guard lock(session->keys().mutex);
+    session->keys().table = std::move(table);
 }
 
 void KeyTable::clear() {
-    std::lock_guard lock(g_mutex);
-    g_table.clear();
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return;
+    std::lock_guard lock(session->keys().mutex);
+    session->keys().table.clear();
 }
 
 bool KeyTable::isBuilt() {
-    std::lock_guard lock(g_mutex);
-    return !g_table.empty();
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return false;
+    std::lock_guard lock(session->keys().mutex);
+    return !session->keys().table.empty();
 }
 
 std::uint32_t KeyTable::translate(std::int32_t sdlKeycode) {
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return 0;
     {
-        std::lock_guard lock(g_mutex);
-        if (g_table.empty())
+        std::lock_guard lock(session->keys().mutex);
+        const auto& table = session->keys().table;
+        if (table.empty())
             return 0;
-        if (auto it = g_table.find(sdlKeycode); it != g_table.end())
+        if (auto it = table.find(sdlKeycode); it != table.end())
             return it->second;
     }
     // Printable keys have their character as key code; the others carry

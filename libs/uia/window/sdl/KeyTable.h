@@ -2,7 +2,8 @@
 // Translates SDL key codes into the toolkit's key codes: printable keys give
 // their upper-case character, keys on the numeric pad add kNumericPad, and
 // the other keys have fixed codes (Escape 1 ... F12 0x1000C). Built by
-// Init_UIA; keys without a code give 0.
+// Init_UIA into the SDL session; keys without a code give 0, and so does
+// every key outside a session.
 #include <cstdint>
 
 namespace Lumo::UIA {

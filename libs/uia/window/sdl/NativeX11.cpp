@@ -1,6 +1,7 @@
 #include "uia/window/sdl/NativeX11.h"
 
 #include "gp/Trace.h"
+#include "uia/window/sdl/SDLSession.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -31,16 +32,13 @@ int reportError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-XErrorHandler g_beforeVideo = nullptr;
-bool g_remembered = false;
-
 } // namespace
 
 void NativeX11::rememberErrorHandler() {
     XErrorHandler current = XSetErrorHandler(nullptr);
     XSetErrorHandler(current);
-    g_beforeVideo = current;
-    g_remembered = true;
+    if (SDLSession* session = SDLSession::current())
+        session->setErrorHandlerBeforeVideo(reinterpret_cast<SDLSession::tErrorHandler>(current));
 }
 
 void NativeX11::keepRunningOnErrors() {
@@ -48,7 +46,10 @@ void NativeX11::keepRunningOnErrors() {
     // handler (Xlib's default) it returns the default's own address.
     XErrorHandler previous = XSetErrorHandler(nullptr);
     XErrorHandler xlibDefault = XSetErrorHandler(nullptr);
-    XErrorHandler own = g_remembered ? g_beforeVideo : previous;
+    XErrorHandler own = previous;
+    if (SDLSession* session = SDLSession::current())
+        if (auto remembered = session->errorHandlerBeforeVideo())
+            own = reinterpret_cast<XErrorHandler>(*remembered);
     XSetErrorHandler(own == xlibDefault || own == reportError ? reportError : own);
 }
 

@@ -2,6 +2,7 @@
 
 #include "uia/window/WindowCreateParams.h"
 #include "uia/window/sdl/NativeX11.h"
+#include "uia/window/sdl/SDLSession.h"
 
 #include <SDL.h>
 
@@ -10,8 +11,7 @@
 namespace Lumo::UIA {
 namespace {
 
-bool g_registered = false;
-const char* g_error = "";
+using DETAIL::SDLSession;
 
 bool showsNothing(const char* driver) {
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
@@ -26,19 +26,21 @@ bool driverAskedFor() {
 } // namespace
 
 const char* WindowClass::lastError() {
-    return g_error;
+    return SDLSession::startFailure();
 }
 
 bool WindowClass::registerAll() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        g_error = "SDL's video is not running";
+    SDLSession* session = SDLSession::current();
+    if (!session || !SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDLSession::setStartFailure("SDL's video is not running");
         return false;
     }
     if (showsNothing(SDL_GetCurrentVideoDriver()) && !driverAskedFor()) {
-        g_error = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY reaches one)";
+        SDLSession::setStartFailure(
+            "there is no display (neither DISPLAY nor WAYLAND_DISPLAY reaches one)");
         return false;
     }
-    g_error = "";
+    SDLSession::setStartFailure("");
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         DETAIL::NativeX11::keepRunningOnErrors();
     // Window surfaces stay in the window system's own images (on X11,
@@ -60,16 +62,18 @@ bool WindowClass::registerAll() {
     // window as a drop target and nothing is delivered twice.
     for (std::uint32_t type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE})
         SDL_EventState(type, SDL_DISABLE);
-    g_registered = true;
+    session->setWindowClassesRegistered(true);
     return true;
 }
 
 void WindowClass::unregisterAll() {
-    g_registered = false;
+    if (SDLSession* session = SDLSession::current())
+        session->setWindowClassesRegistered(false);
 }
 
 bool WindowClass::isRegistered() {
-    return g_registered;
+    SDLSession* session = SDLSession::current();
+    return session && session->windowClassesRegistered();
 }
 
 WindowClass::eClass WindowClass::classFor(std::uint32_t options, bool hasParent) {

@@ -1,30 +1,26 @@
 #pragma once
-// A window on SDL: one SDL_Window, a back-buffer picture of its client size
-// at the back-buffer scale, and one damage region. Invalidations collect
-// into the region; on a later turn of the loop the owner gets the paint
-// event with the device context, draws into the back buffer, and only the
-// damaged rectangles are presented. SDL's events for the window are turned
-// into the window events of EventTypes.h (see WindowImplSDLInput.cpp).
-#include "uia/picture/Picture.h"
-#include "uia/window/DeviceContextImpl.h"
+// A window on SDL: one SDL_Window and the window's lifetime, appearance and
+// show state. Painting (back buffer, damage, presenting), input (mouse,
+// keys, text, capture, cursor) and geometry (scales, sizes, positions, the
+// restored rectangle, zoom) are its collaborators' (WindowPainterSDL,
+// WindowInputSDL, WindowGeometrySDL); the window forwards the WindowImpl
+// operations to them and routes SDL's events of the window.
 #include "uia/window/HMenu.h"
 #include "uia/window/HMenuBar.h"
 #include "uia/window/WindowCreateParams.h"
 #include "uia/window/WindowImpl.h"
 #include "uia/window/sdl/NativeX11.h"
 #include "uia/window/sdl/WindowClass.h"
+#include "uia/window/sdl/WindowGeometrySDL.h"
+#include "uia/window/sdl/WindowInputSDL.h"
+#include "uia/window/sdl/WindowPainterSDL.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 struct SDL_Window;
 struct SDL_WindowEvent;
-struct SDL_MouseButtonEvent;
-struct SDL_MouseMotionEvent;
-struct SDL_MouseWheelEvent;
-struct SDL_KeyboardEvent;
 union SDL_Event;
 
 namespace Lumo::UIA {
@@ -32,9 +28,6 @@ class EventTimer;
 }
 
 namespace Lumo::UIA::DETAIL {
-
-class SurfacePresenter;
-class XdndTarget;
 
 class WindowImplSDL : public WindowImpl {
 public:
@@ -52,30 +45,41 @@ public:
     std::optional<NativeX11::tWindow> nativeX11() const;
     // The items a desktop would put in the window menu (zoom, tool bar).
     HMenu& systemMenu() { return m_systemMenu; }
-    bool hasMouseCapture() const { return m_capture; }
+    bool hasMouseCapture() const { return m_input.hasCapture(); }
     bool isLayered() const { return m_layered; }
-    bool acceptsDrops() const { return m_dropTarget; }
-    // The drop target on X11 (null without the drop option or off X11).
-    XdndTarget* xdndTarget() const { return m_xdndTarget.get(); }
+    bool acceptsDrops() const { return m_acceptsDrops; }
     // A drag took the mouse button's release: the owner gets kCaptureLost
     // in its place.
     void endMouseCapture();
     // Shows the window's cursor again (after a drag showed its own).
-    void refreshCursor();
+    void refreshCursor() { m_input.applyCursor(); }
+    // Raises the window above the others and gives it the focus.
+    void raise();
+    // Asks the owner for its size limits and applies them.
+    void applySizeLimits() { m_geometry.applySizeLimits(m_fixedSize); }
 
     // Every SDL event of this window arrives here. The window may be gone
     // (and this object deleted) when it returns.
     void handleSdlEvent(const SDL_Event& event);
 
-    void uploadLayered(const Picture& picture) override;
+    // The collaborators, for each other.
+    WindowGeometrySDL& geometry() { return m_geometry; }
+    const WindowGeometrySDL& geometry() const { return m_geometry; }
+    WindowPainterSDL& painter() { return m_painter; }
+    // Sends an event while holding the window: destroyed meanwhile, the
+    // public window is deleted only after the current dispatch.
+    bool sendHeld(std::uint32_t type, void* data);
+
+    // WindowImpl: appearance and show state.
+    void uploadLayered(const Picture& picture) override { m_painter.uploadLayered(picture); }
     bool isVisible() const override;
     void setTitle(const std::string& utf8) override;
     const std::string& title() const override { return m_title; }
     void setMenuBar(std::unique_ptr<HMenuBar> bar) override;
     HMenuBar* menuBar() override { return m_menuBar.get(); }
     bool setIcon(std::uint16_t resourceNumber) override;
-    void setCursor(int index) override;
-    void resetCursor() override;
+    void setCursor(int index) override { m_input.setCursor(index); }
+    void resetCursor() override { m_input.setCursor(-1); }
     void show(bool visible) override;
     void applyFrame() override;
     void destroy() override;
@@ -83,83 +87,73 @@ public:
     void maximize() override;
     void minimize() override;
     void restore() override;
-    void zoom() override;
+    void zoom() override { m_geometry.zoom(); }
     bool isMaximized() const override;
     bool isMinimized() const override;
+
+    // WindowImpl: painting.
     using WindowImpl::invalidate;
     void invalidate() override;
     void invalidate(const GP::Rect& rect) override;
     void update() override;
     std::unique_ptr<Picture> capture() override;
-    GP::Rect frameRect() const override;
-    GP::Rect clientRect() const override;
-    void setFrameRect(const GP::Rect& rect) override;
-    void setClientRect(const GP::Rect& rect) override;
-    GP::Point position() const override;
-    void setPosition(GP::Point position) override;
-    GP::Point clientPosition() const override;
-    void setClientPosition(GP::Point position) override;
-    GP::Point size() const override;
-    void setSize(GP::Point size) override;
-    GP::Point clientSize() const override;
-    void setClientSize(GP::Point size) override;
-    GP::Rect restoredRect(bool devicePixels) const override;
-    void setRestoredRect(const GP::Rect& rect, bool devicePixels) override;
-    float backBufferScale() const override { return m_backBufferScale; }
-    float deviceScale() const override { return m_deviceScale; }
-    tWindowState windowState() const override;
-    void setWindowState(const tWindowState& state) override;
-    GP::Rect clientToScreen(const GP::Rect& rect) const override;
-    GP::Point clientToScreen(GP::Point point) const override;
-    GP::Point screenToClient(GP::Point point) const override;
+
+    // WindowImpl: geometry.
+    GP::Rect frameRect() const override { return m_geometry.frameRect(); }
+    GP::Rect clientRect() const override { return m_geometry.clientRect(); }
+    void setFrameRect(const GP::Rect& rect) override { m_geometry.setFrameRect(rect); }
+    void setClientRect(const GP::Rect& rect) override { m_geometry.setClientRect(rect); }
+    GP::Point position() const override { return m_geometry.position(); }
+    void setPosition(GP::Point position) override { m_geometry.setPosition(position); }
+    GP::Point clientPosition() const override { return m_geometry.clientPosition(); }
+    void setClientPosition(GP::Point position) override { m_geometry.setClientPosition(position); }
+    GP::Point size() const override { return m_geometry.size(); }
+    void setSize(GP::Point size) override { m_geometry.setSize(size); }
+    GP::Point clientSize() const override { return m_geometry.clientSize(); }
+    void setClientSize(GP::Point size) override { m_geometry.setClientSize(size); }
+    GP::Rect restoredRect(bool devicePixels) const override {
+        return m_geometry.restoredRect(devicePixels);
+    }
+    void setRestoredRect(const GP::Rect& rect, bool devicePixels) override {
+        m_geometry.setRestoredRect(rect, devicePixels);
+    }
+    float backBufferScale() const override { return m_geometry.backBufferScale(); }
+    float deviceScale() const override { return m_geometry.deviceScale(); }
+    tWindowState windowState() const override { return m_geometry.windowState(); }
+    void setWindowState(const tWindowState& state) override { m_geometry.setWindowState(state); }
+    GP::Rect clientToScreen(const GP::Rect& rect) const override {
+        return m_geometry.clientToScreen(rect);
+    }
+    GP::Point clientToScreen(GP::Point point) const override {
+        return m_geometry.clientToScreen(point);
+    }
+    GP::Point screenToClient(GP::Point point) const override {
+        return m_geometry.screenToClient(point);
+    }
+    bool isDpiAware() const override { return m_geometry.isDpiAware(); }
+    float dpi() const override { return m_geometry.dpi(); }
+    void refreshMonitor() override { m_geometry.refreshMonitor(); }
+
+    // WindowImpl: focus and input.
     void takeFocus() override;
     void focusRoot() override;
-    void startRelativeMouse() override;
-    void stopRelativeMouse() override;
-    void setSystemCharacters(bool on) override { m_systemCharacters = on; }
-    bool isDpiAware() const override { return m_dpiScaling; }
+    void startRelativeMouse() override { m_input.startRelativeMouse(); }
+    void stopRelativeMouse() override { m_input.stopRelativeMouse(); }
+    void setSystemCharacters(bool on) override { m_input.setSystemCharacters(on); }
     bool isMixedHosting() const override { return m_mixedHosting; }
-    float dpi() const override { return m_dpi; }
-    void refreshMonitor() override;
-
-    // Raises the window above the others and gives it the focus.
-    void raise();
-    // Asks the owner for its size limits and applies them.
-    void applySizeLimits();
-
-protected:
-    // The window's state after a size change, for the size event.
-    std::uint32_t sizeState() const;
 
 private:
-    // Creation (WindowImplSDL.cpp).
+    // Creation.
     bool fail(std::string message);
-    void chooseScales(const WindowCreateParams& params, WindowImplSDL* parent);
-    GP::Point creationSize(const WindowCreateParams& params) const;
-    GP::Point creationPosition(const WindowCreateParams& params, WindowImplSDL* parent,
-                               GP::Point deviceSize) const;
+    // The parent named by the parameters; false when it has no window.
+    bool findParent(const WindowCreateParams& params, WindowImplSDL*& parent);
+    void takeOptions(const WindowCreateParams& params);
+    bool makeNativeWindow(const WindowCreateParams& params, const WindowImplSDL* parent);
     void addSystemMenuItems(std::uint32_t options);
+    void announceCreation();
 
-    // Painting (WindowImplSDLPaint.cpp).
-    void schedulePaint();
-    void paint();
-    void presentAll();
-    void resizeBackBuffer(GP::Point deviceSize);
-    void applyLayeredShape();
-
-    // Event translation (WindowImplSDLInput.cpp).
     void onWindowEvent(const SDL_WindowEvent& e);
-    void onMouseButton(const SDL_MouseButtonEvent& e);
-    void onMouseMotion(const SDL_MouseMotionEvent& e);
-    void onMouseWheel(const SDL_MouseWheelEvent& e);
-    void onKey(const SDL_KeyboardEvent& e);
-    void onText(const char* utf8, bool composing);
-    void followModifiers(std::uint16_t sdlModifiers);
-    bool translateAccelerator(std::uint32_t keyCode);
-    void onDeviceResized(int width, int height);
-    void onFocusLost();
-    void applyCursor();
-    GP::Point toClient(std::int32_t deviceX, std::int32_t deviceY) const;
+    void onCloseRequested();
 
     // Lifetime.
     void finishDestroy();
@@ -179,49 +173,19 @@ private:
     std::shared_ptr<bool> m_alive;
 
     // Creation settings.
-    bool m_dpiScaling = false;
-    bool m_integerScaling = false;
     bool m_mixedHosting = false;
-    bool m_hasParent = false;
-    bool m_parentDpiAware = false;
     bool m_fixedSize = false;
     bool m_layered = false;
-    bool m_dropTarget = false;
-    bool m_keepZOrder = false;
-    std::optional<std::uint32_t> m_background;
+    bool m_acceptsDrops = false;
     std::string m_title;
 
-    // Scales and geometry.
-    float m_dpi = 96.0f;
-    float m_deviceScale = 1.0f;
-    float m_backBufferScale = 1.0f;
-    GP::Point m_deviceSize;  // client size in device pixels
-    GP::Rect m_restored;     // normal-state client rectangle, device pixels
-    GP::Point m_minimizedAt; // where the window was when minimised
-
-    // Painting.
-    Picture m_backBuffer;
-    GP::Region m_damage; // device-independent pixels
-    bool m_paintPosted = false;
-    std::vector<GP::Rect> m_paintRects; // back-buffer pixels, reused
-    DeviceContextImpl m_dc;
-    std::unique_ptr<SurfacePresenter> m_presenter;
-
-    // Input.
-    bool m_capture = false;
-    bool m_mouseInside = false;
-    bool m_tracking = false;
-    GP::Point m_lastMouse;
-    bool m_relative = false;
-    GP::Point m_relativeOffset;
-    int m_cursor = -1;
-    std::uint32_t m_lastKeyCode = 0;
-    std::uint32_t m_lastModifiers = 0;
-    bool m_systemCharacters = false;
-
+    WindowGeometrySDL m_geometry;
+    WindowPainterSDL m_painter;
+    WindowInputSDL m_input;
     std::unique_ptr<HMenuBar> m_menuBar;
     HMenu m_systemMenu;
-    std::unique_ptr<XdndTarget> m_xdndTarget;
+    // What receives the drops (WindowHooks), while the native window lives.
+    std::shared_ptr<void> m_dropTarget;
     EventTimer* m_tick = nullptr;
 };
 

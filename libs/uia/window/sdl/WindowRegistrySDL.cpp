@@ -1,9 +1,10 @@
 #include "uia/window/sdl/WindowRegistrySDL.h"
 
-#include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/window/DisplayList.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/sdl/KeyTable.h"
+#include "uia/window/sdl/SDLSession.h"
 #include "uia/window/sdl/WindowImplSDL.h"
 
 #include <SDL.h>
@@ -14,9 +15,11 @@
 namespace Lumo::UIA::DETAIL {
 namespace {
 
-std::map<std::uint32_t, WindowImplSDL*> g_windows;
-bool g_appActive = false;
-std::function<bool(const SDL_Event&)> g_inputFilter;
+// The session's windows; null outside a session.
+SDLSession::tWindows* windows() {
+    SDLSession* session = SDLSession::current();
+    return session ? &session->windows() : nullptr;
+}
 
 bool isInput(const SDL_Event& e) {
     switch (e.type) {
@@ -59,30 +62,34 @@ std::optional<std::uint32_t> windowOf(const SDL_Event& e) {
 }
 
 void sendToApplication(std::uint32_t type) {
-    if (Application* app = Application::current())
-        app->sendEvent(type, nullptr);
+    if (IWindowHost* host = IWindowHost::current())
+        host->sendEvent(type, nullptr);
 }
 
-bool anyWindowHasFocus() {
+bool anyWindowHasFocus(const SDLSession::tWindows& all) {
     SDL_Window* focus = SDL_GetKeyboardFocus();
-    return focus && g_windows.count(SDL_GetWindowID(focus));
+    return focus && all.byId.count(SDL_GetWindowID(focus));
 }
 
 void followActivation(const SDL_WindowEvent& e) {
-    if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED && !g_appActive) {
-        g_appActive = true;
+    SDLSession::tWindows* all = windows();
+    if (!all)
+        return;
+    if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED && !all->appActive) {
+        all->appActive = true;
         sendToApplication(Events::kAppActivated);
-    } else if (e.event == SDL_WINDOWEVENT_FOCUS_LOST && g_appActive) {
+    } else if (e.event == SDL_WINDOWEVENT_FOCUS_LOST && all->appActive) {
         // Moving the focus between two of our windows loses it here first;
         // the application is inactive only if no window has it a turn later.
         auto check = [] {
-            if (g_appActive && !anyWindowHasFocus()) {
-                g_appActive = false;
+            SDLSession::tWindows* now = windows();
+            if (now && now->appActive && !anyWindowHasFocus(*now)) {
+                now->appActive = false;
                 sendToApplication(Events::kAppDeactivated);
             }
         };
-        if (Application* app = Application::current())
-            app->postToMainThread(check);
+        if (IWindowHost* host = IWindowHost::current())
+            host->postToMainThread(check);
         else
             check();
     }
@@ -92,21 +99,22 @@ void applicationEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_DISPLAYEVENT:
         DisplayList::refresh();
-        for (auto& [id, window] : std::map(g_windows))
-            if (g_windows.count(id)) // a refresh may destroy other windows
-                window->refreshMonitor();
+        if (SDLSession::tWindows* all = windows())
+            for (auto& [id, window] : std::map(all->byId))
+                if (all->byId.count(id)) // a refresh may destroy other windows
+                    window->refreshMonitor();
         sendToApplication(Events::kDisplaysChanged);
         break;
     case SDL_KEYMAPCHANGED:
         KeyTable::build();
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        if (Application* app = Application::current())
-            app->onSuspend();
+        if (IWindowHost* host = IWindowHost::current())
+            host->onSuspend();
         break;
     case SDL_APP_DIDENTERFOREGROUND:
-        if (Application* app = Application::current())
-            app->onResume();
+        if (IWindowHost* host = IWindowHost::current())
+            host->onResume();
         break;
     default:
         break;
@@ -116,31 +124,41 @@ void applicationEvent(const SDL_Event& e) {
 } // namespace
 
 void WindowRegistrySDL::add(std::uint32_t id, WindowImplSDL* window) {
-    g_windows[id] = window;
+    if (SDLSession::tWindows* all = windows())
+        all->byId[id] = window;
 }
 
 void WindowRegistrySDL::remove(std::uint32_t id) {
-    g_windows.erase(id);
-    if (g_windows.empty())
-        g_appActive = false;
+    SDLSession::tWindows* all = windows();
+    if (!all)
+        return;
+    all->byId.erase(id);
+    if (all->byId.empty())
+        all->appActive = false;
 }
 
 WindowImplSDL* WindowRegistrySDL::find(std::uint32_t id) {
-    auto it = g_windows.find(id);
-    return it == g_windows.end() ? nullptr : it->second;
+    SDLSession::tWindows* all = windows();
+    if (!all)
+        return nullptr;
+    auto it = all->byId.find(id);
+    return it == all->byId.end() ? nullptr : it->second;
 }
 
 std::size_t WindowRegistrySDL::count() {
-    return g_windows.size();
+    SDLSession::tWindows* all = windows();
+    return all ? all->byId.size() : 0;
 }
 
 void WindowRegistrySDL::setInputFilter(std::function<bool(const SDL_Event&)> filter) {
-    g_inputFilter = std::move(filter);
+    if (SDLSession::tWindows* all = windows())
+        all->inputFilter = std::move(filter);
 }
 
 void WindowRegistrySDL::dispatch(const SDL_Event& event) {
-    if (g_inputFilter && isInput(event)) {
-        auto filter = g_inputFilter; // it may remove itself
+    SDLSession::tWindows* all = windows();
+    if (all && all->inputFilter && isInput(event)) {
+        auto filter = all->inputFilter; // it may remove itself
         if (filter(event))
             return;
     }

@@ -3,7 +3,9 @@
 // that window; display changes, key-map changes and the session's
 // suspend/resume go to the application. Also turns the windows' focus into
 // the application's activation events (10000 when one of its windows gains
-// the focus after none had it, 10001 when none has it any more).
+// the focus after none had it, 10001 when none has it any more). The
+// windows belong to the SDL session; outside one there are none, and the
+// events that name no window still reach the application.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,16 @@
-// WindowImplSDL: damage, painting and presenting. The damage region is in
-// device-independent pixels; the paint event gets it in back-buffer pixels.
-#include "uia/application/Application.h"
+#include "uia/window/sdl/WindowPainterSDL.h"
+
 #include "uia/loop/EventTypes.h"
-#include "uia/window/WindowScale.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/sdl/SurfacePresenter.h"
+#include "uia/window/sdl/WindowGeometrySDL.h"
 #include "uia/window/sdl/WindowImplSDL.h"
 #include "uia/window/sdl/WindowRegistrySDL.h"
 
 #include <SDL.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace Lumo::UIA::DETAIL {
 namespace {
@@ -30,51 +29,73 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
 } // namespace
 
-void WindowImplSDL::invalidate() {
-    const GP::Point size = clientSize();
-    invalidate(GP::Rect{0, 0, size.x, size.y});
+WindowPainterSDL::WindowPainterSDL(WindowImplSDL& window) : m_window(window) {}
+
+WindowPainterSDL::~WindowPainterSDL() = default;
+
+void WindowPainterSDL::setLook(bool layered, std::optional<std::uint32_t> background) {
+    m_layered = layered;
+    m_background = background;
 }
 
-void WindowImplSDL::invalidate(const GP::Rect& rect) {
-    if (!m_window)
+void WindowPainterSDL::attach(SDL_Window* window) {
+    m_sdlWindow = window;
+    if (window) {
+        m_presenter = std::make_unique<SurfacePresenter>(window);
         return;
-    const GP::Point size = clientSize();
-    const GP::Rect r = rect.intersection({0, 0, size.x, size.y});
+    }
+    m_presenter.reset();
+    m_damage.clear();
+}
+
+void WindowPainterSDL::setScales(float backBufferScale, float deviceScale) {
+    m_dc.setScales(backBufferScale, deviceScale);
+}
+
+void WindowPainterSDL::resize(GP::Point clientSize, float backBufferScale) {
+    const auto s = static_cast<std::int32_t>(backBufferScale);
+    m_backBuffer.resize(clientSize.x * s, clientSize.y * s);
+    m_backBuffer.fill(m_layered ? 0 : m_background ? kOpaqueBlack | *m_background : kOpaqueBlack);
+}
+
+void WindowPainterSDL::invalidate(const GP::Rect& rect, GP::Point clientSize) {
+    if (!m_sdlWindow)
+        return;
+    const GP::Rect r = rect.intersection({0, 0, clientSize.x, clientSize.y});
     if (r.isEmpty())
         return;
     m_damage.addRect(r);
     schedulePaint();
 }
 
-void WindowImplSDL::schedulePaint() {
+void WindowPainterSDL::schedulePaint() {
     if (m_paintPosted)
         return;
-    Application* app = Application::current();
-    if (!app)
+    IWindowHost* host = IWindowHost::current();
+    if (!host)
         return; // painted by update()
     // One posted paint at a time: damage added before it runs joins it, and
     // a paint forced by update() in between leaves it nothing to do.
     m_paintPosted = true;
-    app->postToMainThread([id = m_id] {
+    host->postToMainThread([id = m_window.sdlWindowId()] {
         if (WindowImplSDL* window = WindowRegistrySDL::find(id)) {
-            window->m_paintPosted = false;
+            window->painter().m_paintPosted = false;
             window->update();
         }
     });
 }
 
-void WindowImplSDL::update() {
-    if (!m_window || m_damage.isEmpty())
-        return;
+bool WindowPainterSDL::update() {
+    if (!m_sdlWindow || m_damage.isEmpty())
+        return false;
     paint();
-    releaseIfDone();
+    return true;
 }
 
-void WindowImplSDL::paint() {
+DeviceContextImpl::tPaintInfo WindowPainterSDL::takeDamage() {
     DeviceContextImpl::tPaintInfo info;
-    std::vector<GP::Rect>& rects = m_paintRects;
-    rects.clear();
-    const auto s = static_cast<std::int32_t>(m_backBufferScale);
+    m_paintRects.clear();
+    const auto s = static_cast<std::int32_t>(m_window.geometry().backBufferScale());
     const GP::Rect all{0, 0, m_backBuffer.width(), m_backBuffer.height()};
     for (const GP::Rect& dip : rectsOf(m_damage)) {
         GP::Rect r =
@@ -82,13 +103,18 @@ void WindowImplSDL::paint() {
         if (r.isEmpty())
             continue;
         info.region.addRect(r);
-        rects.push_back(r);
+        m_paintRects.push_back(r);
     }
     m_damage.clear();
     info.rect = info.region.bounds();
+    return info;
+}
+
+void WindowPainterSDL::paint() {
+    DeviceContextImpl::tPaintInfo info = takeDamage();
     if (m_background)
-        for (const GP::Rect& r : rects)
-            m_backBuffer.fillRect(toPicture(r), 0xFF000000 | *m_background);
+        for (const GP::Rect& r : m_paintRects)
+            m_backBuffer.fillRect(toPicture(r), kOpaqueBlack | *m_background);
 
     // The owner draws with the paint area as clip rectangle.
     const bool wasClipping = m_backBuffer.isClipping();
@@ -96,26 +122,29 @@ void WindowImplSDL::paint() {
     m_backBuffer.setClipRect(toPicture(info.rect));
     m_backBuffer.setClipping(true);
     m_dc.beginPaint(m_backBuffer, info);
-    ++m_nesting;
-    sendEvent(Events::kPaint, &m_dc);
-    --m_nesting;
+    m_window.sendHeld(Events::kPaint, &m_dc);
     m_dc.endPaint();
     m_backBuffer.setClipRect(oldClip);
     m_backBuffer.setClipping(wasClipping);
-    if (!m_window)
+    if (!m_sdlWindow)
         return;
-    m_presenter->present(m_backBuffer, rects, m_deviceScale / m_backBufferScale, m_layered);
+    const WindowGeometrySDL& geometry = m_window.geometry();
+    m_presenter->present(m_backBuffer, m_paintRects,
+                         geometry.deviceScale() / geometry.backBufferScale(), m_layered);
     if (m_layered)
         applyLayeredShape();
 }
 
-void WindowImplSDL::presentAll() {
-    if (m_window && m_presenter)
-        m_presenter->presentAll(m_backBuffer, m_deviceScale / m_backBufferScale, m_layered);
+void WindowPainterSDL::presentAll() {
+    if (!m_sdlWindow || !m_presenter)
+        return;
+    const WindowGeometrySDL& geometry = m_window.geometry();
+    m_presenter->presentAll(m_backBuffer, geometry.deviceScale() / geometry.backBufferScale(),
+                            m_layered);
 }
 
-void WindowImplSDL::uploadLayered(const Picture& picture) {
-    if (!m_window)
+void WindowPainterSDL::uploadLayered(const Picture& picture) {
+    if (!m_sdlWindow)
         return;
     const GP::Rect r{0, 0, std::min(picture.width(), m_backBuffer.width()),
                      std::min(picture.height(), m_backBuffer.height())};
@@ -126,10 +155,7 @@ void WindowImplSDL::uploadLayered(const Picture& picture) {
         applyLayeredShape();
 }
 
-std::unique_ptr<Picture> WindowImplSDL::capture() {
-    update();
-    if (!m_window)
-        return nullptr;
+std::unique_ptr<Picture> WindowPainterSDL::copyBackBuffer() const {
     auto copy = std::make_unique<Picture>();
     if (!copy->resize(m_backBuffer.width(), m_backBuffer.height()))
         return nullptr;
@@ -140,17 +166,10 @@ std::unique_ptr<Picture> WindowImplSDL::capture() {
     return copy;
 }
 
-void WindowImplSDL::resizeBackBuffer(GP::Point deviceSize) {
-    m_deviceSize = deviceSize;
-    const GP::Point size = clientSize();
-    const auto s = static_cast<std::int32_t>(m_backBufferScale);
-    m_backBuffer.resize(size.x * s, size.y * s);
-    m_backBuffer.fill(m_layered ? 0 : m_background ? kOpaqueBlack | *m_background : kOpaqueBlack);
-}
-
-void WindowImplSDL::applyLayeredShape() {
-    if (!m_window || !SDL_IsShapedWindow(m_window) || m_backBuffer.width() != m_deviceSize.x ||
-        m_backBuffer.height() != m_deviceSize.y)
+void WindowPainterSDL::applyLayeredShape() {
+    const GP::Point device = m_window.geometry().deviceSize();
+    if (!m_sdlWindow || !SDL_IsShapedWindow(m_sdlWindow) || m_backBuffer.width() != device.x ||
+        m_backBuffer.height() != device.y)
         return;
     // A shaped window shows a pixel or not: what has any alpha shows.
     SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -161,7 +180,7 @@ void WindowImplSDL::applyLayeredShape() {
     SDL_WindowShapeMode mode;
     mode.mode = ShapeModeBinarizeAlpha;
     mode.parameters.binarizationCutoff = 1;
-    SDL_SetWindowShape(m_window, shape, &mode);
+    SDL_SetWindowShape(m_sdlWindow, shape, &mode);
     SDL_FreeSurface(shape);
 }
 
