@@ -48,7 +48,7 @@ public:
     // application quits or the limit passes; true when done() held. For
     // waits that must keep the windows alive (and for tests that drive
     // windows from outside).
-    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
     // Fills the display list; true.
     bool initialize() override;
     // Empties the display list.

@@ -5,6 +5,7 @@
 // object implements it and registers itself while it is the process's
 // application; the window layer asks current(), null without one, and
 // then posts nothing and bubbles nothing.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -35,6 +36,10 @@ public:
     virtual void setMainWindow(IMainWindow* window) = 0;
     virtual bool quitRequested() const = 0;
     virtual void quit() = 0;
+    // Turns the loop (events, posted calls, timers) until done() holds, the
+    // application quits or the limit passes; true when done() held. For
+    // waits that must keep the windows alive, such as a running drag.
+    virtual bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) = 0;
     // The session suspends or resumes the program.
     virtual void onSuspend() = 0;
     virtual void onResume() = 0;

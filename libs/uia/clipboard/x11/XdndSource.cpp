@@ -1,11 +1,11 @@
 #include "uia/clipboard/x11/XdndSource.h"
 
-#include "uia/application/Application.h"
 #include "uia/clipboard/x11/DragImageX11.h"
 #include "uia/clipboard/x11/SelectionOwnerX11.h"
 #include "uia/clipboard/x11/X11Connection.h"
 #include "uia/clipboard/x11/XdndActions.h"
 #include "uia/clipboard/x11/XdndMessages.h"
+#include "uia/window/IWindowHost.h"
 #include "uia/window/WindowBase.h"
 #include "uia/window/sdl/CursorTable.h"
 #include "uia/window/sdl/WindowImplSDL.h"
@@ -37,7 +37,7 @@ struct tTarget {
 
 class Session {
 public:
-    Session(X11Connection& x, Application& app, std::shared_ptr<DataObject> data,
+    Session(X11Connection& x, IWindowHost& app, std::shared_ptr<DataObject> data,
             std::uint32_t allowed, WindowImplSDL& source)
         : m_x(x), m_app(app), m_data(std::move(data)), m_allowed(allowed), m_source(source),
           m_sourceId(source.sdlWindowId()) {}
@@ -68,7 +68,7 @@ private:
     void sendLeave();
 
     X11Connection& m_x;
-    Application& m_app;
+    IWindowHost& m_app;
     std::shared_ptr<DataObject> m_data;
     std::uint32_t m_allowed;
     WindowImplSDL& m_source;
@@ -419,7 +419,7 @@ std::uint32_t XdndSource::run(std::shared_ptr<DataObject> data, std::uint32_t al
     cancelled = true;
     allowed &= DropEffect::kCopy | DropEffect::kMove | DropEffect::kLink;
     X11Connection* x = X11Connection::get();
-    Application* app = Application::current();
+    IWindowHost* app = IWindowHost::current();
     WindowImplSDL* source =
         sourceWindow ? dynamic_cast<WindowImplSDL*>(sourceWindow->impl()) : windowWithMouse();
     if (!x || !app || !data || !source || !source->hasNativeWindow() || g_session || allowed == 0)
