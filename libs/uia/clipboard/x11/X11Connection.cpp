@@ -22,7 +22,8 @@ using namespace std::chrono;
 constexpr std::size_t kLargestPiece = 256 * 1024;
 constexpr milliseconds kTimeAnswer{1000};
 
-std::unique_ptr<X11Connection> g_connection;
+// The error handler's state: Xlib calls a handler with no data of its own,
+// and one handler serves every connection of the process.
 Display* g_display = nullptr;
 XErrorHandler g_previousHandler = nullptr;
 
@@ -90,29 +91,37 @@ struct X11Connection::tWatcher {
     }
 };
 
+// The connection is a part of the SDL session: it lives while the
+// user-interface layer runs.
 X11Connection* X11Connection::get() {
-    if (!g_connection) {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return nullptr;
-        g_display = display;
-        XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
-        if (previous != ignoreOwnErrors)
-            g_previousHandler = previous;
-        g_connection.reset(new X11Connection(display));
-        g_connection->startWatching();
-    }
-    return g_connection.get();
+    SDLSession* session = SDLSession::current();
+    if (!session)
+        return nullptr;
+    if (X11Connection* open = session->part<X11Connection>())
+        return open;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    g_display = display;
+    XErrorHandler previous = XSetErrorHandler(ignoreOwnErrors);
+    if (previous != ignoreOwnErrors)
+        g_previousHandler = previous;
+    X11Connection& connection =
+        session->setPart(std::unique_ptr<X11Connection>(new X11Connection(display)));
+    connection.startWatching();
+    return &connection;
 }
 
 bool X11Connection::isOpen() {
-    return g_connection != nullptr;
+    SDLSession* session = SDLSession::current();
+    return session && session->part<X11Connection>();
 }
 
 void X11Connection::close() {
-    if (!g_connection)
+    SDLSession* session = SDLSession::current();
+    if (!session || !session->part<X11Connection>())
         return;
-    g_connection.reset();
+    session->endPart<X11Connection>();
     g_display = nullptr;
     // Another handler installed meanwhile stays.
     XErrorHandler current = XSetErrorHandler(g_previousHandler);

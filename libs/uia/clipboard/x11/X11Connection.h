@@ -17,6 +17,7 @@
 // X11 types appear as their integer forms (windows, atoms and times are
 // unsigned long) so that users of this header need not include Xlib.
 #include "uia/clipboard/x11/X11Atoms.h"
+#include "uia/window/sdl/SDLSession.h"
 
 #include <array>
 #include <chrono>
@@ -34,7 +35,7 @@ namespace Lumo::UIA::DETAIL {
 
 class SelectionOwnerX11;
 
-class X11Connection {
+class X11Connection : public SDLSession::tPart {
 public:
     using Handler = std::function<bool(_XEvent&)>;
 
@@ -47,14 +48,15 @@ public:
         std::vector<unsigned long> values;
     };
 
-    // Opens the connection on first use; null without an X server. The
-    // user-interface thread only.
+    // Opens the connection on first use, as a part of the SDL session; null
+    // outside a session or without an X server. The user-interface thread
+    // only.
     static X11Connection* get();
     static bool isOpen();
     // Closes it (Exit_UIA): the clipboard's data goes with it.
     static void close();
 
-    ~X11Connection();
+    ~X11Connection() override;
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
 

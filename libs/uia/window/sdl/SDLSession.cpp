@@ -48,7 +48,19 @@ bool SDLSession::startVideo() {
     return true;
 }
 
+void SDLSession::endPart(std::type_index kind) {
+    // Taken out before it ends, so that nothing it does meanwhile finds it.
+    auto found = m_parts.find(kind);
+    if (found == m_parts.end())
+        return;
+    std::unique_ptr<tPart> ending = std::move(found->second);
+    m_parts.erase(found);
+}
+
 SDLSession::~SDLSession() {
+    // The layers above end first: their parts may still use the video.
+    while (!m_parts.empty())
+        endPart(m_parts.begin()->first);
     // Cursors belong to the video: freed before it stops.
     for (SDL_Cursor* cursor : m_cursors.made)
         if (cursor)

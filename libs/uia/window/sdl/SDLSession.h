@@ -4,7 +4,9 @@
 // it; the SDL files reach it through current(), null outside a session. The
 // tables keep their own interfaces (WindowRegistrySDL, DisplayList,
 // KeyTable, CursorTable, WindowClass, NativeX11) and keep their state here,
-// so an ended session leaves nothing behind for the next one.
+// so an ended session leaves nothing behind for the next one. A layer above
+// keeps its own part of the session here too (the clipboard's X11
+// connection), ended before the session's own state.
 #include "uia/window/DisplayList.h"
 #include "uia/window/sdl/CursorTable.h"
 
@@ -12,9 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +63,13 @@ public:
     // XErrorHandler, kept as a plain function pointer so this header needs
     // no Xlib).
     using tErrorHandler = void (*)();
+    // A part of the session that a layer above owns through it: one of each
+    // kind, made by that layer, ended when the session ends (first) or when
+    // the layer ends it.
+    class tPart {
+    public:
+        virtual ~tPart() = default;
+    };
 
     // Makes the session when none runs; the running one otherwise.
     static SDLSession& begin();
@@ -89,9 +100,22 @@ public:
     std::optional<tErrorHandler> errorHandlerBeforeVideo() const { return m_beforeVideo; }
     void setErrorHandlerBeforeVideo(tErrorHandler handler) { m_beforeVideo = handler; }
 
+    template <typename T> T* part() const {
+        auto found = m_parts.find(typeid(T));
+        return found == m_parts.end() ? nullptr : static_cast<T*>(found->second.get());
+    }
+    template <typename T> T& setPart(std::unique_ptr<T> part) {
+        T& kept = *part;
+        m_parts[typeid(T)] = std::move(part);
+        return kept;
+    }
+    // Ends the part of that kind; harmless without one.
+    template <typename T> void endPart() { endPart(typeid(T)); }
+
 private:
     SDLSession() = default;
     ~SDLSession();
+    void endPart(std::type_index kind);
 
     bool m_videoStarted = false;
     bool m_windowClassesRegistered = false;
@@ -100,6 +124,7 @@ private:
     tDisplays m_displays;
     tKeys m_keys;
     tCursors m_cursors;
+    std::map<std::type_index, std::unique_ptr<tPart>> m_parts;
 };
 
 } // namespace Lumo::UIA::DETAIL
