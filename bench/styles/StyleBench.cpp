@@ -9,13 +9,13 @@
 //   dropped (after a stylesheet load or when a tree is first styled).
 // - BM_GetPropertyWarm*: one warm query; BM_HashMapLookup* looks the same
 //   property up in a plain hash map of the widget's values: the floor.
-#include "StyleTestSupport.h"
 #include "WizardStyleTree.h"
 #include "common/RatioReporter.h"
 #include "common/WizardPictureSizes.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "WizardWidgetTree.h"
 
-#include "StyleTestSupport.h"
 #include "common/WizardPictureSizes.h"
 #include "lwl/Button.h"
+#include "support/StyleTestSupport.h"
 #include "uia/picture/Picture.h"
 
 #include <stdexcept>

@@ -7,11 +7,9 @@ lumo_add_test(app_VirtualControllerSetupTest SOURCES VirtualControllerSetupTest.
 
 # The wizard in a pane with the program's stylesheet, pictures and fonts, on
 # a scripted controller.
-lumo_add_test(app_UpdateWizardMainWidgetTest
-  SOURCES UpdateWizardMainWidgetTest.cpp ${PROJECT_SOURCE_DIR}/tests/lwl/StyleTestSupport.cpp
-  LIBS lumo_wizard)
+lumo_add_test(app_UpdateWizardMainWidgetTest SOURCES UpdateWizardMainWidgetTest.cpp
+  LIBS lumo_wizard lumo_test_support_widgets)
 if(TARGET app_UpdateWizardMainWidgetTest)
-  target_include_directories(app_UpdateWizardMainWidgetTest PRIVATE ${PROJECT_SOURCE_DIR}/tests/lwl)
   lumo_wizard_resources(app_UpdateWizardMainWidgetTest)
 endif()
 lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_logic)

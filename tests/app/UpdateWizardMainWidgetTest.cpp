@@ -4,9 +4,9 @@
 // about panel's geometry and the centred message.
 #include "UpdateWizardMainWidget.h"
 #include "FirmwareUpdaterConfig.h"
-#include "StyleTestSupport.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "hl/DeviceConfiguration.h"
+#include "support/StyleTestSupport.h"
 
 #include "lwl/Button.h"
 #include "lwl/Label.h"

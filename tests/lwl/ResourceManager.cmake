@@ -1,15 +1,12 @@
 # The resource manager, the rule set and the resolved styles. The tests
 # carry the built-in fonts, the wizard's stylesheet and a picture of their
 # own as linked resources; further pictures are made while they run.
-set(STYLE_TEST_SUPPORT
-  ${CMAKE_CURRENT_LIST_DIR}/StyleTestSupport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StyleTestWidget.cpp)
 foreach(unit Init_Lwl LazyPicture ManagerContainer StyleSheet WizardStyle)
-  set(sources ${unit}Test.cpp ${STYLE_TEST_SUPPORT})
+  set(sources ${unit}Test.cpp)
   if(unit STREQUAL "WizardStyle")
     list(APPEND sources WizardStyleTree.cpp)
   endif()
-  lumo_add_test(lwl_${unit}Test SOURCES ${sources} LIBS lumo_lwl)
+  lumo_add_test(lwl_${unit}Test SOURCES ${sources} LIBS lumo_lwl lumo_test_support_widgets)
   if(TARGET lwl_${unit}Test)
     target_compile_definitions(lwl_${unit}Test PRIVATE
       LUMO_FONT_DIR="${LUMO_FONT_DIR}"

@@ -1,13 +1,13 @@
 // The wizard's stylesheet applied to the wizard's widget tree, read from the
 // built-in resources and from a skin folder: every widget gets the values
 // its rules state, with fonts and pictures made through the manager.
-#include "StyleTestSupport.h"
-#include "StyleTestWidget.h"
 #include "WizardStyleTree.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/ResolvedStyle.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestSupport.h"
+#include "support/StyleTestWidget.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,7 +3,7 @@
 // names, style classes, orientations and the attributes the wizard sets at
 // start (the device picture's "product"). Used by the wizard style tests and
 // the style benchmark.
-#include "StyleTestWidget.h"
+#include "support/StyleTestWidget.h"
 
 #include <memory>
 

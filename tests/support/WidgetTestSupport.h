@@ -3,7 +3,7 @@
 // the toolkit's default style sheet, picture strips registered as built-in
 // pictures, widgets made and initialised in one step, and a pane whose
 // update pass has run.
-#include "StyleTestSupport.h"
+#include "support/StyleTestSupport.h"
 
 #include "lwl/Bar.h"
 #include "lwl/Pane.h"

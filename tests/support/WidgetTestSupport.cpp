@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/ManagerContainer.h"
 #include "uia/picture/Picture.h"
