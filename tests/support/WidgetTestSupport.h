@@ -50,4 +50,9 @@ struct tTestTree {
 // The rectangles of a region (its bounds for a simple one).
 std::vector<GP::Rect> rectsOf(const GP::Region& region);
 
+// Every widget of the subtree, the root first, parents before children.
+std::vector<Widget*> widgetsOf(Widget& root);
+// The first widget of the subtree (the root included) with the id, or null.
+Widget* findWidget(Widget& root, const std::string& id);
+
 } // namespace Lumo::Lwl::Testing

@@ -1,17 +1,20 @@
-// The wizard's stylesheet applied to the wizard's widget tree, read from the
-// built-in resources and from a skin folder: every widget gets the values
-// its rules state, with fonts and pictures made through the manager.
-#include "WizardStyleTree.h"
+// The wizard's stylesheet applied to the wizard's own widget tree, read from
+// the built-in resources and from a skin folder: every widget gets the
+// values its rules state, with fonts and pictures made through the manager.
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
+#include "lwl/Pane.h"
 #include "lwl/ResolvedStyle.h"
 #include "lwl/StyleValue.h"
 #include "support/StyleTestSupport.h"
-#include "support/StyleTestWidget.h"
+#include "support/WidgetTestSupport.h"
+#include "support/WithStates.h"
+#include "support/WizardTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,12 +63,21 @@ protected:
         ASSERT_EQ(manager->resourceMode(), GetParam() == eSource::eSkinFolder
                                                ? ManagerContainer::eSkinFolder
                                                : ManagerContainer::eBuiltin);
-        tree = makeWizardStyleTree();
-        tree->collect(widgets);
+        // The wizard as the program makes it, in a pane of its size, styled
+        // once by the pane's update pass.
+        wizard = WizardTesting::makeWizard();
+        pane = std::make_unique<Pane>();
+        pane->setSize({627, 335});
+        pane->setRootWidget(wizard, "FirmwareUpdaterMainWidget");
+        pane->update();
+        widgets = widgetsOf(*wizard);
     }
 
     void TearDown() override {
         EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+        widgets.clear();
+        pane.reset();
+        wizard.reset();
         toolkit.reset();
         workingFolder.reset();
     }
@@ -81,8 +93,8 @@ protected:
     }
 
     // "#id" or ".class": the first widget of the tree with it.
-    StyleTestWidget& widget(const std::string& key) {
-        for (StyleTestWidget* w : widgets)
+    Widget& widget(const std::string& key) {
+        for (Widget* w : widgets)
             if ((key[0] == '#' ? w->id() : w->styleClass()).str() == key.substr(1))
                 return *w;
         throw std::runtime_error("no widget " + key);
@@ -102,8 +114,9 @@ protected:
     std::unique_ptr<WorkingFolder> workingFolder;
     std::unique_ptr<ToolkitScope> toolkit;
     ManagerContainer* manager = nullptr;
-    std::unique_ptr<StyleTestWidget> tree;
-    std::vector<StyleTestWidget*> widgets;
+    std::shared_ptr<UpdateWizardMainWidget> wizard;
+    std::unique_ptr<Pane> pane;
+    std::vector<Widget*> widgets;
 };
 
 struct tInt {
@@ -316,7 +329,7 @@ TEST_P(WizardStyleTest, AttributeRulesChooseTheFrame) {
         EXPECT_EQ(StyleValue::toInt(value(c.widget, "animation-index")), c.index)
             << c.widget << " " << c.attribute << "=" << c.value;
     }
-    StyleTestWidget& title = widget("#FirmwareUpdaterAboutTitle");
+    Widget& title = widget("#FirmwareUpdaterAboutTitle");
     title.setAttribute("titleLength", "large");
     EXPECT_EQ(
         (*StyleValue::toFont(value("#FirmwareUpdaterAboutTitle", "font"), manager))->pixelSize(),
@@ -347,7 +360,10 @@ TEST_P(WizardStyleTest, ButtonStatesChooseFrameAndTextColour) {
         {focus, 6, kDisabled},
     };
     for (const char* id : {"#FirmwareUpdaterButtonAction", "#FirmwareUpdaterButtonQuit"}) {
-        StyleTestWidget& button = widget(id);
+        // The button's own place, type, class and attributes in the states
+        // of each case.
+        Widget& real = widget(id);
+        WithStates button(real);
         ResolvedStyle& record = manager->resolvedStyle(button);
         record.refresh(button);
         for (const Case& c : cases) {
@@ -361,7 +377,7 @@ TEST_P(WizardStyleTest, ButtonStatesChooseFrameAndTextColour) {
         // The focus picture while "hasFocus" is "true", the normal one otherwise.
         for (const auto& [hasFocus, colour] :
              {std::pair{"true", 0xFF00AA00u}, std::pair{"false", 0xFF0000AAu}}) {
-            button.setAttribute("hasFocus", hasFocus);
+            real.setAttribute("hasFocus", hasFocus);
             record.refresh(button);
             auto lazy = record.pictureValue(ResolvedStyle::ePicture, enabled);
             ASSERT_TRUE(lazy && *lazy);
