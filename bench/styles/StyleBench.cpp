@@ -10,8 +10,8 @@
 //   dropped (after a stylesheet load or when a tree is first styled).
 // - BM_GetPropertyWarm*: one warm query; BM_HashMapLookup* looks the same
 //   property up in a plain hash map of the widget's values: the floor.
+#include "artwork/WizardPictureSizes.h"
 #include "common/RatioReporter.h"
-#include "common/WizardPictureSizes.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
@@ -34,7 +34,7 @@ namespace {
 
 struct Wizard {
     Wizard() {
-        for (const auto& p : Bench::kWizardPictureSizes)
+        for (const auto& p : Artwork::kWizardPictureSizes)
             registerResource("PICTURE", p.name, pngBytes(p.width, p.height, 0xFF808080));
         manager = ManagerContainer::instance();
         manager->setStylesheetName("FirmwareUpdaterStyles.txt");

@@ -17,7 +17,7 @@ endif()
 # fonts and the stylesheet; its pictures, one colour each at the artwork's
 # sizes, are made while it runs.
 lumo_add_test(app_WizardStyleTest SOURCES WizardStyleTest.cpp
-  LIBS lumo_wizard lumo_test_support_widgets lumo_test_support_wizard)
+  LIBS lumo_wizard lumo_test_support_widgets lumo_test_support_wizard vq4_artwork_sizes)
 if(TARGET app_WizardStyleTest)
   target_compile_definitions(app_WizardStyleTest PRIVATE
     LUMO_FONT_DIR="${LUMO_FONT_DIR}"

@@ -1,6 +1,7 @@
 // The wizard's stylesheet applied to the wizard's own widget tree, read from
 // the built-in resources and from a skin folder: every widget gets the
 // values its rules state, with fonts and pictures made through the manager.
+#include "artwork/WizardPictureSizes.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
@@ -25,27 +26,34 @@ using namespace Lumo::Lwl::Testing;
 
 namespace {
 
-struct tPictureFixture {
+struct tPictureColour {
     const char* name;
-    std::int32_t width, height;
     std::uint32_t colour;
 };
 
 // Pictures of the sizes the wizard's artwork has; each a colour of its own.
-const tPictureFixture kPictures[] = {
-    {"Bg_Header_FU.png", 609, 38, 0xFF101010},
-    {"Logo_Lumo.png", 29, 21, 0xFF202020},
-    {"Bg_Inner_FU.png", 100, 100, 0xFF303030},
-    {"Bg_Status.png", 100, 153, 0xFF404040},
-    {"Icon_Big_Status.png", 23, 46, 0x80505050},
-    {"Busywheel.png", 22, 264, 0x80606060},
-    {"button_forward_FU.png", 105, 231, 0xFF0000AA},
-    {"button_forward_focus_FU.png", 105, 231, 0xFF00AA00},
-    {"Bg_Content.png", 100, 100, 0xFF707070},
-    {"Text_Display.png", 100, 72, 0xFF808080},
-    {"device.png", 92, 72, 0xFF909090},
-    {"Bg_Overlay_FU.png", 452, 277, 0xFFA0A0A0},
+const tPictureColour kPictureColours[] = {
+    {"Bg_Header_FU.png", 0xFF101010},
+    {"Logo_Lumo.png", 0xFF202020},
+    {"Bg_Inner_FU.png", 0xFF303030},
+    {"Bg_Status.png", 0xFF404040},
+    {"Icon_Big_Status.png", 0x80505050},
+    {"Busywheel.png", 0x80606060},
+    {"button_forward_FU.png", 0xFF0000AA},
+    {"button_forward_focus_FU.png", 0xFF00AA00},
+    {"Bg_Content.png", 0xFF707070},
+    {"Text_Display.png", 0xFF808080},
+    {"device.png", 0xFF909090},
+    {"Bg_Overlay_FU.png", 0xFFA0A0A0},
 };
+
+// The picture of the artwork's size in its colour, as PNG bytes.
+std::vector<unsigned char> pictureBytes(const Artwork::tPictureSize& size) {
+    for (const tPictureColour& p : kPictureColours)
+        if (std::string(p.name) == size.name)
+            return pngBytes(size.width, size.height, p.colour);
+    throw std::runtime_error(std::string("no colour for ") + size.name);
+}
 
 enum class eSource { eBuiltin, eSkinFolder };
 
@@ -55,8 +63,8 @@ protected:
         if (GetParam() == eSource::eSkinFolder)
             makeSkin();
         else
-            for (const auto& p : kPictures)
-                registerResource("PICTURE", p.name, pngBytes(p.width, p.height, p.colour));
+            for (const auto& p : Artwork::kWizardPictureSizes)
+                registerResource("PICTURE", p.name, pictureBytes(p));
         toolkit = std::make_unique<ToolkitScope>(GetParam() == eSource::eSkinFolder);
         manager = ManagerContainer::instance();
         manager->setStylesheetName("FirmwareUpdaterStyles.txt");
@@ -86,9 +94,8 @@ protected:
         skin.write("skin/stylesheets/FirmwareUpdaterStyles.txt", readBytes(LUMO_WIZARD_STYLESHEET));
         skin.write("skin/fonts/raldo.ttf",
                    readBytes(std::string(LUMO_FONT_DIR) + "/OpenSans-Semibold.ttf"));
-        for (const auto& p : kPictures)
-            skin.write(std::string("skin/pictures/") + p.name,
-                       pngBytes(p.width, p.height, p.colour));
+        for (const auto& p : Artwork::kWizardPictureSizes)
+            skin.write(std::string("skin/pictures/") + p.name, pictureBytes(p));
         workingFolder = std::make_unique<WorkingFolder>(skin.path());
     }
 
