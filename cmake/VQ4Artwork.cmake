@@ -25,22 +25,60 @@ cmake_path(NORMAL_PATH VQ4_ARTWORK_SOURCE_DIR)
 set(VQ4_ARTWORK_ICON_SVG ${VQ4_ARTWORK_SOURCE_DIR}/vq4-updater.svg)
 set(VQ4_ARTWORK_ICON_SIZES 16 24 32 48 64 128 256)
 
-# Resource name, width and height of every picture the stylesheet names.
-# Frame strips are rendered whole: their height is the frame height times
-# the number of frames.
-set(VQ4_ARTWORK_PICTURES
-  Bg_Header_FU.png 609 38
-  Logo_Lumo.png 29 21
-  Bg_Inner_FU.png 100 100
-  Bg_Content.png 100 100
-  device.png 92 72
-  Bg_Overlay_FU.png 452 277
-  Bg_Status.png 100 153
-  Icon_Big_Status.png 23 46
-  Busywheel.png 22 264
-  button_forward_FU.png 105 231
-  button_forward_focus_FU.png 105 231
-  Text_Display.png 100 72)
+# Resource name, width and height of every picture the stylesheet names,
+# read from the width and height of the <svg> element of its source (every
+# SVG here but the icon's). Frame strips are drawn whole: their height is the
+# frame height times the number of frames. A source whose size changes runs
+# the configuration again.
+file(GLOB _vq4_artwork_svgs CONFIGURE_DEPENDS ${VQ4_ARTWORK_SOURCE_DIR}/*.svg)
+list(REMOVE_ITEM _vq4_artwork_svgs ${VQ4_ARTWORK_ICON_SVG})
+set(VQ4_ARTWORK_PICTURES "")
+set(_vq4_artwork_rows "")
+foreach(_svg ${_vq4_artwork_svgs})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_svg})
+  file(READ ${_svg} _text)
+  string(REGEX MATCH "<svg[^>]*>" _tag "${_text}")
+  set(_size "")
+  foreach(_attribute width height)
+    if(NOT _tag MATCHES "[ \t\r\n]${_attribute}=\"([0-9]+)\"")
+      message(FATAL_ERROR "${_svg}: the <svg> element gives no ${_attribute} in whole pixels")
+    endif()
+    list(APPEND _size ${CMAKE_MATCH_1})
+  endforeach()
+  cmake_path(GET _svg STEM _stem)
+  list(APPEND VQ4_ARTWORK_PICTURES ${_stem}.png ${_size})
+  list(GET _size 0 _width)
+  list(GET _size 1 _height)
+  string(APPEND _vq4_artwork_rows "    {\"${_stem}.png\", ${_width}, ${_height}},\n")
+endforeach()
+
+# The same table for C++ (#include "artwork/WizardPictureSizes.h" with the
+# target vq4_artwork_sizes): for tests and benchmarks that make pictures of
+# their own at the artwork's sizes.
+set(VQ4_ARTWORK_SIZES_DIR ${CMAKE_BINARY_DIR}/artwork/include)
+file(CONFIGURE OUTPUT ${VQ4_ARTWORK_SIZES_DIR}/artwork/WizardPictureSizes.h CONTENT
+"#pragma once
+// The wizard's pictures by resource name at their pixel sizes (frame strips
+// whole), made by cmake/VQ4Artwork.cmake from the width and height of their
+// SVG sources in app/resources/artwork/.
+#include <cstdint>
+
+namespace Lumo::Artwork {
+
+struct tPictureSize {
+    const char* name;
+    std::int32_t width, height;
+};
+
+inline constexpr tPictureSize kWizardPictureSizes[] = {
+${_vq4_artwork_rows}};
+
+} // namespace Lumo::Artwork
+" @ONLY)
+if(NOT TARGET vq4_artwork_sizes)
+  add_library(vq4_artwork_sizes INTERFACE)
+  target_include_directories(vq4_artwork_sizes INTERFACE ${VQ4_ARTWORK_SIZES_DIR})
+endif()
 
 function(_vq4_artwork_render svg png width height)
   add_custom_command(OUTPUT ${png}

@@ -1,5 +1,6 @@
-// Style resolution for the wizard: the wizard's widget tree (about 40
-// widgets) with the real stylesheet from the built-in resources.
+// Style resolution for the wizard: the wizard's own widget tree (about 40
+// widgets, in a pane of its size) with the real stylesheet from the
+// built-in resources and pictures of our own at the artwork's sizes.
 //
 // - BM_FullStyleRefresh: the style work of one update pass over every
 //   widget: the resolved record refreshed and the queries of a widget's
@@ -9,13 +10,16 @@
 //   dropped (after a stylesheet load or when a tree is first styled).
 // - BM_GetPropertyWarm*: one warm query; BM_HashMapLookup* looks the same
 //   property up in a plain hash map of the widget's values: the floor.
-#include "StyleTestSupport.h"
-#include "WizardStyleTree.h"
+#include "artwork/WizardPictureSizes.h"
 #include "common/RatioReporter.h"
-#include "common/WizardPictureSizes.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
+#include "lwl/Pane.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestSupport.h"
+#include "support/WidgetTestSupport.h"
+#include "support/WithStates.h"
+#include "support/WizardTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <stdexcept>
@@ -30,17 +34,20 @@ namespace {
 
 struct Wizard {
     Wizard() {
-        for (const auto& p : Bench::kWizardPictureSizes)
+        for (const auto& p : Artwork::kWizardPictureSizes)
             registerResource("PICTURE", p.name, pngBytes(p.width, p.height, 0xFF808080));
         manager = ManagerContainer::instance();
         manager->setStylesheetName("FirmwareUpdaterStyles.txt");
         sheet = &manager->defaultStyleSheet();
         if (sheet->name() != "FirmwareUpdaterStyles.txt")
             throw std::runtime_error("the wizard's stylesheet did not load");
-        tree = makeWizardStyleTree();
-        tree->collect(widgets);
-        tree->find("FirmwareUpdaterInfoPanel")->setAttribute("background", "info");
-        tree->find("FirmwareUpdaterButtonAction")->setAttribute("hasFocus", "true");
+        wizard = WizardTesting::makeWizard();
+        pane.setSize({627, 335});
+        pane.setRootWidget(wizard, "FirmwareUpdaterMainWidget");
+        pane.update();
+        widgets = widgetsOf(*wizard);
+        find("FirmwareUpdaterInfoPanel").setAttribute("background", "info");
+        find("FirmwareUpdaterButtonAction").setAttribute("hasFocus", "true");
         const StyleNames& n = StyleNames::get();
         intProperties = {n.margin,
                          n.marginLeft,
@@ -64,8 +71,15 @@ struct Wizard {
                          n.spacing};
     }
 
+    Widget& find(const std::string& id) {
+        Widget* widget = findWidget(*wizard, id);
+        if (!widget)
+            throw std::runtime_error("the wizard has no widget " + id);
+        return *widget;
+    }
+
     // What a widget's style update asks of the rule set.
-    std::int64_t styleUpdate(StyleTestWidget& widget) {
+    std::int64_t styleUpdate(const IStyledWidget& widget) {
         const StyleNames& n = StyleNames::get();
         manager->resolvedStyle(widget).refresh(widget, sheet);
         std::int64_t sum = 0;
@@ -84,8 +98,9 @@ struct Wizard {
     ToolkitScope toolkit;
     ManagerContainer* manager = nullptr;
     StyleSheet* sheet = nullptr;
-    std::unique_ptr<StyleTestWidget> tree;
-    std::vector<StyleTestWidget*> widgets;
+    std::shared_ptr<UpdateWizardMainWidget> wizard;
+    Pane pane;
+    std::vector<Widget*> widgets;
     std::vector<InternedName> intProperties;
 };
 
@@ -96,13 +111,13 @@ Wizard& wizard() {
 
 void refreshAll(benchmark::State& state, bool cold) {
     Wizard& w = wizard();
-    for (StyleTestWidget* widget : w.widgets)
+    for (Widget* widget : w.widgets)
         w.styleUpdate(*widget);
     for (auto _ : state) {
         if (cold)
             w.sheet->clearStaticMatches();
         std::int64_t sum = 0;
-        for (StyleTestWidget* widget : w.widgets)
+        for (Widget* widget : w.widgets)
             sum += w.styleUpdate(*widget);
         benchmark::DoNotOptimize(sum);
     }
@@ -127,7 +142,7 @@ const tQuery kPanelWidth{"FirmwareUpdaterInfoPanel", "width"};
 
 void getPropertyWarm(benchmark::State& state, const tQuery& query) {
     Wizard& w = wizard();
-    StyleTestWidget& widget = *w.tree->find(query.widget);
+    Widget& widget = w.find(query.widget);
     const InternedName property(query.property);
     if (!w.sheet->getProperty(widget, property))
         state.SkipWithError("no value");
@@ -141,7 +156,8 @@ void getPropertyWarm(benchmark::State& state, const tQuery& query) {
 // over, pointer away): the candidates are walked each time.
 void getPropertyStatesChanging(benchmark::State& state, const tQuery& query) {
     Wizard& w = wizard();
-    StyleTestWidget& widget = *w.tree->find(query.widget);
+    Widget& real = w.find(query.widget);
+    WithStates widget(real, real.styleStates());
     const InternedName property(query.property);
     const std::uint32_t normal = widget.styleStates();
     const std::uint32_t over = normal | (1u << StyleNames::eOver);
@@ -151,14 +167,13 @@ void getPropertyStatesChanging(benchmark::State& state, const tQuery& query) {
         benchmark::DoNotOptimize(w.sheet->getProperty(widget, property));
         benchmark::ClobberMemory();
     }
-    widget.setStates(normal);
 }
 
 // A widget's values in a plain hash map, as if styles were resolved once
 // into one map per widget.
 void hashMapLookup(benchmark::State& state, const tQuery& query) {
     Wizard& w = wizard();
-    StyleTestWidget& widget = *w.tree->find(query.widget);
+    Widget& widget = w.find(query.widget);
     std::unordered_map<InternedName, StyleParser2::tPropertyValue> values;
     for (InternedName property : w.intProperties)
         values[property] = StyleParser2::tPropertyValue(std::int32_t(1), Property::eNone);

@@ -12,9 +12,9 @@
 // - BM_LabelRepaint: one label's text changed, the update pass and the
 //   paint of the damage it hands over.
 #include "DirectDrawing.h"
-#include "StyleTestSupport.h"
 #include "WizardWidgetTree.h"
 #include "common/RatioReporter.h"
+#include "support/StyleTestSupport.h"
 
 #include "lwl/BackgroundDrawingCanvas.h"
 #include "lwl/ManagerContainer.h"

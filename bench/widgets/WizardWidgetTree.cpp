@@ -1,8 +1,8 @@
 #include "WizardWidgetTree.h"
 
-#include "StyleTestSupport.h"
-#include "common/WizardPictureSizes.h"
+#include "artwork/WizardPictureSizes.h"
 #include "lwl/Button.h"
+#include "support/StyleTestSupport.h"
 #include "uia/picture/Picture.h"
 
 #include <stdexcept>
@@ -131,7 +131,7 @@ void addAbout(tBuilder& b, Bar& wizard) {
 } // namespace
 
 void registerWizardPictures() {
-    for (const auto& p : kWizardPictureSizes)
+    for (const auto& p : Artwork::kWizardPictureSizes)
         Lwl::Testing::registerResource("PICTURE", p.name, artwork(p.width, p.height));
 }
 

@@ -16,6 +16,7 @@
 // colour at the bottom left and, for the updater, the green edge of its
 // "up to date" panel) are polled every 100 µs.
 #include "common/RatioReporter.h"
+#include "support/Xdotool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -260,11 +261,10 @@ void BM_WheelLoopCpu(benchmark::State& state) {
         const Window window = waitForFrame(x, pid, {{4, 330, kWindowColour}});
         bool updating = false;
         if (window) {
-            const std::string click = "xdotool mousemove --sync --window " +
-                                      std::to_string(window) + " " + std::to_string(kActionX) +
-                                      " " + std::to_string(kActionY) + " click 1";
             updating =
-                std::system(click.c_str()) == 0 && waitForFrame(x, pid, {kQuitButtonGone}) != 0;
+                WindowTestSupport::xdotool(
+                    WindowTestSupport::mouseMoveTo(window, kActionX, kActionY) + " click 1") &&
+                waitForFrame(x, pid, {kQuitButtonGone}) != 0;
         }
         if (!updating) {
             end(pid);

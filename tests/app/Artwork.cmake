@@ -11,10 +11,10 @@ if(TARGET app_ArtworkTest)
     VQ4_ICON_THEME_DIR="${CMAKE_BINARY_DIR}/artwork/hicolor")
 endif()
 
-# A contact sheet for reviewing the artwork by eye: the wizard's screens and
-# the about panel put together from the pictures with the toolkit's own
-# drawing and the built-in font, every frame enlarged, and the icon at each
-# size. Written to <build>/artwork/contact-sheet.png; not a test.
+# A contact sheet for reviewing the artwork by eye: every frame of every
+# picture enlarged, at display scale 1 with the @2x picture beside it, and
+# the icon at each size. Written to <build>/artwork/contact-sheet.png; not a
+# test. The wizard's screens are the real program's: scripts/screenshots.sh.
 if(NOT LUMO_SANITIZE STREQUAL "thread")
   add_executable(vq4-artwork-sheet ArtworkContactSheet.cpp)
   target_link_libraries(vq4-artwork-sheet PRIVATE lumo_uia)

@@ -1,9 +1,8 @@
 // Draws the artwork contact sheet, a PNG for reviewing the wizard's pictures
-// by eye: the wizard's screens and its about panel put together from the
-// linked pictures with the toolkit's own nine-slice drawing and the
-// built-in font (positions as the stylesheet lays them out), one screen at
-// display scale 2 from the double-size pictures, every frame of every
-// picture enlarged, and the program icon at each size.
+// by eye: every frame of every picture as the program links it, enlarged,
+// at display scale 1 and from the double-size picture beside it, and the
+// program icon at each size. The screens themselves are the real program's
+// (scripts/screenshots.sh).
 //
 //   vq4-artwork-sheet <output.png> [<size> <icon.png>]...
 #include "gp/FileStream.h"
@@ -18,7 +17,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,9 +27,7 @@ namespace {
 
 using Blend = UIA::PictureCombiner<UIA::PictureCombinerFunctors::BlendUsingAlpha>;
 
-constexpr std::uint32_t kWindow = 0xFFF2F2F2, kSheet = 0xFFDDE2E6, kButtonFont = 0xE6102331,
-                        kButtonFontOver = 0xFF46647A, kLabel = 0xE60A141A, kBlack = 0xFF000000,
-                        kCaption = 0xFF33434F;
+constexpr std::uint32_t kWindow = 0xFFF2F2F2, kSheet = 0xFFDDE2E6, kCaption = 0xFF33434F;
 
 struct tPictureRule {
     std::int32_t frames = 1;
@@ -92,235 +88,9 @@ UIA::Font& font(std::int32_t pixelSize) {
     return *slot;
 }
 
-// Word-wrapped lines of the text that fit the width.
-std::vector<std::string> wrap(UIA::Font& f, const std::string& text, std::int32_t width) {
-    std::vector<std::string> lines;
-    std::istringstream words(text);
-    std::string word, line;
-    while (words >> word) {
-        const std::string candidate = line.empty() ? word : line + " " + word;
-        if (!line.empty() && f.lineWidth(candidate) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = candidate;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 void text(Picture& target, Picture::tRect rect, const std::string& s, std::int32_t size,
           std::uint32_t colour, std::uint32_t flags = 0) {
     font(size).drawText(target, rect, s, colour, flags, 0);
-}
-
-// ------------------------------------------------------------ the wizard
-
-struct tButton {
-    std::string caption; // empty: hidden
-    bool highlighted = false;
-    std::int32_t frame = 0;
-};
-
-struct tScreen {
-    std::string title;
-    std::int32_t status = 2; // Bg_Status frame: 0 error, 1 ok, 2 info
-    std::int32_t icon = 1;   // Icon_Big_Status frame, or -1 for the wheel
-    std::int32_t wheelStep = 0;
-    std::string message;
-    std::string installed = "-";
-    std::int32_t installedState = 0; // Text_Display frame
-    std::string serial = "-";
-    bool veil = false;
-    tButton action, quit;
-    bool about = false;
-};
-
-// Positions follow the stylesheet: 9-pixel window margins, the body's
-// 19-pixel inner margins and 18-pixel spacing, the panels' own margins.
-class WizardMock {
-public:
-    explicit WizardMock(int scale) : m_s(scale) {}
-
-    std::unique_ptr<Picture> draw(const tScreen& screen) const {
-        auto out = std::make_unique<Picture>();
-        out->resize(628 * m_s, 336 * m_s);
-        out->fill(kWindow);
-        Blend blend(*out);
-        // Title bar with headline and the mark.
-        blend.drawPicture(at(9, 9), *pic("Bg_Header_FU.png"), 0);
-        text(*out, rect(9, 9, 609, 38), "VELTRO Q4 UPDATER", 13 * m_s, kButtonFont);
-        blend.drawPicture(at(579, 18), *pic("Logo_Lumo.png"), 0);
-        // Body, firmware panel and its rows.
-        blend.drawPictureInRect(rect(9, 56, 609, 270), *pic("Bg_Inner_FU.png"), 0);
-        blend.drawPictureInRect(rect(28, 75, 571, 92), *pic("Bg_Content.png"), 0);
-        row(*out, 0, "0.2.7", 0, 100, "Updater Firmware");
-        row(*out, 1, screen.installed, screen.installedState, 100, "Installed Firmware");
-        row(*out, 2, screen.serial, 0, 200, "Serial Number");
-        blend.drawPicture(at(452, 85), *pic("device.png"), 0);
-        if (screen.veil)
-            out->fillRect(rect(452, 85, 95, 72), 0xD9FFFFFF);
-        // Information panel.
-        blend.drawPictureInRect(rect(28, 185, 570, 71), *pic("Bg_Status.png"), screen.status);
-        if (screen.icon >= 0)
-            blend.drawPicture(at(40, 208), *pic("Icon_Big_Status.png"), screen.icon);
-        else
-            blend.drawPicture(at(40, 206), *pic("Busywheel.png"), screen.wheelStep);
-        message(*out, screen.message);
-        // Buttons, laid out right to left.
-        button(*out, 494, screen.action);
-        button(*out, screen.action.caption.empty() ? 494 : 382, screen.quit);
-        if (screen.about)
-            about(*out);
-        return out;
-    }
-
-private:
-    std::shared_ptr<Picture> pic(const std::string& name) const { return picture(name, m_s); }
-    Picture::tPoint at(std::int32_t x, std::int32_t y) const { return {x * m_s, y * m_s}; }
-    Picture::tRect rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
-        return {x * m_s, y * m_s, (x + w) * m_s, (y + h) * m_s};
-    }
-
-    void row(Picture& out, std::int32_t index, const std::string& value, std::int32_t state,
-             std::int32_t width, const std::string& caption) const {
-        const std::int32_t y = 85 + index * 27;
-        Blend(out).drawPictureInRect(rect(38, y, width, 18), *pic("Text_Display.png"), state);
-        text(out, rect(38, y + 1, width, 17), value, 12 * m_s, kButtonFont);
-        text(out, rect(38 + width + 9, y + 1, 128, 17), caption, 12 * m_s, kLabel,
-             UIA::Font::kAlignLeft);
-    }
-
-    void message(Picture& out, const std::string& s) const {
-        UIA::Font& f = font(12 * m_s);
-        const auto lines = wrap(f, s, 520 * m_s);
-        const std::int32_t h = std::int32_t(lines.size()) * f.lineHeight();
-        std::int32_t y = 185 * m_s + (71 * m_s - h) / 2;
-        for (const std::string& line : lines) {
-            f.drawText(out, {73 * m_s, y, 593 * m_s, y + f.lineHeight()}, line, kButtonFont,
-                       UIA::Font::kAlignLeft | UIA::Font::kAlignTop, 0);
-            y += f.lineHeight();
-        }
-    }
-
-    void button(Picture& out, std::int32_t x, const tButton& b) const {
-        if (b.caption.empty())
-            return;
-        const char* name = b.highlighted ? "button_forward_focus_FU.png" : "button_forward_FU.png";
-        Blend(out).drawPicture(at(x, 280), *pic(name), b.frame);
-        const std::uint32_t colour = b.frame == 6                   ? 0xFFB6C3CB
-                                     : b.frame == 4 || b.frame == 5 ? kButtonFontOver
-                                                                    : kButtonFont;
-        text(out, rect(x, 281, 105, 32), b.caption, 13 * m_s, colour);
-    }
-
-    void about(Picture& out) const {
-        out.fillRect(out.bounds(), 0x80000000);
-        Blend(out).drawPicture(at(105, 41), *pic("Bg_Overlay_FU.png"), 0);
-        const std::int32_t x = 118, y = 41;
-        text(out, rect(x, y + 10, 340, 22), "VELTRO Q4 UPDATER", 16 * m_s, kBlack,
-             UIA::Font::kAlignLeft);
-        text(out, rect(x, y + 45, 200, 16), "VQ4 Updater 3.16.0", 11 * m_s, kBlack,
-             UIA::Font::kAlignLeft);
-        text(out, rect(x + 226, y + 45, 120, 16), "(c) Lumo Works", 11 * m_s, kBlack,
-             UIA::Font::kAlignLeft);
-        const char* lines[] = {"Firmware update engine: Lumo Works device team",
-                               "User interface: Lumo Works desktop team",
-                               "USB DFU 1.1 host and virtual controller", "Artwork: Lumo Works",
-                               "Thanks to everyone who tested the VELTRO Q4"};
-        for (int i = 0; i < 5; ++i)
-            text(out, rect(x, y + 90 + 16 * i, 410, 16), lines[i], 11 * m_s, kBlack,
-                 UIA::Font::kAlignLeft);
-    }
-
-    int m_s;
-};
-
-std::vector<tScreen> screens() {
-    const std::string failed =
-        "An error occurred while updating your Veltro Q4 (error -2). Please disconnect the "
-        "Veltro Q4, unpower it and quit the VQ4 Updater. Then reconnect the Veltro Q4, restart "
-        "VQ4 Updater and try performing the update again. Alternatively contact the Lumo "
-        "Technical Support.";
-    std::vector<tScreen> list(8);
-    list[0] = {"Waiting for the controller",
-               2,
-               1,
-               0,
-               "Please connect your Veltro Q4 and click RESCAN.",
-               "-",
-               0,
-               "-",
-               true,
-               {"RESCAN", true, 0},
-               {"QUIT", false, 0}};
-    list[1] = {"Update available (pointer over QUIT)",
-               2,
-               1,
-               0,
-               "A firmware update is available for your Veltro Q4. To update the firmware now, "
-               "click UPDATE. To update the firmware later, click QUIT.",
-               "0.2.6",
-               2,
-               "Q4A1C7730215",
-               false,
-               {"UPDATE", true, 0},
-               {"QUIT", false, 4}};
-    list[2] = {"Updating (wheel step 3)",
-               2,
-               -1,
-               3,
-               "Please stand by while your Veltro Q4 is being updated and do not disconnect it "
-               "from USB.",
-               "0.2.6",
-               0,
-               "Q4A1C7730215",
-               false,
-               {},
-               {}};
-    list[3] = {"Boot failed (RETRY pressed)",
-               0,
-               1,
-               0,
-               "Your Veltro Q4 failed to boot into firmware update mode and could not be properly "
-               "updated. To boot your Veltro Q4 into firmware update mode, please power-cycle it "
-               "and click RETRY.",
-               "0.2.6",
-               0,
-               "Q4A1C7730215",
-               false,
-               {"RETRY", true, 2},
-               {"QUIT", false, 0}};
-    list[4] = {"Updated",
-               1,
-               0,
-               0,
-               "The firmware of your Veltro Q4 was successfully updated.",
-               "0.2.7",
-               1,
-               "Q4A1C7730215",
-               false,
-               {},
-               {"FINISH", true, 0}};
-    list[5] = {"Failed", 0, 1, 0, failed, "0.2.6", 0, "Q4A1C7730215", false, {}, {"QUIT", true, 0}};
-    list[6] = {"Up to date (pointer over QUIT)",
-               1,
-               0,
-               0,
-               "Currently there is no newer firmware for your Veltro Q4.",
-               "0.2.7",
-               1,
-               "Q4A1C7730215",
-               false,
-               {},
-               {"QUIT", true, 4}};
-    list[7] = list[6];
-    list[7].title = "About panel";
-    list[7].quit.frame = 0;
-    list[7].about = true;
-    return list;
 }
 
 // ------------------------------------------------------------ the sheet
@@ -432,25 +202,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     Sheet sheet(1340);
-    sheet.heading(
-        "The wizard at display scale 1 (the toolkit's nine-slice drawing, built-in font)");
-    const WizardMock mock(1);
-    for (const tScreen& screen : screens())
-        sheet.place(std::shared_ptr<Picture>(mock.draw(screen)), screen.title);
-
-    sheet.heading("Display scale 2 from the @2x pictures");
-    sheet.place(std::shared_ptr<Picture>(WizardMock(2).draw(screens()[1])), "Update available");
-
-    sheet.heading("Every frame, enlarged without smoothing (on the window grey)");
+    sheet.heading("Every frame at display scale 1 and from the @2x picture, enlarged without "
+                  "smoothing to the same size (on the window grey)");
     for (const auto& [name, rule] : kRules) {
-        auto p = picture(name);
-        const std::int32_t factor = p->width() >= 400 ? 2 : p->width() >= 90 ? 3 : 6;
+        const std::int32_t factor = picture(name)->width() >= 400  ? 2
+                                    : picture(name)->width() >= 90 ? 4
+                                                                   : 6;
         if (rule.frames > 1)
             sheet.newLine();
-        for (std::int32_t f = 0; f < rule.frames; ++f)
-            sheet.place(enlargedFrame(*p, f, factor, kWindow),
-                        name + (rule.frames > 1 ? " [" + std::to_string(f) + "]" : "") + " x" +
-                            std::to_string(factor));
+        for (std::int32_t f = 0; f < rule.frames; ++f) {
+            const std::string frame = rule.frames > 1 ? " [" + std::to_string(f) + "]" : "";
+            sheet.place(enlargedFrame(*picture(name), f, factor, kWindow),
+                        name + frame + " x" + std::to_string(factor));
+            sheet.place(enlargedFrame(*picture(name, 2), f, factor / 2, kWindow),
+                        "@2x" + frame + " x" + std::to_string(factor / 2));
+        }
     }
     icons(sheet, argc, argv);
 

@@ -7,11 +7,22 @@ lumo_add_test(app_VirtualControllerSetupTest SOURCES VirtualControllerSetupTest.
 
 # The wizard in a pane with the program's stylesheet, pictures and fonts, on
 # a scripted controller.
-lumo_add_test(app_UpdateWizardMainWidgetTest
-  SOURCES UpdateWizardMainWidgetTest.cpp ${PROJECT_SOURCE_DIR}/tests/lwl/StyleTestSupport.cpp
-  LIBS lumo_wizard)
+lumo_add_test(app_UpdateWizardMainWidgetTest SOURCES UpdateWizardMainWidgetTest.cpp
+  LIBS lumo_wizard lumo_test_support_widgets lumo_test_support_wizard)
 if(TARGET app_UpdateWizardMainWidgetTest)
-  target_include_directories(app_UpdateWizardMainWidgetTest PRIVATE ${PROJECT_SOURCE_DIR}/tests/lwl)
   lumo_wizard_resources(app_UpdateWizardMainWidgetTest)
+endif()
+# The wizard's stylesheet over the wizard's own widget tree, from the
+# built-in resources and from a skin folder. The test carries the built-in
+# fonts and the stylesheet; its pictures, one colour each at the artwork's
+# sizes, are made while it runs.
+lumo_add_test(app_WizardStyleTest SOURCES WizardStyleTest.cpp
+  LIBS lumo_wizard lumo_test_support_widgets lumo_test_support_wizard vq4_artwork_sizes)
+if(TARGET app_WizardStyleTest)
+  target_compile_definitions(app_WizardStyleTest PRIVATE
+    LUMO_FONT_DIR="${LUMO_FONT_DIR}"
+    LUMO_WIZARD_STYLESHEET="${PROJECT_SOURCE_DIR}/app/resources/FirmwareUpdaterStyles.txt")
+  lumo_add_builtin_fonts(app_WizardStyleTest RESOURCES
+    STYLESHEET FirmwareUpdaterStyles.txt ${PROJECT_SOURCE_DIR}/app/resources/FirmwareUpdaterStyles.txt)
 endif()
 lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_logic)

@@ -4,9 +4,10 @@
 // about panel's geometry and the centred message.
 #include "UpdateWizardMainWidget.h"
 #include "FirmwareUpdaterConfig.h"
-#include "StyleTestSupport.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "hl/DeviceConfiguration.h"
+#include "support/StyleTestSupport.h"
+#include "support/WizardTestSupport.h"
 
 #include "lwl/Button.h"
 #include "lwl/Label.h"
@@ -78,18 +79,6 @@ struct ScriptedController {
     }
 };
 
-FirmwareUpdaterConfig config(const std::string& displayName = "VELTRO Q4 UPDATER") {
-    FirmwareUpdaterConfig c;
-    c.productName = "Veltro Q4";
-    c.productCode = "VQ4";
-    c.applicationName = "VQ4 Updater";
-    c.displayName = displayName;
-    c.noticeText = "\xc2\xa9 Lumo";
-    c.version = "3.16.0";
-    c.contributorsLine1 = "One";
-    return c;
-}
-
 class UpdateWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,12 +86,8 @@ protected:
         pane.setSize({627, 335});
     }
 
-    std::shared_ptr<Wizard> build(const std::string& displayName = "VELTRO Q4 UPDATER") {
-        const FirmwareUpdaterConfig c = config(displayName);
-        return std::make_shared<Wizard>(c, c.productCode, "", c.applicationName, c.displayName,
-                                        c.noticeText, c.version, c.contributorsLine1,
-                                        c.contributorsLine2, c.contributorsLine3,
-                                        c.contributorsLine4, c.contributorsLine5);
+    std::shared_ptr<Wizard> build(const std::string& displayName = WizardTesting::kDisplayName) {
+        return WizardTesting::makeWizard(displayName);
     }
     // Hands the scripted controller's operations over: the first scan runs.
     void operate(Wizard& w) {

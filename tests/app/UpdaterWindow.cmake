@@ -2,19 +2,15 @@
 # on its own X server (xvfb-run -a), on the virtual controller of
 # --simulate, driven by xdotool and watched through --state-file and its
 # pictures. Its device operations run on a helper thread, hence "threads".
-set(UIA_TESTS ${PROJECT_SOURCE_DIR}/tests/uia)
 # The test reads the program's window through Xlib.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-lumo_add_test(app_VQ4UpdaterWindowTest
-  SOURCES gui/VQ4UpdaterWindowTest.cpp gui/UpdaterProcess.cpp ${UIA_TESTS}/WindowTestSupport.cpp
-          ${UIA_TESTS}/SdlX11Sanitizers.cpp
-  LIBS lumo_uia PkgConfig::X11
+lumo_add_test(app_VQ4UpdaterWindowTest SOURCES gui/VQ4UpdaterWindowTest.cpp
+  LIBS lumo_uia lumo_test_support_updater lumo_test_support_x11 lumo_sdl_x11_sanitizers
+       PkgConfig::X11
   LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")
 if(TARGET app_VQ4UpdaterWindowTest)
   target_compile_definitions(app_VQ4UpdaterWindowTest PRIVATE
     VQ4_UPDATER="$<TARGET_FILE:vq4-updater>")
   add_dependencies(app_VQ4UpdaterWindowTest vq4-updater)
-  set_property(SOURCE ${UIA_TESTS}/SdlX11Sanitizers.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-    LUMO_SDL_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/sdl-x11.asan.supp")
 endif()

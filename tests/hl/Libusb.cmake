@@ -1,10 +1,7 @@
 # The libusb driver against virtual controllers shown through umockdev (see
-# LUMO_UMOCKDEV_PREFIX); SerialIoctl.cpp keeps the emulation to one ioctl at a
-# time.
-lumo_add_test(hl_driver_LibusbDriverTest
-  SOURCES driver/LibusbDriverTest.cpp driver/UsbfsBridge.cpp driver/SerialIoctl.cpp
-    driver/TsanSuppressions.cpp
-  LIBS lumo_hl PkgConfig::UMOCKDEV ${CMAKE_DL_LIBS}
+# LUMO_UMOCKDEV_PREFIX), with lumo_test_support_umockdev.
+lumo_add_test(hl_driver_LibusbDriverTest SOURCES driver/LibusbDriverTest.cpp
+  LIBS lumo_hl lumo_test_support_umockdev
   LABELS threads
   PREFIX ${LUMO_UMOCKDEV_PREFIX})
 if(TARGET hl_driver_LibusbDriverTest)

@@ -2,7 +2,7 @@
 // the flexible child, hidden and floating children, size limits, automatic
 // breadth, and the self-checks that report contradictions between the
 // stylesheet and automatic sizing.
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/StyleNames.h"
 

@@ -1,9 +1,9 @@
 #include "lwl/Init_Lwl.h"
-#include "StyleTestWidget.h"
 #include "gp/MessageBox.h"
 #include "gp/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestWidget.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

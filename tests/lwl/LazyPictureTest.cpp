@@ -1,6 +1,6 @@
 #include "lwl/LazyPicture.h"
-#include "StyleTestSupport.h"
 #include "lwl/ManagerContainer.h"
+#include "support/StyleTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

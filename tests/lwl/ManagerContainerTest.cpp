@@ -1,8 +1,8 @@
 #include "lwl/ManagerContainer.h"
-#include "StyleTestSupport.h"
-#include "StyleTestWidget.h"
 #include "gp/ResourceStream.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestSupport.h"
+#include "support/StyleTestWidget.h"
 #include "uia/font/Font.h"
 
 #include <gtest/gtest.h>

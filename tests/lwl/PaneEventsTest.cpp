@@ -2,7 +2,7 @@
 // a button's signals for a double click, keys to the focus and input widgets,
 // the hover delay, wheel notches, the pane's timers, and the hand-off of
 // mouse events to a widget's drag detection.
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/Button.h"
 #include "lwl/StyleNames.h"

@@ -1,7 +1,7 @@
 // The pane without a window: painting into a picture, overlays, the update
 // pass's limits, styles that change under the tree, resources that are
 // missing, and the clipboard hook.
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/BackgroundDrawingCanvas.h"
 #include "lwl/Label.h"

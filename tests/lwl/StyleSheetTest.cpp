@@ -1,10 +1,10 @@
 #include "lwl/StyleSheet.h"
-#include "StyleTestSupport.h"
-#include "StyleTestWidget.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/ResolvedStyle.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestSupport.h"
+#include "support/StyleTestWidget.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,6 @@
 // Label and MultilineLabel in a pane: text changes, automatic size, lines,
 // automatic height and the lines painting draws.
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/Label.h"
 #include "lwl/ManagerContainer.h"

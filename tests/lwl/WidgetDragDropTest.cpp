@@ -4,10 +4,10 @@
 // to the widget under the pointer and its ancestors. Each xdotool step
 // starts once the program has reacted to the one before (the drag runs the
 // loop until the release).
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
-#include "../uia/WindowTestSupport.h"
-#include "../uia/XdotoolScript.h"
+#include "support/WindowTestSupport.h"
+#include "support/XdotoolScript.h"
 
 #include "lwl/Window.h"
 #include "uia/application/Application.h"
@@ -38,6 +38,9 @@ namespace {
 using namespace std::chrono_literals;
 using Script = ClipboardTestSupport::XdotoolScript;
 using Params = UIA::WindowCreateParams;
+using WindowTestSupport::isViewable;
+using WindowTestSupport::mouseMoveTo;
+using WindowTestSupport::paramsAt;
 namespace Events = UIA::Events;
 using Log = std::vector<std::string>;
 
@@ -162,25 +165,6 @@ protected:
         UIA::Exit_UIA();
     }
 
-    static Params paramsAt(int x, std::uint32_t options, const char* title) {
-        Params p;
-        p.flags = Params::kSizeGiven | Params::kPositionGiven | Params::kTitleGiven;
-        p.options = options;
-        p.left = x;
-        p.right = x + 200;
-        p.bottom = 150;
-        p.title = title;
-        return p;
-    }
-    static bool isViewable(UIA::WindowBase& w) {
-        Display* d = XOpenDisplay(nullptr);
-        XWindowAttributes attributes{};
-        const bool viewable =
-            XGetWindowAttributes(d, WindowTestSupport::x11Window(w), &attributes) &&
-            attributes.map_state == IsViewable;
-        XCloseDisplay(d);
-        return viewable;
-    }
     // The colour of the screen's pixel (root window coordinates).
     static std::uint32_t screenPixel(int x, int y) {
         Display* d = XOpenDisplay(nullptr);
@@ -191,17 +175,13 @@ protected:
         XCloseDisplay(d);
         return pixel;
     }
-    static std::string at(UIA::WindowBase& w, int x, int y) {
-        return "mousemove --sync --window " + std::to_string(WindowTestSupport::x11Window(w)) +
-               " " + std::to_string(x) + " " + std::to_string(y);
-    }
     // Press on the chip (at its point 40, 20) and move far enough to start
     // its drag; the source has the keyboard focus first, as a click gives
     // it on a desktop.
     std::vector<Script::Step> startChipDrag() {
         return {{"windowfocus --sync " + std::to_string(WindowTestSupport::x11Window(source))},
-                {at(source, 40, 50) + " mousedown 1"},
-                {at(source, 60, 70), [this] { return chip->dragsStarted == 1; }}};
+                {mouseMoveTo(source, 40, 50) + " mousedown 1"},
+                {mouseMoveTo(source, 60, 70), [this] { return chip->dragsStarted == 1; }}};
     }
     bool run(std::vector<Script::Step> steps) {
         Script script(*app, std::move(steps));
@@ -235,8 +215,8 @@ TEST_F(WidgetDragDropTest, AWidgetDragsTextWithItsPictureOntoAWidgetOfAnotherWin
     std::vector<std::uint32_t> underPointer;
     auto steps = startChipDrag();
     // Over the label: its parent, the well, takes the drag.
-    steps.push_back({at(target, 50, 60), [this] { return !log.empty(); }});
-    steps.push_back({at(target, 70, 80), [&] {
+    steps.push_back({mouseMoveTo(target, 50, 60), [this] { return !log.empty(); }});
+    steps.push_back({mouseMoveTo(target, 70, 80), [&] {
                          if (log.size() < 2)
                              return false;
                          // The picture under the pointer (target's 70, 80 is the
@@ -262,8 +242,8 @@ TEST_F(WidgetDragDropTest, AWidgetDragsTextWithItsPictureOntoAWidgetOfAnotherWin
 
 TEST_F(WidgetDragDropTest, AWindowWithoutTheDropOptionRefusesTheDrop) {
     auto steps = startChipDrag();
-    steps.push_back({at(plain, 50, 40)});
-    steps.push_back({at(plain, 70, 60)});
+    steps.push_back({mouseMoveTo(plain, 50, 40)});
+    steps.push_back({mouseMoveTo(plain, 70, 60)});
     steps.push_back({"mouseup 1", [this] { return dragEnded(); }});
     ASSERT_TRUE(run(steps));
     EXPECT_TRUE(log.empty()) << "the window's widgets never saw the drag";

@@ -1,9 +1,9 @@
 // A styled widget tree in a real window on an X server (the test runs under
 // xvfb-run), driven by xdotool: what the back buffer shows, what is
 // repainted after a change, and how buttons answer the mouse and the keys.
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
-#include "../uia/WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "lwl/Button.h"
 #include "lwl/Label.h"
@@ -93,10 +93,7 @@ protected:
     bool waitForPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) {
         return waitFor([&] { return pixel(x, y) == colour; });
     }
-    std::string at(int x, int y) {
-        return "mousemove --sync --window " + std::to_string(id) + " " + std::to_string(x) + " " +
-               std::to_string(y);
-    }
+    std::string at(int x, int y) { return WindowTestSupport::mouseMoveTo(id, x, y); }
 
     std::unique_ptr<UIA::Application> app;
     ToolkitScope toolkit;

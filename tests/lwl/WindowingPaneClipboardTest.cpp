@@ -1,6 +1,6 @@
 // Copy and paste of a window's pane on a real X server (the test runs under
 // xvfb-run), against a program nobody here wrote (xclip).
-#include "../uia/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include "lwl/Window.h"
 #include "uia/application/Application.h"

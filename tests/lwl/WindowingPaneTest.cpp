@@ -2,7 +2,7 @@
 // reach the widgets through the pane (the window's drop target is driven
 // directly, as the desktop's drag protocol would), and copy and paste stay
 // inside the program.
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/Window.h"
 #include "uia/application/Application.h"

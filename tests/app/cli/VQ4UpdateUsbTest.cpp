@@ -5,13 +5,13 @@
 #include "CommandLineUpdater.h"
 #include "ExitCode.h"
 #include "RealDrivers.h"
-#include "UsbfsBridge.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/TimeScale.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
+#include "support/UsbfsBridge.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // (--state-file) and by pixels of what it drew: its --screenshot and the
 // window's image on the X server (the information panel's frame, the
 // colours of the buttons' states).
-#include "UpdaterProcess.h"
+#include "support/UpdaterProcess.h"
 
-#include "../../uia/WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,15 +82,11 @@ windowImage(UpdaterProcess& updater, const std::function<bool(const Lumo::UIA::P
 
 std::vector<unsigned long> windowsOf(pid_t pid) {
     std::vector<unsigned long> ids;
-    FILE* pipe = popen(
-        ("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null").c_str(),
-        "r");
-    if (!pipe)
-        return ids;
+    std::istringstream found(
+        WindowTestSupport::xdotoolOutput("search --onlyvisible --pid " + std::to_string(pid)));
     unsigned long id = 0;
-    while (std::fscanf(pipe, "%lu", &id) == 1)
+    while (found >> id)
         ids.push_back(id);
-    pclose(pipe);
     return ids;
 }
 

@@ -3,13 +3,13 @@
 // driver must answer the same requests the virtual driver answers.
 #include "hl/driver/LibusbDriver.h"
 #include "DriverRequestChecks.h"
-#include "UsbfsBridge.h"
 #include "gp/DeviceNotificationHelper.h"
 #include "gp/TimeScale.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/AbandonedObjects.h"
 #include "hl/driver/DriverEvents.h"
 #include "hl/driver/DriverRegistry.h"
+#include "support/UsbfsBridge.h"
 
 #include <algorithm>
 #include <cstdio>

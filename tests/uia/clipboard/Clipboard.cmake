@@ -10,9 +10,9 @@
 add_executable(uia_selection_peer SelectionPeer.cpp)
 target_link_libraries(uia_selection_peer PRIVATE PkgConfig::X11)
 
-lumo_add_test(uia_ClipboardX11Test
-  SOURCES ClipboardX11Test.cpp ${UIA_TEST_SUPPORT}/ChildProcess.cpp ${SDL_X11_SANITIZERS}
-  LIBS lumo_uia PkgConfig::SDL2 PkgConfig::X11 LABELS threads
+lumo_add_test(uia_ClipboardX11Test SOURCES ClipboardX11Test.cpp
+  LIBS lumo_uia lumo_test_support_process lumo_sdl_x11_sanitizers PkgConfig::SDL2 PkgConfig::X11
+  LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
 if(TARGET uia_ClipboardX11Test)
   target_compile_definitions(uia_ClipboardX11Test PRIVATE
@@ -20,10 +20,9 @@ if(TARGET uia_ClipboardX11Test)
   add_dependencies(uia_ClipboardX11Test uia_selection_peer)
 endif()
 
-lumo_add_test(uia_XdndTest
-  SOURCES XdndTest.cpp ${UIA_TEST_SUPPORT}/ChildProcess.cpp ${UIA_TEST_SUPPORT}/XdotoolScript.cpp
-    ${UIA_TEST_SUPPORT}/WindowTestSupport.cpp ${SDL_X11_SANITIZERS}
-  LIBS lumo_uia PkgConfig::SDL2 PkgConfig::X11 LABELS threads
+lumo_add_test(uia_XdndTest SOURCES XdndTest.cpp
+  LIBS lumo_uia lumo_test_support_x11 lumo_sdl_x11_sanitizers PkgConfig::SDL2 PkgConfig::X11
+  LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset")
 
 lumo_add_test(uia_ClipBoardFormatTest SOURCES ClipBoardFormatTest.cpp LIBS lumo_uia_clipboard)

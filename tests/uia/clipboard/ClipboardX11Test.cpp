@@ -1,7 +1,7 @@
 // The clipboard on a real X server (the test runs under xvfb-run), against
 // programs nobody here wrote (xclip) and a misbehaving owner
 // (SelectionPeer.cpp).
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include "uia/application/Application.h"
 #include "uia/application/Init_UIA.h"

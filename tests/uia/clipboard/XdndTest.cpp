@@ -4,9 +4,9 @@
 // release, and the target window takes it through a DragDropEventTarget.
 // Each xdotool step starts when the program has reacted to the one before,
 // checked from a timer that also fires inside the drag's loop.
-#include "ChildProcess.h"
-#include "WindowTestSupport.h"
-#include "XdotoolScript.h"
+#include "support/ChildProcess.h"
+#include "support/WindowTestSupport.h"
+#include "support/XdotoolScript.h"
 
 #include "uia/application/Application.h"
 #include "uia/application/Init_UIA.h"
@@ -36,22 +36,12 @@ using namespace Lumo::UIA;
 using ClipboardTestSupport::ChildProcess;
 using Script = ClipboardTestSupport::XdotoolScript;
 using Params = WindowCreateParams;
+using WindowTestSupport::isViewable;
+using WindowTestSupport::mouseMoveTo;
+using WindowTestSupport::paramsAt;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A window of the test: placed at x on the screen, 200 × 150.
-Params paramsAt(int x, std::uint32_t options, const char* title) {
-    Params p;
-    p.flags = Params::kSizeGiven | Params::kPositionGiven | Params::kTitleGiven;
-    p.options = options;
-    p.left = x;
-    p.top = 0;
-    p.right = x + 200;
-    p.bottom = 150;
-    p.title = title;
-    return p;
-}
 
 // The source: a left press and a move start a drag of what offer makes.
 class SourceWindow : public StandaloneWindow, public DropSource {
@@ -169,19 +159,6 @@ protected:
         XCloseDisplay(d);
         return values;
     }
-    static bool isViewable(WindowBase& w) {
-        Display* d = XOpenDisplay(nullptr);
-        XWindowAttributes attributes{};
-        const bool viewable =
-            XGetWindowAttributes(d, WindowTestSupport::x11Window(w), &attributes) &&
-            attributes.map_state == IsViewable;
-        XCloseDisplay(d);
-        return viewable;
-    }
-    static std::string at(WindowBase& w, int x, int y) {
-        return "mousemove --sync --window " + std::to_string(WindowTestSupport::x11Window(w)) +
-               " " + std::to_string(x) + " " + std::to_string(y);
-    }
     bool run(std::vector<Script::Step> steps) {
         Script script(*app, std::move(steps));
         const bool done = app->runUntil([&] { return script.done(); }, 30s);
@@ -197,8 +174,9 @@ protected:
     std::vector<Script::Step> startDrag(int x = 40, int y = 40) {
         const int drag = source.dragsStarted + 1;
         return {{"windowfocus --sync " + std::to_string(WindowTestSupport::x11Window(source))},
-                {at(source, x, y) + " mousedown 1"},
-                {at(source, x + 20, y + 20), [this, drag] { return source.dragsStarted == drag; }}};
+                {mouseMoveTo(source, x, y) + " mousedown 1"},
+                {mouseMoveTo(source, x + 20, y + 20),
+                 [this, drag] { return source.dragsStarted == drag; }}};
     }
     bool dragEnded() const { return source.completions == 1; }
 
@@ -219,8 +197,8 @@ TEST_F(XdndTest, OnlyWindowsWithTheDropOptionAnnounceThemselves) {
 
 TEST_F(XdndTest, TextMovesToAnotherWindowWithEventsInOrder) {
     auto steps = startDrag();
-    steps.push_back({at(target, 50, 40), [this] { return !target.log.empty(); }});
-    steps.push_back({at(target, 70, 50), [this] { return target.log.size() >= 2; }});
+    steps.push_back({mouseMoveTo(target, 50, 40), [this] { return !target.log.empty(); }});
+    steps.push_back({mouseMoveTo(target, 70, 50), [this] { return target.log.size() >= 2; }});
     steps.push_back({"mouseup 1", [this] { return dragEnded(); }});
     ASSERT_TRUE(run(steps));
     EXPECT_EQ(target.summary(),
@@ -237,7 +215,7 @@ TEST_F(XdndTest, FileListMovesToAnotherWindow) {
         return DETAIL::DirectDataObject::create({&files});
     };
     auto steps = startDrag();
-    steps.push_back({at(target, 50, 40), [this] { return !target.log.empty(); }});
+    steps.push_back({mouseMoveTo(target, 50, 40), [this] { return !target.log.empty(); }});
     steps.push_back({"mouseup 1", [this] { return dragEnded(); }});
     ASSERT_TRUE(run(steps));
     EXPECT_EQ(target.summary(), (std::vector<std::string>{
@@ -247,8 +225,8 @@ TEST_F(XdndTest, FileListMovesToAnotherWindow) {
 
 TEST_F(XdndTest, DropOnAWindowWithoutTheDropOptionIsRefused) {
     auto steps = startDrag();
-    steps.push_back({at(target, 50, 40), [this] { return !target.log.empty(); }});
-    steps.push_back({at(plain, 50, 40), [this] { return target.log.back() == "leave"; }});
+    steps.push_back({mouseMoveTo(target, 50, 40), [this] { return !target.log.empty(); }});
+    steps.push_back({mouseMoveTo(plain, 50, 40), [this] { return target.log.back() == "leave"; }});
     steps.push_back({"mouseup 1", [this] { return dragEnded(); }});
     ASSERT_TRUE(run(steps));
     EXPECT_EQ(target.summary(), (std::vector<std::string>{"over", "leave"}));
@@ -257,7 +235,7 @@ TEST_F(XdndTest, DropOnAWindowWithoutTheDropOptionIsRefused) {
 
 TEST_F(XdndTest, EscapeCancelsTheDrag) {
     auto steps = startDrag();
-    steps.push_back({at(target, 50, 40), [this] { return !target.log.empty(); }});
+    steps.push_back({mouseMoveTo(target, 50, 40), [this] { return !target.log.empty(); }});
     steps.push_back({"key Escape", [this] { return dragEnded(); }});
     steps.push_back({"mouseup 1"});
     ASSERT_TRUE(run(steps));
@@ -282,7 +260,7 @@ TEST_F(XdndTest, DragImageFollowsThePointerWithoutHidingTheTarget) {
 
     std::unique_ptr<Picture> screen;
     auto steps = startDrag();
-    steps.push_back({at(target, 100, 80), [&] {
+    steps.push_back({mouseMoveTo(target, 100, 80), [&] {
                          if (target.log.empty())
                              return false;
                          // Capture the root window while the drag is over the target.
@@ -368,8 +346,8 @@ TEST_F(XdndInteropTest, AnotherToolkitsTextDropsOnTheProgram) {
         {"mousemove --sync --window " + tkWindow + " 100 60 mousedown 1"},
         {"mousemove --sync --window " + tkWindow + " 120 80"},
         {"mousemove --sync --window " + tkWindow + " 140 100"},
-        {at(target, 50, 40), [this] { return !target.log.empty(); }},
-        {at(target, 60, 50)},
+        {mouseMoveTo(target, 50, 40), [this] { return !target.log.empty(); }},
+        {mouseMoveTo(target, 60, 50)},
         {"mouseup 1", [this] { return tkPrinted("ended"); }},
     };
     ASSERT_TRUE(run(steps)) << tk->output();

@@ -1,7 +1,7 @@
 #include "uia/font/FontRegistry.h"
 
-#include "PictureTestSupport.h"
 #include "gp/BuiltinResources.h"
+#include "support/PictureTestSupport.h"
 #include "uia/font/Font.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "uia/font/Font.h"
 
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <limits>

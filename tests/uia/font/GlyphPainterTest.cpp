@@ -1,6 +1,6 @@
 #include "uia/font/GlyphPainter.h"
 
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

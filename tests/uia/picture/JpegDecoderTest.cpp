@@ -1,5 +1,5 @@
 #include "uia/picture/JpegDecoder.h"
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "uia/picture/PictureCombiner.h"
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "uia/picture/PictureScaler.h"
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "uia/picture/PngDecoder.h"
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 #include "uia/picture/PngWriter.h"
 
 #include <filesystem>

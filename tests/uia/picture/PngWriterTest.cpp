@@ -1,6 +1,6 @@
 #include "uia/picture/PngWriter.h"
-#include "PictureTestSupport.h"
 #include "gp/FileStream.h"
+#include "support/PictureTestSupport.h"
 #include "uia/picture/PngDecoder.h"
 
 #include <filesystem>

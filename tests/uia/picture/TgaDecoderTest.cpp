@@ -1,5 +1,5 @@
 #include "uia/picture/TgaDecoder.h"
-#include "PictureTestSupport.h"
+#include "support/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

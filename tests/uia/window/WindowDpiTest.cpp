@@ -2,7 +2,7 @@
 // xvfb-run -dpi 120): with integer scaling the owner renders at twice the
 // size and the window shows it at 1.25 times, input comes back in
 // device-independent pixels.
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "uia/application/Application.h"
 #include "uia/application/Init_UIA.h"

@@ -1,6 +1,6 @@
 // Real windows on an X server (the test runs under xvfb-run), driven by
 // xdotool and watched through the X server's own image of the window.
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "gp/BuiltinResources.h"
 #include "gp/FileStream.h"
@@ -84,10 +84,7 @@ protected:
         return xdotool("windowfocus --sync " + std::to_string(id)) &&
                waitFor([&] { return window->has(Events::kFocusGained); });
     }
-    std::string moveTo(int x, int y) {
-        return "mousemove --sync --window " + std::to_string(id) + " " + std::to_string(x) + " " +
-               std::to_string(y);
-    }
+    std::string moveTo(int x, int y) { return WindowTestSupport::mouseMoveTo(id, x, y); }
     // Whether the X server shows exactly what the back buffer holds.
     bool screenShowsBackBuffer() {
         auto shown = x.image(id);

@@ -3,9 +3,11 @@
 // xdotool for input, a connection of the test's own for what the X server
 // holds (the window's image, its size hints) and for the close request a
 // window manager sends, and an owner window that records its events.
+#include "support/Xdotool.h"
 #include "uia/picture/Picture.h"
 #include "uia/window/DeviceContext.h"
 #include "uia/window/StandaloneWindow.h"
+#include "uia/window/WindowCreateParams.h"
 #include "uia/window/WindowEvents.h"
 
 #include <array>
@@ -18,9 +20,6 @@
 struct _XDisplay;
 
 namespace WindowTestSupport {
-
-// Runs xdotool with the arguments (a shell word list); true on success.
-bool xdotool(const std::string& arguments);
 
 class XServer {
 public:
@@ -85,6 +84,14 @@ public:
 
 // The window's X11 id.
 unsigned long x11Window(Lumo::UIA::WindowBase& window);
+// xdotool's words that move the pointer to the window's point and wait until
+// it is there (see Xdotool.h).
+std::string mouseMoveTo(Lumo::UIA::WindowBase& window, int x, int y);
+// A 200 × 150 window at x on the top edge of the screen, so that the drag
+// tests lay theirs out side by side.
+Lumo::UIA::WindowCreateParams paramsAt(int x, std::uint32_t options, const char* title);
+// Whether the window is mapped and shown, as another client sees it.
+bool isViewable(Lumo::UIA::WindowBase& window);
 // Differences between two pictures over the rectangle (alpha ignored).
 int differingPixels(const Lumo::UIA::Picture& a, const Lumo::UIA::Picture& b,
                     const Lumo::GP::Rect& rect);

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "lwl/ManagerContainer.h"
 #include "uia/picture/Picture.h"
@@ -74,6 +74,25 @@ std::vector<GP::Rect> rectsOf(const GP::Region& region) {
     if (region.isSimple())
         return {region.bounds()};
     return {region.begin(), region.end()};
+}
+
+std::vector<Widget*> widgetsOf(Widget& root) {
+    std::vector<Widget*> widgets{&root};
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        // Depth first: the children go right after their parent.
+        std::vector<Widget*> children;
+        for (const auto& child : widgets[i]->children())
+            children.push_back(child.get());
+        widgets.insert(widgets.begin() + std::ptrdiff_t(i) + 1, children.begin(), children.end());
+    }
+    return widgets;
+}
+
+Widget* findWidget(Widget& root, const std::string& id) {
+    for (Widget* widget : widgetsOf(root))
+        if (widget->id().str() == id)
+            return widget;
+    return nullptr;
 }
 
 } // namespace Lumo::Lwl::Testing

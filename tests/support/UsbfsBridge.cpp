@@ -1,6 +1,6 @@
-#include "UsbfsBridge.h"
+#include "support/UsbfsBridge.h"
 
-#include "SerialIoctl.h"
+#include "support/SerialIoctl.h"
 
 #include "gp/ErrorCodes.h"
 

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "uia/loop/EventTypes.h"
 #include "uia/window/sdl/WindowImplSDL.h"
@@ -9,15 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-
 using namespace Lumo::UIA;
 
 namespace WindowTestSupport {
-
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
 
 namespace {
 
@@ -209,6 +203,32 @@ unsigned long x11Window(WindowBase& window) {
     auto* impl = static_cast<DETAIL::WindowImplSDL*>(window.impl());
     auto native = impl ? impl->nativeX11() : std::nullopt;
     return native ? native->window : 0;
+}
+
+std::string mouseMoveTo(WindowBase& window, int x, int y) {
+    return mouseMoveTo(x11Window(window), x, y);
+}
+
+WindowCreateParams paramsAt(int x, std::uint32_t options, const char* title) {
+    WindowCreateParams p;
+    p.flags = WindowCreateParams::kSizeGiven | WindowCreateParams::kPositionGiven |
+              WindowCreateParams::kTitleGiven;
+    p.options = options;
+    p.left = x;
+    p.top = 0;
+    p.right = x + 200;
+    p.bottom = 150;
+    p.title = title;
+    return p;
+}
+
+bool isViewable(WindowBase& window) {
+    Display* d = XOpenDisplay(nullptr);
+    XWindowAttributes attributes{};
+    const bool viewable = XGetWindowAttributes(d, x11Window(window), &attributes) &&
+                          attributes.map_state == IsViewable;
+    XCloseDisplay(d);
+    return viewable;
 }
 
 int differingPixels(const Picture& a, const Picture& b, const Lumo::GP::Rect& rect) {

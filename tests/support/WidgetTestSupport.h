@@ -3,7 +3,7 @@
 // the toolkit's default style sheet, picture strips registered as built-in
 // pictures, widgets made and initialised in one step, and a pane whose
 // update pass has run.
-#include "StyleTestSupport.h"
+#include "support/StyleTestSupport.h"
 
 #include "lwl/Bar.h"
 #include "lwl/Pane.h"
@@ -49,5 +49,10 @@ struct tTestTree {
 
 // The rectangles of a region (its bounds for a simple one).
 std::vector<GP::Rect> rectsOf(const GP::Region& region);
+
+// Every widget of the subtree, the root first, parents before children.
+std::vector<Widget*> widgetsOf(Widget& root);
+// The first widget of the subtree (the root included) with the id, or null.
+Widget* findWidget(Widget& root, const std::string& id);
 
 } // namespace Lumo::Lwl::Testing

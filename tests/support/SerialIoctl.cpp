@@ -11,7 +11,7 @@
 // bridge takes the same lock while it changes the testbed. None of the
 // emulated requests blocks, so holding the lock across one cannot stall
 // another thread for long.
-#include "SerialIoctl.h"
+#include "support/SerialIoctl.h"
 
 #include <cstdarg>
 #include <dlfcn.h>

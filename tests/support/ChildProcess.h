@@ -1,6 +1,6 @@
 #pragma once
-// Another program the clipboard and drag tests talk to (xclip, the test's
-// selection peer), started without a shell unless asked, its standard
+// Another program a test talks to or drives (xclip, the test's selection
+// peer, xdotool), started without a shell unless asked, its standard
 // output collected while the test's own loop keeps turning.
 #include <chrono>
 #include <string>
@@ -20,6 +20,8 @@ public:
     bool started() const { return m_pid > 0; }
     // Reads what it printed so far; true once it has ended.
     bool poll();
+    // Reads everything it prints and waits for its end.
+    void wait();
     const std::string& output() const { return m_output; }
     int exitStatus() const { return m_status; }
     void terminate();

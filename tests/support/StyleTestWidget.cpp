@@ -1,4 +1,4 @@
-#include "StyleTestWidget.h"
+#include "support/StyleTestWidget.h"
 
 namespace Lumo::Lwl::Testing {
 

@@ -1,4 +1,4 @@
-#include "StyleTestSupport.h"
+#include "support/StyleTestSupport.h"
 
 #include "gp/BuiltinResources.h"
 #include "gp/MemoryStorage.h"

@@ -1,6 +1,7 @@
-#include "UpdaterProcess.h"
+#include "support/UpdaterProcess.h"
 
 #include "gp/FileStream.h"
+#include "support/Xdotool.h"
 
 #include <cerrno>
 #include <csignal>
@@ -33,18 +34,6 @@ std::string makeFolder() {
     if (!mkdtemp(pattern.data()))
         return std::filesystem::temp_directory_path().string();
     return pattern;
-}
-
-// What a command prints on its standard output.
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
 }
 
 int instanceCounter = 0;
@@ -141,9 +130,8 @@ unsigned long UpdaterProcess::window() {
     const auto end = Clock::now() + kPatience;
     while (!m_window && Clock::now() < end && running()) {
         // Mapped: clicks before that would go to the screen behind it.
-        std::istringstream ids(output("xdotool search --onlyvisible --pid " +
-                                      std::to_string(m_pid) +
-                                      " --classname vq4-updater 2>/dev/null"));
+        std::istringstream ids(WindowTestSupport::xdotoolOutput(
+            "search --onlyvisible --pid " + std::to_string(m_pid) + " --classname vq4-updater"));
         ids >> m_window;
         if (!m_window)
             std::this_thread::sleep_for(kPoll);
@@ -168,16 +156,14 @@ bool UpdaterProcess::moveTo(int x, int y) {
     if (m_pointer && m_pointer->first == x && m_pointer->second == y)
         ++x;
     m_pointer = {x, y};
-    return std::system(("xdotool mousemove --sync --window " + std::to_string(id) + " " +
-                        std::to_string(x) + " " + std::to_string(y))
-                           .c_str()) == 0;
+    return WindowTestSupport::xdotool(WindowTestSupport::mouseMoveTo(id, x, y));
 }
 
 bool UpdaterProcess::click(const std::string& rectKey) {
     const tRect r = rect(state(), rectKey);
     if (r.width <= 0 || !moveTo(r.x + r.width / 2, r.y + r.height / 2))
         return false;
-    return std::system("xdotool click 1") == 0;
+    return WindowTestSupport::xdotool("click 1");
 }
 
 bool UpdaterProcess::running() {

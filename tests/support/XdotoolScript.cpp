@@ -1,6 +1,7 @@
-#include "XdotoolScript.h"
+#include "support/XdotoolScript.h"
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
+#include "support/Xdotool.h"
 
 namespace ClipboardTestSupport {
 
@@ -39,8 +40,7 @@ void XdotoolScript::tick() {
         m_child.reset();
     }
     if (m_next < m_steps.size()) {
-        m_child = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"sh", "-c", "xdotool " + m_steps[m_next].command});
+        m_child = WindowTestSupport::startXdotool(m_steps[m_next].command);
         ++m_next;
     }
 }

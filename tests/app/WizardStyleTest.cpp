@@ -1,17 +1,21 @@
-// The wizard's stylesheet applied to the wizard's widget tree, read from the
-// built-in resources and from a skin folder: every widget gets the values
-// its rules state, with fonts and pictures made through the manager.
-#include "StyleTestSupport.h"
-#include "StyleTestWidget.h"
-#include "WizardStyleTree.h"
+// The wizard's stylesheet applied to the wizard's own widget tree, read from
+// the built-in resources and from a skin folder: every widget gets the
+// values its rules state, with fonts and pictures made through the manager.
+#include "artwork/WizardPictureSizes.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
+#include "lwl/Pane.h"
 #include "lwl/ResolvedStyle.h"
 #include "lwl/StyleValue.h"
+#include "support/StyleTestSupport.h"
+#include "support/WidgetTestSupport.h"
+#include "support/WithStates.h"
+#include "support/WizardTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,27 +26,34 @@ using namespace Lumo::Lwl::Testing;
 
 namespace {
 
-struct tPictureFixture {
+struct tPictureColour {
     const char* name;
-    std::int32_t width, height;
     std::uint32_t colour;
 };
 
 // Pictures of the sizes the wizard's artwork has; each a colour of its own.
-const tPictureFixture kPictures[] = {
-    {"Bg_Header_FU.png", 609, 38, 0xFF101010},
-    {"Logo_Lumo.png", 29, 21, 0xFF202020},
-    {"Bg_Inner_FU.png", 100, 100, 0xFF303030},
-    {"Bg_Status.png", 100, 153, 0xFF404040},
-    {"Icon_Big_Status.png", 23, 46, 0x80505050},
-    {"Busywheel.png", 22, 264, 0x80606060},
-    {"button_forward_FU.png", 105, 231, 0xFF0000AA},
-    {"button_forward_focus_FU.png", 105, 231, 0xFF00AA00},
-    {"Bg_Content.png", 100, 100, 0xFF707070},
-    {"Text_Display.png", 100, 72, 0xFF808080},
-    {"device.png", 92, 72, 0xFF909090},
-    {"Bg_Overlay_FU.png", 452, 277, 0xFFA0A0A0},
+const tPictureColour kPictureColours[] = {
+    {"Bg_Header_FU.png", 0xFF101010},
+    {"Logo_Lumo.png", 0xFF202020},
+    {"Bg_Inner_FU.png", 0xFF303030},
+    {"Bg_Status.png", 0xFF404040},
+    {"Icon_Big_Status.png", 0x80505050},
+    {"Busywheel.png", 0x80606060},
+    {"button_forward_FU.png", 0xFF0000AA},
+    {"button_forward_focus_FU.png", 0xFF00AA00},
+    {"Bg_Content.png", 0xFF707070},
+    {"Text_Display.png", 0xFF808080},
+    {"device.png", 0xFF909090},
+    {"Bg_Overlay_FU.png", 0xFFA0A0A0},
 };
+
+// The picture of the artwork's size in its colour, as PNG bytes.
+std::vector<unsigned char> pictureBytes(const Artwork::tPictureSize& size) {
+    for (const tPictureColour& p : kPictureColours)
+        if (std::string(p.name) == size.name)
+            return pngBytes(size.width, size.height, p.colour);
+    throw std::runtime_error(std::string("no colour for ") + size.name);
+}
 
 enum class eSource { eBuiltin, eSkinFolder };
 
@@ -52,20 +63,29 @@ protected:
         if (GetParam() == eSource::eSkinFolder)
             makeSkin();
         else
-            for (const auto& p : kPictures)
-                registerResource("PICTURE", p.name, pngBytes(p.width, p.height, p.colour));
+            for (const auto& p : Artwork::kWizardPictureSizes)
+                registerResource("PICTURE", p.name, pictureBytes(p));
         toolkit = std::make_unique<ToolkitScope>(GetParam() == eSource::eSkinFolder);
         manager = ManagerContainer::instance();
         manager->setStylesheetName("FirmwareUpdaterStyles.txt");
         ASSERT_EQ(manager->resourceMode(), GetParam() == eSource::eSkinFolder
                                                ? ManagerContainer::eSkinFolder
                                                : ManagerContainer::eBuiltin);
-        tree = makeWizardStyleTree();
-        tree->collect(widgets);
+        // The wizard as the program makes it, in a pane of its size, styled
+        // once by the pane's update pass.
+        wizard = WizardTesting::makeWizard();
+        pane = std::make_unique<Pane>();
+        pane->setSize({627, 335});
+        pane->setRootWidget(wizard, "FirmwareUpdaterMainWidget");
+        pane->update();
+        widgets = widgetsOf(*wizard);
     }
 
     void TearDown() override {
         EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+        widgets.clear();
+        pane.reset();
+        wizard.reset();
         toolkit.reset();
         workingFolder.reset();
     }
@@ -74,15 +94,14 @@ protected:
         skin.write("skin/stylesheets/FirmwareUpdaterStyles.txt", readBytes(LUMO_WIZARD_STYLESHEET));
         skin.write("skin/fonts/raldo.ttf",
                    readBytes(std::string(LUMO_FONT_DIR) + "/OpenSans-Semibold.ttf"));
-        for (const auto& p : kPictures)
-            skin.write(std::string("skin/pictures/") + p.name,
-                       pngBytes(p.width, p.height, p.colour));
+        for (const auto& p : Artwork::kWizardPictureSizes)
+            skin.write(std::string("skin/pictures/") + p.name, pictureBytes(p));
         workingFolder = std::make_unique<WorkingFolder>(skin.path());
     }
 
     // "#id" or ".class": the first widget of the tree with it.
-    StyleTestWidget& widget(const std::string& key) {
-        for (StyleTestWidget* w : widgets)
+    Widget& widget(const std::string& key) {
+        for (Widget* w : widgets)
             if ((key[0] == '#' ? w->id() : w->styleClass()).str() == key.substr(1))
                 return *w;
         throw std::runtime_error("no widget " + key);
@@ -102,8 +121,9 @@ protected:
     std::unique_ptr<WorkingFolder> workingFolder;
     std::unique_ptr<ToolkitScope> toolkit;
     ManagerContainer* manager = nullptr;
-    std::unique_ptr<StyleTestWidget> tree;
-    std::vector<StyleTestWidget*> widgets;
+    std::shared_ptr<UpdateWizardMainWidget> wizard;
+    std::unique_ptr<Pane> pane;
+    std::vector<Widget*> widgets;
 };
 
 struct tInt {
@@ -316,7 +336,7 @@ TEST_P(WizardStyleTest, AttributeRulesChooseTheFrame) {
         EXPECT_EQ(StyleValue::toInt(value(c.widget, "animation-index")), c.index)
             << c.widget << " " << c.attribute << "=" << c.value;
     }
-    StyleTestWidget& title = widget("#FirmwareUpdaterAboutTitle");
+    Widget& title = widget("#FirmwareUpdaterAboutTitle");
     title.setAttribute("titleLength", "large");
     EXPECT_EQ(
         (*StyleValue::toFont(value("#FirmwareUpdaterAboutTitle", "font"), manager))->pixelSize(),
@@ -347,7 +367,10 @@ TEST_P(WizardStyleTest, ButtonStatesChooseFrameAndTextColour) {
         {focus, 6, kDisabled},
     };
     for (const char* id : {"#FirmwareUpdaterButtonAction", "#FirmwareUpdaterButtonQuit"}) {
-        StyleTestWidget& button = widget(id);
+        // The button's own place, type, class and attributes in the states
+        // of each case.
+        Widget& real = widget(id);
+        WithStates button(real);
         ResolvedStyle& record = manager->resolvedStyle(button);
         record.refresh(button);
         for (const Case& c : cases) {
@@ -361,7 +384,7 @@ TEST_P(WizardStyleTest, ButtonStatesChooseFrameAndTextColour) {
         // The focus picture while "hasFocus" is "true", the normal one otherwise.
         for (const auto& [hasFocus, colour] :
              {std::pair{"true", 0xFF00AA00u}, std::pair{"false", 0xFF0000AAu}}) {
-            button.setAttribute("hasFocus", hasFocus);
+            real.setAttribute("hasFocus", hasFocus);
             record.refresh(button);
             auto lazy = record.pictureValue(ResolvedStyle::ePicture, enabled);
             ASSERT_TRUE(lazy && *lazy);

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -61,6 +61,24 @@ bool ChildProcess::poll() {
         poll(); // what it wrote before it ended
     }
     return m_ended || m_pid <= 0;
+}
+
+void ChildProcess::wait() {
+    if (m_pid <= 0 || m_ended)
+        return;
+    // Blocking reads until the program closes its output, then its end.
+    fcntl(m_stdout, F_SETFL, 0);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(m_stdout, buffer, sizeof buffer);
+        if (n > 0)
+            m_output.append(buffer, std::size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    while (waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
+    }
+    m_ended = true;
 }
 
 void ChildProcess::terminate() {

@@ -1,7 +1,6 @@
 #pragma once
-// A widget for the style tests and the style benchmark: a node of a small
-// tree that answers the rule set's questions from plain fields (type, id,
-// class, own attributes, states, orientation, pane).
+// A widget for the style tests: a node of a small tree that answers the rule set's questions from
+// plain fields (type, id, class, own attributes, states, orientation, pane).
 #include "lwl/IStyledWidget.h"
 #include "lwl/StyleNames.h"
 

@@ -1,0 +1,20 @@
+#pragma once
+// The update wizard as the program makes it, for the tests and benchmarks
+// that need the real widget tree: its configuration with a display name of
+// the test's choice.
+#include "FirmwareUpdaterConfig.h"
+#include "UpdateWizardMainWidget.h"
+
+#include <memory>
+#include <string>
+
+namespace Lumo::WizardTesting {
+
+inline constexpr const char* kDisplayName = "VELTRO Q4 UPDATER";
+
+FirmwareUpdaterConfig config(const std::string& displayName = kDisplayName);
+// The wizard made from config(displayName), not yet in a pane and without
+// operations.
+std::shared_ptr<UpdateWizardMainWidget> makeWizard(const std::string& displayName = kDisplayName);
+
+} // namespace Lumo::WizardTesting
