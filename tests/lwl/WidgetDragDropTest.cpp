@@ -221,10 +221,14 @@ TEST_F(WidgetDragDropTest, AWidgetDragsTextWithItsPictureOntoAWidgetOfAnotherWin
                              return false;
                          // The picture under the pointer (target's 70, 80 is the
                          // screen's 370, 80), its transparent corner showing the
-                         // window beneath.
+                         // window beneath. The X server moves the picture's window
+                         // after the drag message went out, so the screen is read
+                         // again until it shows the picture there (the script's
+                         // time limit ends a picture that never gets there).
                          underPointer = {screenPixel(370, 80), screenPixel(370 + 11, 80 + 11),
                                          screenPixel(370 - 10, 80 - 10)};
-                         return true;
+                         return underPointer[0] == kImageGreen && underPointer[1] == kImageGreen &&
+                                underPointer[2] != kImageGreen;
                      }});
     steps.push_back({"mouseup 1", [this] { return dragEnded(); }});
     ASSERT_TRUE(run(steps));
