@@ -10,10 +10,10 @@ namespace {
 // is never lost. Lock-free, so the handler may use it.
 std::atomic<int> g_requested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-struct sigaction g_oldInt, g_oldTerm;
+struct sigaction g_oldInt, g_oldTerm, g_oldHangUp;
 
 void onSignal(int signal) {
-    g_requested.store(signal == SIGTERM ? 2 : 1);
+    g_requested.store(signal == SIGINT ? 1 : 2);
 }
 
 } // namespace
@@ -25,11 +25,13 @@ InterruptRequest::InterruptRequest() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &g_oldInt);
     sigaction(SIGTERM, &sa, &g_oldTerm);
+    sigaction(SIGHUP, &sa, &g_oldHangUp);
 }
 
 InterruptRequest::~InterruptRequest() {
     sigaction(SIGINT, &g_oldInt, nullptr);
     sigaction(SIGTERM, &g_oldTerm, nullptr);
+    sigaction(SIGHUP, &g_oldHangUp, nullptr);
 }
 
 InterruptRequest::eKind InterruptRequest::take() {

@@ -7,6 +7,7 @@
 #include "gp/Log.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -38,6 +39,10 @@ bool Init_GP(std::uint32_t applicationCode, const char* applicationName) {
         Assertion::fail("libs\\lumolibs\\gp\\src\\Common\\Init_GP", 55, nullptr);
     AppIdentity::setCode(applicationCode);
     AppIdentity::setName(applicationName);
+    // A write to a closed pipe or socket (output piped into `head`, a peer
+    // that went away) is an error the writer sees, never a signal that ends
+    // the program in the middle of a firmware transfer.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         FileTypeRegistry::build();
         startDeviceNotifications();

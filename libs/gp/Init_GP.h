@@ -4,7 +4,9 @@
 // (ending the process when they cannot start) and the per-thread bookkeeping
 // of the user-interface thread; Exit_GP undoes whatever Init_GP set up, also
 // after a failed start-up. A second Init_GP without Exit_GP is an assertion
-// failure.
+// failure. Init_GP also has SIGPIPE ignored for the rest of the process, so
+// that writing to a closed pipe or socket fails instead of ending the
+// program.
 #include <cstdint>
 
 namespace Lumo::GP {

@@ -30,8 +30,12 @@ std::string readAll(int fd) {
     return text;
 }
 
+// In place of a signal: the reader of stdout goes away (as `head` does).
+constexpr int kCloseOutput = 0;
+
 // Starts the program with stdin from /dev/null; when interruptAt is given,
-// sends the signal once stdout shows that text.
+// sends the signal (or closes the program's stdout) once stdout shows that
+// text.
 Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr, int signal = SIGINT) {
     int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
@@ -61,12 +65,14 @@ Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr, in
     while ((n = read(out[0], buf, sizeof buf)) > 0) {
         r.out.append(buf, std::size_t(n));
         if (interruptAt && !sent && r.out.find(interruptAt) != std::string::npos) {
-            kill(pid, signal);
             sent = true;
+            if (signal == kCloseOutput)
+                break;
+            kill(pid, signal);
         }
     }
-    r.err = readAll(err[0]);
     close(out[0]);
+    r.err = readAll(err[0]);
     close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -155,10 +161,24 @@ TEST(VQ4UpdateTest, InterruptDuringTheDownloadAsksAndKeepsGoingOnNo) {
     EXPECT_TRUE(has(r.out, "Updated to revision 0.2.7.")) << r.out;
 }
 
+// A stop request from a service manager (SIGTERM) or a closed terminal
+// (SIGHUP) needs no answer and never cuts the transfer.
 TEST(VQ4UpdateTest, TerminationDuringTheDownloadStopsAfterTheTransferWithoutAsking) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        Outcome r = run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"},
+                        "Downloaded 0%", signal);
+        EXPECT_FALSE(has(r.err, "Do you really want to quit")) << strsignal(signal) << r.err;
+        EXPECT_EQ(r.code, ExitCode::kCancelled) << strsignal(signal) << r.out << r.err;
+        EXPECT_TRUE(has(r.out, "Downloaded 100%"))
+            << strsignal(signal) << ": the transfer was cut: " << r.out;
+    }
+}
+
+// Output piped into a reader that goes away (`vq4-update ... | head -n 6`):
+// the update goes on to its end, and the exit code still says how it ended.
+TEST(VQ4UpdateTest, AClosedOutputPipeDoesNotEndTheUpdate) {
     Outcome r = run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"},
-                    "Downloaded 0%", SIGTERM);
-    EXPECT_FALSE(has(r.err, "Do you really want to quit")) << r.err;
-    EXPECT_EQ(r.code, ExitCode::kCancelled) << r.out << r.err;
-    EXPECT_TRUE(has(r.out, "Downloaded 100%")) << "the transfer was not cut: " << r.out;
+                    "Downloaded 0%", kCloseOutput);
+    EXPECT_EQ(r.code, ExitCode::kUpdated) << "ended by a signal, or failed: " << r.err;
+    EXPECT_FALSE(has(r.err, "interrupted")) << r.err;
 }
