@@ -1,6 +1,7 @@
 // The wizard's screens: what entering each one sets, and the messages.
 #include "UpdateWizardMainWidget.h"
 
+#include "gp/Utf.h"
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
@@ -88,7 +89,8 @@ void UpdateWizardMainWidget::showDeviceInfo(bool& updateAvailable) {
     std::string installed, newest;
     updateAvailable = false;
     m_getDeviceInfo(info, installed, newest, updateAvailable);
-    m_serialValue->setText(info.serialNumber);
+    // Drawn with its control characters escaped, as the terminal shows it.
+    m_serialValue->setText(GP::Utf::escapeControls(info.serialNumber));
     m_installedValue->setText(installed);
     m_newestValue->setText(newest);
 }

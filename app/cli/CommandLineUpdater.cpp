@@ -7,6 +7,7 @@
 #include "UpdateVerdict.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
+#include "gp/Utf.h"
 
 #include <thread>
 #include <unistd.h>
@@ -30,11 +31,15 @@ int CommandLineUpdater::scanAndShow() {
         return ExitCode::kNoController;
     }
     m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
+    // The device's own strings are shown with their control characters
+    // escaped: a device must not be able to drive the terminal.
+    const std::string product =
+        GP::Utf::escapeControls(m_info.product.empty() ? m_config.productName : m_info.product);
+    const std::string serial = GP::Utf::escapeControls(m_info.serialNumber);
     std::fprintf(m_io.out,
                  "Controller:         %s\nSerial number:      %s\nInstalled revision: %s\n"
                  "Newest revision:    %s\n",
-                 m_info.product.empty() ? m_config.productName.c_str() : m_info.product.c_str(),
-                 m_info.serialNumber.c_str(), m_installed.c_str(), m_newest.c_str());
+                 product.c_str(), serial.c_str(), m_installed.c_str(), m_newest.c_str());
     return 0;
 }
 

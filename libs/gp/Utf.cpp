@@ -2,6 +2,7 @@
 
 #include <boost/locale/encoding_errors.hpp>
 #include <boost/locale/encoding_utf.hpp>
+#include <cstdio>
 
 namespace Lumo::GP {
 namespace {
@@ -16,6 +17,28 @@ template <typename Out, typename In> std::basic_string<Out> convert(std::basic_s
 }
 
 } // namespace
+
+std::string Utf::escapeControls(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    char escape[8];
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // U+0080 to U+009F in UTF-8.
+            std::snprintf(escape, sizeof escape, "\\u%04x", next);
+            out += escape;
+            ++i;
+        } else {
+            out += char(byte);
+        }
+    }
+    return out;
+}
 
 std::u16string Utf::toUtf16(std::string_view utf8) {
     return convert<char16_t>(utf8);

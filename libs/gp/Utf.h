@@ -22,6 +22,11 @@ public:
     // surrogates) are left out, so the result is the valid part.
     static std::u16string toUtf16Lenient(std::string_view utf8);
     static std::string toUtf8Lenient(std::u16string_view utf16);
+    // Text from a device, fit to be printed on a terminal or drawn: the
+    // control characters (C0, DEL and C1) become visible escapes ("\x1b",
+    // "\u009b"), so a device's strings cannot move the cursor, clear the
+    // screen or retitle the terminal. Everything else stays as it is.
+    static std::string escapeControls(std::string_view utf8);
 };
 
 } // namespace Lumo::GP

@@ -29,6 +29,7 @@ using Wizard = UpdateWizardMainWidget;
 // The controller as the wizard's five operations see it.
 struct ScriptedController {
     bool present = true;
+    std::string serial = "VQ4-0001234";
     std::uint16_t release = 0x0026;
     bool findsDfuMode = false;
     bool switchesToDfu = true;
@@ -70,7 +71,7 @@ struct ScriptedController {
             info.releaseNumber = 0;
             return;
         }
-        info.serialNumber = "VQ4-0001234";
+        info.serialNumber = serial;
         info.productId =
             inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
         info.releaseNumber = release;
@@ -127,6 +128,14 @@ protected:
     ScriptedController device;
     std::shared_ptr<Wizard> wizard;
 };
+
+// A device's serial number is drawn with its control characters escaped.
+TEST_F(UpdateWizardTest, TheSerialNumberIsShownWithItsControlCharactersEscaped) {
+    device.serial = "VQ4-\x1b[2J\xc2\x9b"
+                    "1";
+    start();
+    EXPECT_EQ(wizard->serialValue().text(), "VQ4-\\x1b[2J\\u009b1");
+}
 
 TEST_F(UpdateWizardTest, WithoutAControllerTheConnectScreenStays) {
     device.present = false;

@@ -53,3 +53,28 @@ TEST(UtfTest, LenientConversionKeepsTheValidPart) {
     EXPECT_EQ(Utf::toUtf8Lenient(unpaired), "ab");
     EXPECT_EQ(Utf::toUtf8Lenient(u"\u00e9\U0001F3B9"), "\xc3\xa9\xf0\x9f\x8e\xb9");
 }
+
+// Device strings on a terminal: control characters become escapes, the rest
+// (printable ASCII, other UTF-8, even what looks like part of an escape)
+// stays.
+TEST(UtfTest, EscapeControlsShowsControlCharactersAsEscapes) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"VQ4-0001234", "VQ4-0001234"},
+        {"A\x1b]0;owned\x07Z", "A\\x1b]0;owned\\x07Z"}, // a terminal title
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\u009b2J"},                                                 // C1 CSI in UTF-8
+        {"\xc2\x80\xc2\x9f", "\\u0080\\u009f"},                           // the ends of C1
+        {"\xc2\xa0\xc3\xa9\xe2\x82\xac", "\xc2\xa0\xc3\xa9\xe2\x82\xac"}, // NBSP, é, €
+        {"\xc2", "\xc2"},                                                 // a cut sequence stays
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf::escapeControls(c.in), c.out) << c.in;
+}

@@ -166,3 +166,53 @@ TEST_F(CommandLineUpdaterTest, AControllerBackOnlyAsItsBootLoaderIsNotUpdated) {
     EXPECT_TRUE(has(confirm.out, "came back in DFU mode")) << confirm.out;
     EXPECT_FALSE(has(confirm.out, "Updated to revision")) << confirm.out;
 }
+
+// A device that claims the controller's identifiers cannot drive the
+// terminal through its strings: their control characters are shown escaped.
+TEST_F(CommandLineUpdaterTest, DeviceStringsReachTheTerminalEscaped) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    Lhl2::VirtualControllerSettings settings;
+    settings.product = "VELTRO\x1b[2J Q4";
+    settings.serialNumber = "VQ4-\x1b]0;owned\x07-1";
+    auto controller = std::make_shared<Lhl2::VirtualController>(settings);
+    driver->attach(controller);
+    controller->plug();
+
+    Outcome info = run(false);
+    EXPECT_EQ(info.code, ExitCode::kUpdated) << info.out;
+    EXPECT_EQ(info.out.find('\x1b'), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find('\x07'), std::string::npos) << info.out;
+    EXPECT_TRUE(has(info.out, "Controller:         VELTRO\\x1b[2J Q4")) << info.out;
+    EXPECT_TRUE(has(info.out, "Serial number:      VQ4-\\x1b]0;owned\\x07-1")) << info.out;
+    controller->unplug();
+    driver->detachAll();
+}
+
+// Only the controller that was updated confirms the update: another one at
+// the newest release, found while the updated one stays away, is not taken
+// for it.
+TEST_F(CommandLineUpdaterTest, AnotherControllerAtTheNewestReleaseDoesNotConfirmTheUpdate) {
+    bool rebooted = false;
+    Outcome confirm = run(true, [&](FirmwareUpdaterConfig& c) {
+        c.scanForDevice = [] { return true; };
+        c.enterDfuMode = [] { return true; };
+        c.startUpdate = [&](std::atomic<std::int32_t>& result) {
+            rebooted = true;
+            result = 1;
+            return true;
+        };
+        c.isUpdateRunning = [] { return false; };
+        c.getDeviceInfo = [&](Lhl2::USBDeviceInfo& info, std::string& installed,
+                              std::string& newest, bool& available) {
+            info.serialNumber = rebooted ? "VQ4-0009999" : "VQ4-0001234";
+            info.productId = Lhl2::Config::kControllerProductId;
+            installed = rebooted ? "0.2.7" : "0.2.6";
+            newest = "0.2.7";
+            available = !rebooted;
+        };
+    });
+    EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
+    EXPECT_TRUE(has(confirm.out, "did not come back")) << confirm.out;
+    EXPECT_FALSE(has(confirm.out, "Updated to revision")) << confirm.out;
+}
