@@ -83,6 +83,34 @@ protected:
     std::vector<std::shared_ptr<Lhl2::DeviceDriver>> drivers;
 };
 
+// A scripted controller at 0.2.6 ("VQ4-0001234") whose download reports
+// success; afterwards every scan finds a controller at 0.2.7 whose identity
+// comes from seenAfter.
+std::function<void(FirmwareUpdaterConfig&)>
+afterASuccessfulDownload(std::function<void(Lhl2::USBDeviceInfo&)> seenAfter) {
+    return [seenAfter](FirmwareUpdaterConfig& c) {
+        auto rebooted = std::make_shared<bool>(false);
+        c.scanForDevice = [] { return true; };
+        c.enterDfuMode = [] { return true; };
+        c.startUpdate = [rebooted](std::atomic<std::int32_t>& result) {
+            *rebooted = true;
+            result = 1;
+            return true;
+        };
+        c.isUpdateRunning = [] { return false; };
+        c.getDeviceInfo = [rebooted, seenAfter](Lhl2::USBDeviceInfo& info, std::string& installed,
+                                                std::string& newest, bool& available) {
+            info.serialNumber = "VQ4-0001234";
+            info.productId = Lhl2::Config::kControllerProductId;
+            if (*rebooted)
+                seenAfter(info);
+            installed = *rebooted ? "0.2.7" : "0.2.6";
+            newest = "0.2.7";
+            available = !*rebooted;
+        };
+    };
+}
+
 bool has(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
@@ -142,26 +170,10 @@ TEST_F(CommandLineUpdaterTest, AControllerBackOnlyAsItsBootLoaderIsNotUpdated) {
 
     // Even when the download itself reported success, a controller found
     // afterwards only in DFU mode has not come back with its firmware.
-    bool rebooted = false;
-    Outcome confirm = run(true, [&](FirmwareUpdaterConfig& c) {
-        c.scanForDevice = [] { return true; };
-        c.enterDfuMode = [] { return true; };
-        c.startUpdate = [&](std::atomic<std::int32_t>& result) {
-            rebooted = true;
-            result = 1;
-            return true;
-        };
-        c.isUpdateRunning = [] { return false; };
-        c.getDeviceInfo = [&](Lhl2::USBDeviceInfo& info, std::string& installed,
-                              std::string& newest, bool& available) {
-            info.serialNumber = "VQ4-0001234";
-            info.productId = rebooted ? Lhl2::Config::kControllerDfuProductId
-                                      : Lhl2::Config::kControllerProductId;
-            installed = rebooted ? "0.2.7" : "0.2.6";
-            newest = "0.2.7";
-            available = !rebooted;
-        };
-    });
+    Outcome confirm = run(true, afterASuccessfulDownload([](Lhl2::USBDeviceInfo& info) {
+                              info.serialNumber = "VQ4-0001234";
+                              info.productId = Lhl2::Config::kControllerDfuProductId;
+                          }));
     EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
     EXPECT_TRUE(has(confirm.out, "came back in DFU mode")) << confirm.out;
     EXPECT_FALSE(has(confirm.out, "Updated to revision")) << confirm.out;
@@ -193,25 +205,10 @@ TEST_F(CommandLineUpdaterTest, DeviceStringsReachTheTerminalEscaped) {
 // the newest release, found while the updated one stays away, is not taken
 // for it.
 TEST_F(CommandLineUpdaterTest, AnotherControllerAtTheNewestReleaseDoesNotConfirmTheUpdate) {
-    bool rebooted = false;
-    Outcome confirm = run(true, [&](FirmwareUpdaterConfig& c) {
-        c.scanForDevice = [] { return true; };
-        c.enterDfuMode = [] { return true; };
-        c.startUpdate = [&](std::atomic<std::int32_t>& result) {
-            rebooted = true;
-            result = 1;
-            return true;
-        };
-        c.isUpdateRunning = [] { return false; };
-        c.getDeviceInfo = [&](Lhl2::USBDeviceInfo& info, std::string& installed,
-                              std::string& newest, bool& available) {
-            info.serialNumber = rebooted ? "VQ4-0009999" : "VQ4-0001234";
-            info.productId = Lhl2::Config::kControllerProductId;
-            installed = rebooted ? "0.2.7" : "0.2.6";
-            newest = "0.2.7";
-            available = !rebooted;
-        };
-    });
+    Outcome confirm = run(true, afterASuccessfulDownload([](Lhl2::USBDeviceInfo& info) {
+                              info.serialNumber = "VQ4-0009999";
+                              info.productId = Lhl2::Config::kControllerProductId;
+                          }));
     EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
     EXPECT_TRUE(has(confirm.out, "did not come back")) << confirm.out;
     EXPECT_FALSE(has(confirm.out, "Updated to revision")) << confirm.out;
