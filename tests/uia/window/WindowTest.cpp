@@ -427,6 +427,27 @@ TEST_F(WindowTest, AnXErrorAfterAPlainStartDoesNotEndTheProgram) {
     EXPECT_TRUE(waitFor([&] { return window->count(Events::kPaint) >= 2; }));
 }
 
+// SDL puts back the handler it found when its video ends, then closes its
+// connections; errors still unread there (a wake-up sent to a window just
+// destroyed) reach that handler.
+TEST_F(WindowTest, AnXErrorReadWhileTheVideoEndsDoesNotEndTheProgram) {
+    app.reset();
+    Exit_UIA();
+    XSetErrorHandler(nullptr);
+    ASSERT_TRUE(Init_UIA()) << SDL_GetError();
+    app = std::make_unique<TestApp>();
+    openWindow();
+    auto native = static_cast<DETAIL::WindowImplSDL*>(window->impl())->nativeX11();
+    ASSERT_TRUE(native);
+    window.reset();
+    app.reset();
+    XMapWindow(native->display, 0x1); // no such window: BadWindow, read on closing
+    XFlush(native->display);
+    Exit_UIA(); // would end the test program with Xlib's default handler
+    ASSERT_TRUE(Init_UIA()) << SDL_GetError();
+    app = std::make_unique<TestApp>();
+}
+
 TEST_F(WindowTest, OwnerLimitsTheSizeAndChoosesTheZoomSize) {
     window = std::make_unique<Recorder>();
     window->answer = [](std::uint32_t type, void* data) {

@@ -35,7 +35,13 @@ int reportError(Display* display, XErrorEvent* error) {
 } // namespace
 
 void NativeX11::rememberErrorHandler() {
+    // SDL's video keeps the handler it finds and puts it back when it ends,
+    // just before it closes its connections; errors still unread there
+    // then reach it. Xlib's default would end the program at that point.
     XErrorHandler current = XSetErrorHandler(nullptr);
+    XErrorHandler xlibDefault = XSetErrorHandler(nullptr);
+    if (current == xlibDefault)
+        current = reportError;
     XSetErrorHandler(current);
     if (SDLSession* session = SDLSession::current())
         session->setErrorHandlerBeforeVideo(reinterpret_cast<SDLSession::tErrorHandler>(current));

@@ -28,7 +28,10 @@ public:
     // replaced as well, judged by the handler remembered before the video
     // started.
     static void keepRunningOnErrors();
-    // Remembers the error handler in place before SDL's video starts.
+    // Before SDL's video starts: puts the reporting handler in place of
+    // Xlib's default, so that errors read while the video ends (SDL then
+    // puts back the handler it found) do not end the program either, and
+    // remembers the handler in place.
     static void rememberErrorHandler();
     // The DPI the X server reports: the Xft.dpi setting, else the screen's
     // size in pixels and millimetres, rounded to a whole DPI; 0 without an
