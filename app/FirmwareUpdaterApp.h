@@ -46,6 +46,7 @@ public:
     struct tLogicChecks {
         boost::function<bool()> imageRefused;
         boost::function<std::string()> scanFailure;
+        boost::function<bool()> severalControllers;
     };
 
     FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks, UpdaterOptions options);

@@ -16,6 +16,9 @@ namespace {
 
 const char* const kWaitingForRebootMessage = "Update successful, waiting for reboot...";
 const char* const kUsbUnavailable = "USB could not be searched: ";
+const char* const kSeveralControllers =
+    "More than one %1% is connected. Please connect only the %1% you want to update and click "
+    "RESCAN.";
 
 // The about panel's area in the middle of the dimmed layer.
 constexpr std::int32_t kAboutWidth = 450;
@@ -55,6 +58,10 @@ void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused) {
 
 void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanFailure) {
     m_scanFailure = std::move(scanFailure);
+}
+
+void UpdateWizardMainWidget::setSeveralControllers(tDeviceOperation severalControllers) {
+    m_severalControllers = std::move(severalControllers);
 }
 
 void UpdateWizardMainWidget::onActionClicked() {
@@ -107,8 +114,13 @@ void UpdateWizardMainWidget::onActionClicked() {
 }
 
 // A failed scan leaves the screen as it is, unless USB itself could not be
-// searched: then the reason stands under the request to connect.
+// searched (then the reason stands under the request to connect) or it found
+// several controllers (then it asks for only one).
 void UpdateWizardMainWidget::showScanFailure() {
+    if (m_severalControllers && m_severalControllers()) {
+        m_infoLabel->setText(format(kSeveralControllers));
+        return;
+    }
     std::string text = format("Please connect your %1% and click RESCAN.");
     const std::string failure = m_scanFailure ? m_scanFailure() : std::string();
     if (!failure.empty())

@@ -83,9 +83,11 @@ public:
     // Optional, before setOperations. imageRefused says that the program
     // carries a test image it will not write to the controller found (it
     // then shows why instead of offering the update); scanFailure says why
-    // USB could not be searched, or nothing.
+    // USB could not be searched, or nothing; severalControllers says that
+    // the scan found more than one controller and took none.
     void setImageCheck(tDeviceOperation imageRefused);
     void setScanFailure(boost::function<std::string()> scanFailure);
+    void setSeveralControllers(tDeviceOperation severalControllers);
 
     void onActionClicked();
     void onQuitClicked();
@@ -199,6 +201,7 @@ private:
     tInfoOperation m_getDeviceInfo;
     tDeviceOperation m_imageRefused;
     boost::function<std::string()> m_scanFailure;
+    tDeviceOperation m_severalControllers;
 
     std::int32_t m_state = eWaitingForDevice;
     // Written by the update worker, read on the timer.

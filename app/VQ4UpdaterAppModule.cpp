@@ -97,6 +97,7 @@ bool VQ4UpdaterAppModule::createApplication() {
     FirmwareUpdaterApp::tLogicChecks checks;
     checks.imageRefused = [logic] { return logic->imageRefused(); };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
+    checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)

@@ -6,6 +6,7 @@
 #include "hl/USBDeviceFactory.h"
 #include "hl/driver/DriverRegistry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -54,9 +55,13 @@ USBDeviceFilter VQ4UpdaterUpgradeLogic::controllerFilter() {
     return f;
 }
 
+// Both product IDs are enumerated, so that a controller in DFU mode next to
+// one in runtime mode counts as a second controller.
 bool VQ4UpdaterUpgradeLogic::scanForDevice() {
     if (workerActive())
         return false;
+    m_found.clear();
+    m_several.clear();
     USBDeviceFactory factory;
     factory.setCallbacks(
         [this](const USBDeviceOSHandle& h, const USBDeviceFilter& f) { onDeviceFound(h, f); },
@@ -64,22 +69,54 @@ bool VQ4UpdaterUpgradeLogic::scanForDevice() {
     USBDeviceFilter filter = controllerFilter();
     factory.enumerate(filter, false);
     std::string failure = factory.failure();
-    if (!m_device.isOpen()) {
-        filter.productId = std::uint16_t(filter.productId + 2);
-        factory.enumerate(filter, false);
-        if (failure.empty())
-            failure = factory.failure();
-    }
+    filter.productId = std::uint16_t(filter.productId + 2);
+    factory.enumerate(filter, false);
+    if (failure.empty())
+        failure = factory.failure();
     factory.reset();
+    // A controller found earlier and gone since is not taken for found.
+    if (const tFound* chosen = chooseFound())
+        m_device.open(chosen->handle);
+    else
+        m_device.close();
+    m_found.clear();
     m_scanFailure = m_device.isOpen() ? std::string() : failure;
     return m_device.isOpen();
+}
+
+// The last one found with the chosen serial number; else the last one with
+// the serial number of the controller this logic updated (it confirms the
+// update even when others are connected); else the only one. Controllers
+// without a serial number count as different ones.
+const VQ4UpdaterUpgradeLogic::tFound* VQ4UpdaterUpgradeLogic::chooseFound() {
+    auto lastWith = [this](const std::string& serial) -> const tFound* {
+        for (auto it = m_found.rbegin(); it != m_found.rend(); ++it)
+            if (it->serial == serial)
+                return &*it;
+        return nullptr;
+    };
+    if (!m_chosenSerial.empty())
+        return lastWith(m_chosenSerial);
+    if (!m_updatedSerial.empty())
+        if (const tFound* updated = lastWith(m_updatedSerial))
+            return updated;
+    std::vector<std::string> serials;
+    for (const tFound& f : m_found)
+        if (f.serial.empty() ||
+            std::find(serials.begin(), serials.end(), f.serial) == serials.end())
+            serials.push_back(f.serial);
+    if (serials.size() == 1)
+        return &m_found.back();
+    if (serials.size() > 1)
+        m_several = serials;
+    return nullptr;
 }
 
 void VQ4UpdaterUpgradeLogic::onDeviceFound(const USBDeviceOSHandle& handle,
                                            const USBDeviceFilter&) {
     DFUDevice probe;
     if (probe.open(handle) && probe.dfuMode() != DFUDevice::eModeNone)
-        m_device.open(handle);
+        m_found.push_back({handle, probe.identity().serialNumber});
 }
 
 void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& installedRevision,
@@ -95,6 +132,12 @@ void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& ins
         return;
     }
     info = m_device.identity();
+    if (m_device.dfuMode() == DFUDevice::eModeDfu) {
+        // The boot loader's release says nothing about the firmware.
+        installedRevision = kDfuModeRevision;
+        updateAvailable = true;
+        return;
+    }
     installedRevision = revisionText(info.releaseNumber);
     updateAvailable = info.releaseNumber < newestRelease();
 }
@@ -136,6 +179,7 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
         result.store(kNotStarted, std::memory_order_release);
         return false;
     }
+    m_updatedSerial = m_device.identity().serialNumber;
     result.store(kRunning, std::memory_order_release);
     m_workerActive.store(true, std::memory_order_release);
     try {

@@ -23,6 +23,7 @@
 #include <boost/thread/thread.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 namespace UIA {
@@ -51,6 +52,9 @@ public:
     VQ4UpdaterUpgradeLogic(const VQ4UpdaterUpgradeLogic&) = delete;
     VQ4UpdaterUpgradeLogic& operator=(const VQ4UpdaterUpgradeLogic&) = delete;
 
+    // Finds the controller: with one connected, it; with several, the one
+    // chosen by chooseSerial, or the one this logic updated; else none (and
+    // severalControllers names them).
     bool scanForDevice();
     bool enterDfuMode();
     bool findDfuDevice();
@@ -67,6 +71,15 @@ public:
     // Why the last scan could not look at every bus (USB unavailable), or
     // empty: "no controller" then really means none was found.
     const std::string& scanFailure() const { return m_scanFailure; }
+    // The serial numbers of the controllers the last scan found when it
+    // could not choose among them, or nothing.
+    const std::vector<std::string>& severalControllers() const { return m_several; }
+    // Scans take only the controller with this serial number (empty: any).
+    void chooseSerial(const std::string& serial) { m_chosenSerial = serial; }
+    const std::string& chosenSerial() const { return m_chosenSerial; }
+    // Shown as the installed revision of a controller found in DFU mode:
+    // its boot loader answers there, and the firmware's release is unknown.
+    static constexpr const char* kDfuModeRevision = "DFU mode";
     // Whether the open controller is a real one and the image a test image,
     // which the logic never writes to it.
     bool imageRefused() const;
@@ -81,8 +94,14 @@ public:
     void runUpdate(UpdateResult& result);
 
 private:
+    // A controller the scan found: where it is and its serial number.
+    struct tFound {
+        Lhl2::USBDeviceOSHandle handle;
+        std::string serial;
+    };
+
     bool workerActive() const { return m_workerActive.load(std::memory_order_acquire); }
-    bool scan();
+    const tFound* chooseFound();
     bool dfuModeReady();
     std::int32_t downloadImage();
     bool runsNewestAfterReboot();
@@ -95,6 +114,10 @@ private:
     // release store at its end publishes the device's state.
     std::atomic<bool> m_workerActive{false};
     std::string m_scanFailure;
+    std::vector<tFound> m_found; // during a scan
+    std::vector<std::string> m_several;
+    std::string m_chosenSerial;
+    std::string m_updatedSerial; // of the controller the last download went to
 };
 
 } // namespace Lumo

@@ -15,7 +15,9 @@ namespace {
 po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
-        "yes,y", "update without asking first");
+        "yes,y", "update without asking first")(
+        "serial", po::value<std::string>()->value_name("SERIAL"),
+        "the controller with this serial number (needed when several are connected)");
     SimulationOptions::describe(o);
     return o;
 }
@@ -33,6 +35,13 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         return std::nullopt;
     CommandLine line;
     line.yes = vm.count("yes") != 0;
+    if (vm.count("serial")) {
+        line.serial = vm["serial"].as<std::string>();
+        if (line.serial.empty()) {
+            error = "--serial needs a serial number";
+            return std::nullopt;
+        }
+    }
     if (vm.count("help"))
         return line;
     if (vm.count("version")) {

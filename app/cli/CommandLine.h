@@ -13,6 +13,7 @@ struct CommandLine {
 
     eCommand command = eHelp;
     bool yes = false;
+    std::string serial; // empty: the one controller connected
     bool simulate = false;
     Lhl2::VirtualControllerSettings simulation;
 

@@ -22,14 +22,8 @@ CommandLineUpdater::CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUp
 
 // 0 when the controller is shown, else the exit code that says why not.
 int CommandLineUpdater::scanAndShow() {
-    if (!m_config.scanForDevice()) {
-        if (!m_logic.scanFailure().empty()) {
-            std::fprintf(m_io.err, "USB is not available (%s).\n", m_logic.scanFailure().c_str());
-            return ExitCode::kUsbUnavailable;
-        }
-        std::fprintf(m_io.err, "No %s controller found.\n", m_config.productName.c_str());
-        return ExitCode::kNoController;
-    }
+    if (!m_config.scanForDevice())
+        return notFound();
     m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
     // The device's own strings are shown with their control characters
     // escaped: a device must not be able to drive the terminal.
@@ -41,6 +35,29 @@ int CommandLineUpdater::scanAndShow() {
                  "Newest revision:    %s\n",
                  product.c_str(), serial.c_str(), m_installed.c_str(), m_newest.c_str());
     return 0;
+}
+
+int CommandLineUpdater::notFound() {
+    if (!m_logic.scanFailure().empty()) {
+        std::fprintf(m_io.err, "USB is not available (%s).\n", m_logic.scanFailure().c_str());
+        return ExitCode::kUsbUnavailable;
+    }
+    const char* product = m_config.productName.c_str();
+    if (const auto& serials = m_logic.severalControllers(); !serials.empty()) {
+        std::fprintf(m_io.err, "%zu %s controllers are connected:\n", serials.size(), product);
+        for (const std::string& serial : serials)
+            std::fprintf(m_io.err, "  %s\n",
+                         serial.empty() ? "(no serial number)"
+                                        : GP::Utf::escapeControls(serial).c_str());
+        std::fprintf(m_io.err, "Choose one with --serial SERIAL.\n");
+        return ExitCode::kSeveralControllers;
+    }
+    if (!m_logic.chosenSerial().empty())
+        std::fprintf(m_io.err, "No %s controller with serial number %s found.\n", product,
+                     GP::Utf::escapeControls(m_logic.chosenSerial()).c_str());
+    else
+        std::fprintf(m_io.err, "No %s controller found.\n", product);
+    return ExitCode::kNoController;
 }
 
 int CommandLineUpdater::info() {

@@ -33,6 +33,8 @@ public:
 
 private:
     int scanAndShow();
+    // Says why the scan found no controller to take; the exit code.
+    int notFound();
     bool confirmStart(const char* question);
     int download();
     // Waits for the updated controller to come back and presents the

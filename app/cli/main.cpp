@@ -25,6 +25,7 @@ int run(const Cli::CommandLine& line) {
     else
         drivers = std::make_unique<RealDrivers>();
     VQ4UpdaterUpgradeLogic logic;
+    logic.chooseSerial(line.serial);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
     io.in = STDIN_FILENO;

@@ -127,9 +127,18 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, NoControllerReportsReleaseZeroAndLeavesTheRes
 TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerAlreadyInDfuModeNeedsNoDetach) {
     auto s = controller();
     s.startInDfuMode = true;
+    s.bootLoaderRelease = 0x0100;
     VirtualControllerSetup sim(s);
     VQ4UpdaterUpgradeLogic logic;
     ASSERT_TRUE(logic.scanForDevice()) << "found by the second pass";
+    // Its boot loader answers; whatever release that reports, the firmware
+    // is unknown, and the controller is never called up to date.
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool available = false;
+    logic.getDeviceInfo(info, installed, newest, available);
+    EXPECT_EQ(installed, "DFU mode");
+    EXPECT_TRUE(available);
     EXPECT_TRUE(logic.enterDfuMode());
     EXPECT_TRUE(logic.findDfuDevice());
     EXPECT_EQ(sim.controller().detachRequests(), 0u);
@@ -382,24 +391,64 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, FailedDownloadIsAbortedThenReset) {
     EXPECT_EQ(sim.controller().resetRequests(), 1u);
 }
 
-TEST_F(VQ4UpdaterUpgradeLogicTest, WithSeveralControllersTheLastOneFoundIsOpen) {
+// With several controllers connected the logic does not guess: it takes
+// the one chosen by serial number, else none, and names them. A controller
+// in DFU mode counts as one of them.
+TEST_F(VQ4UpdaterUpgradeLogicTest, WithSeveralControllersOnlyTheChosenOneIsTaken) {
+    for (bool secondInDfuMode : {false, true}) {
+        TestBus bus;
+        auto a = controller(0x0025);
+        a.serialNumber = "VQ4-A";
+        a.location = "a";
+        auto b = controller(0x0026);
+        b.serialNumber = "VQ4-B";
+        b.location = "b";
+        b.startInDfuMode = secondInDfuMode;
+        bus.plug(a);
+        bus.plug(b);
+        VQ4UpdaterUpgradeLogic logic;
+        EXPECT_FALSE(logic.scanForDevice());
+        EXPECT_EQ(logic.severalControllers(), (std::vector<std::string>{"VQ4-A", "VQ4-B"}));
+        EXPECT_EQ(logic.scanFailure(), "") << "the bus was searched";
+
+        logic.chooseSerial("VQ4-B");
+        ASSERT_TRUE(logic.scanForDevice());
+        EXPECT_TRUE(logic.severalControllers().empty());
+        Lhl2::USBDeviceInfo info;
+        std::string installed, newest;
+        bool available = false;
+        logic.getDeviceInfo(info, installed, newest, available);
+        EXPECT_EQ(info.serialNumber, "VQ4-B");
+        EXPECT_EQ(installed, secondInDfuMode ? "DFU mode" : "0.2.6");
+
+        logic.chooseSerial("VQ4-C");
+        EXPECT_FALSE(logic.scanForDevice());
+        EXPECT_TRUE(logic.severalControllers().empty());
+    }
+}
+
+// After the update the logic looks for the controller it updated, also
+// when another one (here at the newest release) has been connected since.
+TEST_F(VQ4UpdaterUpgradeLogicTest, TheUpdatedControllerIsFoundBackAmongOthers) {
     TestBus bus;
-    auto a = controller(0x0025);
+    auto a = controller(0x0026);
     a.serialNumber = "VQ4-A";
     a.location = "a";
-    auto b = controller(0x0026);
+    bus.plug(a);
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    auto b = controller(0x0027);
     b.serialNumber = "VQ4-B";
     b.location = "b";
-    bus.plug(a);
     bus.plug(b);
-    VQ4UpdaterUpgradeLogic logic;
-    ASSERT_TRUE(logic.scanForDevice());
+    EXPECT_EQ(awaitResult(), 1);
+    ASSERT_TRUE(scanUntilBack(logic));
     Lhl2::USBDeviceInfo info;
     std::string installed, newest;
-    bool available = false;
+    bool available = true;
     logic.getDeviceInfo(info, installed, newest, available);
-    EXPECT_EQ(info.serialNumber, "VQ4-B");
-    EXPECT_EQ(installed, "0.2.6");
+    EXPECT_EQ(info.serialNumber, "VQ4-A");
+    EXPECT_EQ(installed, "0.2.7");
 }
 
 // A controller whose manifestation looked failed to the engine (it came back

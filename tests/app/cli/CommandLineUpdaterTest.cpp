@@ -48,11 +48,13 @@ struct Outcome {
 
 // Runs one command of the updater; what it writes to stdout and stderr is
 // collected together. script may replace operations of the logic.
-Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {}) {
+Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {},
+            const std::string& serial = {}) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
     VQ4UpdaterUpgradeLogic logic;
+    logic.chooseSerial(serial);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     if (script)
         script(config);
@@ -212,4 +214,41 @@ TEST_F(CommandLineUpdaterTest, AnotherControllerAtTheNewestReleaseDoesNotConfirm
     EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
     EXPECT_TRUE(has(confirm.out, "did not come back")) << confirm.out;
     EXPECT_FALSE(has(confirm.out, "Updated to revision")) << confirm.out;
+}
+
+// With several controllers connected the updater names them and takes one
+// only when it is chosen by its serial number.
+TEST_F(CommandLineUpdaterTest, SeveralControllersAreNamedAndOneIsChosenBySerialNumber) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    std::vector<std::shared_ptr<Lhl2::VirtualController>> controllers;
+    for (const char* serial : {"VQ4-A", "VQ4-B"}) {
+        Lhl2::VirtualControllerSettings settings;
+        settings.serialNumber = serial;
+        settings.location = serial;
+        controllers.push_back(std::make_shared<Lhl2::VirtualController>(settings));
+        driver->attach(controllers.back());
+        controllers.back()->plug();
+    }
+
+    for (bool update : {false, true}) {
+        Outcome unchosen = run(update);
+        EXPECT_EQ(unchosen.code, ExitCode::kSeveralControllers) << unchosen.out;
+        EXPECT_TRUE(has(unchosen.out, "2 Veltro Q4 controllers are connected:\n  VQ4-A\n  VQ4-B\n"
+                                      "Choose one with --serial SERIAL."))
+            << unchosen.out;
+    }
+    Outcome chosen = run(true, {}, "VQ4-B");
+    EXPECT_EQ(chosen.code, ExitCode::kUpdated) << chosen.out;
+    EXPECT_TRUE(has(chosen.out, "Serial number:      VQ4-B")) << chosen.out;
+    EXPECT_EQ(controllers[0]->detachRequests(), 0u) << "the other one got nothing";
+    EXPECT_EQ(controllers[1]->detachRequests(), 1u);
+
+    Outcome missing = run(false, {}, "VQ4-C");
+    EXPECT_EQ(missing.code, ExitCode::kNoController) << missing.out;
+    EXPECT_TRUE(has(missing.out, "No Veltro Q4 controller with serial number VQ4-C found."))
+        << missing.out;
+    for (auto& c : controllers)
+        c->unplug();
+    driver->detachAll();
 }
