@@ -3,6 +3,7 @@
 #include "VirtualControllerSetup.h"
 
 #include <boost/program_options/parsers.hpp>
+#include <sstream>
 
 namespace Lumo {
 
@@ -10,10 +11,11 @@ namespace po = boost::program_options;
 
 void SimulationOptions::describe(po::options_description& options) {
     options.add_options()(
-        "simulate", po::value<std::string>()->value_name("[=REVISION]"),
-        "use a virtual controller running REVISION (default 0.2.6) instead of USB")(
-        "fault", po::value<std::vector<std::string>>()->composing()->value_name("NAME"),
-        "a fault or behaviour of the virtual controller (repeatable)");
+        "simulate", po::value<std::string>()->value_name("[=REVISION,...]"),
+        "use a virtual controller running REVISION (default 0.2.6) instead of USB; a list "
+        "connects several")("fault",
+                            po::value<std::vector<std::string>>()->composing()->value_name("NAME"),
+                            "a fault or behaviour of the virtual controller (repeatable)");
 }
 
 bool SimulationOptions::read(int argc, const char* const* argv,
@@ -36,7 +38,9 @@ bool SimulationOptions::read(int argc, const char* const* argv,
 }
 
 bool SimulationOptions::apply(const po::variables_map& vm, bool& simulate,
-                              Lhl2::VirtualControllerSettings& settings, std::string& error) {
+                              std::vector<Lhl2::VirtualControllerSettings>& controllers,
+                              std::string& error) {
+    controllers.clear();
     simulate = vm.count("simulate") != 0;
     if (!simulate) {
         if (vm.count("fault")) {
@@ -45,12 +49,7 @@ bool SimulationOptions::apply(const po::variables_map& vm, bool& simulate,
         }
         return true;
     }
-    auto release = VirtualControllerSetup::parseRevision(vm["simulate"].as<std::string>());
-    if (!release) {
-        error = "--simulate takes a revision like 0.2.6";
-        return false;
-    }
-    settings.releaseNumber = *release;
+    Lhl2::VirtualControllerSettings settings;
     if (vm.count("fault")) {
         for (const std::string& f : vm["fault"].as<std::vector<std::string>>()) {
             if (!VirtualControllerSetup::applyFault(f, settings)) {
@@ -58,6 +57,20 @@ bool SimulationOptions::apply(const po::variables_map& vm, bool& simulate,
                 return false;
             }
         }
+    }
+    std::istringstream revisions(vm["simulate"].as<std::string>());
+    for (std::string revision; std::getline(revisions, revision, ',');) {
+        auto release = VirtualControllerSetup::parseRevision(revision);
+        if (!release || controllers.size() == kMaxControllers) {
+            error = "--simulate takes a revision like 0.2.6, or up to 8 separated by commas";
+            return false;
+        }
+        controllers.push_back(VirtualControllerSetup::nth(settings, controllers.size()));
+        controllers.back().releaseNumber = *release;
+    }
+    if (controllers.empty()) {
+        error = "--simulate takes a revision like 0.2.6, or up to 8 separated by commas";
+        return false;
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The command-line options both front ends share for simulating the
-// controller: --simulate[=REVISION] (a virtual controller running REVISION,
-// 0.2.6 by default) and --fault=NAME, repeatable, which only goes with
-// --simulate.
+// controller: --simulate[=REVISION[,REVISION...]] (a virtual controller
+// running REVISION, 0.2.6 by default; a list connects one per revision, each
+// with its own serial number and port) and --fault=NAME, repeatable, which
+// only goes with --simulate and applies to every simulated controller.
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <boost/program_options/options_description.hpp>
@@ -16,6 +17,7 @@ namespace Lumo {
 class SimulationOptions {
 public:
     static constexpr const char* kDefaultRevision = "0.2.6";
+    static constexpr std::size_t kMaxControllers = 8;
 
     // Adds --simulate and --fault to a program's options.
     static void describe(boost::program_options::options_description& options);
@@ -30,7 +32,8 @@ public:
     // Whether the options ask for a simulation, and its settings; false and
     // the reason for a bad revision or fault, or a fault without --simulate.
     static bool apply(const boost::program_options::variables_map& options, bool& simulate,
-                      Lhl2::VirtualControllerSettings& settings, std::string& error);
+                      std::vector<Lhl2::VirtualControllerSettings>& controllers,
+                      std::string& error);
     // "Faults: refuse-detach, no-reappearance, ..." for help texts.
     static std::string faultList();
 };

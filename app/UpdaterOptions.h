@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 
@@ -16,7 +17,7 @@ struct UpdaterOptions {
     bool help = false;
     bool version = false;
     bool simulate = false;
-    Lhl2::VirtualControllerSettings simulation;
+    std::vector<Lhl2::VirtualControllerSettings> simulation;
     std::string screenshot;
     bool exitAfterScreenshot = false;
     // A screen name of the wizard (UpdateWizardMainWidget::screenName) or

@@ -137,21 +137,44 @@ VirtualControllerSettings withImageRelease(VirtualControllerSettings s) {
 
 } // namespace
 
+VirtualControllerSettings VirtualControllerSetup::nth(const VirtualControllerSettings& settings,
+                                                      std::size_t n) {
+    VirtualControllerSettings s = settings;
+    if (n == 0)
+        return s;
+    std::string& serial = s.serialNumber;
+    std::size_t digits = serial.find_last_not_of("0123456789") + 1;
+    unsigned long long number = digits < serial.size() ? std::stoull(serial.substr(digits)) : 0;
+    std::string counted = std::to_string(number + n);
+    const std::size_t width = serial.size() - digits;
+    serial = serial.substr(0, digits) +
+             std::string(width > counted.size() ? width - counted.size() : 0, '0') + counted;
+    s.location = "port" + std::to_string(n + 1);
+    return s;
+}
+
 VirtualControllerSetup::VirtualControllerSetup(const VirtualControllerSettings& settings)
-    : m_driver(std::make_shared<Lhl2::VirtualDriver>()),
-      m_controller(std::make_shared<Lhl2::VirtualController>(withImageRelease(settings))) {
+    : VirtualControllerSetup(std::vector<VirtualControllerSettings>{settings}) {}
+
+VirtualControllerSetup::VirtualControllerSetup(const std::vector<VirtualControllerSettings>& all)
+    : m_driver(std::make_shared<Lhl2::VirtualDriver>()) {
     // Only a simulation may run its waits faster: there is no real device
     // whose timing it could break.
     if (auto factor = GP::TimeScale::environmentFactor())
         GP::TimeScale::setFactor(*factor);
     Lhl2::DriverRegistry::instance().add(m_driver);
-    m_driver->attach(m_controller);
-    if (!settings.startUnplugged)
-        m_controller->plug();
+    for (const VirtualControllerSettings& settings : all) {
+        m_controllers.push_back(
+            std::make_shared<Lhl2::VirtualController>(withImageRelease(settings)));
+        m_driver->attach(m_controllers.back());
+        if (!settings.startUnplugged)
+            m_controllers.back()->plug();
+    }
 }
 
 VirtualControllerSetup::~VirtualControllerSetup() {
-    m_controller->unplug();
+    for (auto& controller : m_controllers)
+        controller->unplug();
     Lhl2::DriverRegistry::instance().remove(m_driver);
     m_driver->detachAll();
 }

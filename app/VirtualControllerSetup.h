@@ -22,16 +22,24 @@ public:
     // The fault options, for help texts.
     static std::vector<std::string> faultNames();
 
-    // Registers a virtual driver with one plugged controller, and takes the
-    // time scale from LUMO_TIME_SCALE when it is set.
+    // The n-th of several simulated controllers made from one set of
+    // settings (n from 0): its serial number counts up from the settings'
+    // one, and it sits on its own port.
+    static Lhl2::VirtualControllerSettings nth(const Lhl2::VirtualControllerSettings& settings,
+                                               std::size_t n);
+
+    // Registers a virtual driver with the controllers plugged in, and takes
+    // the time scale from LUMO_TIME_SCALE when it is set.
     explicit VirtualControllerSetup(const Lhl2::VirtualControllerSettings& settings);
+    explicit VirtualControllerSetup(const std::vector<Lhl2::VirtualControllerSettings>& settings);
     ~VirtualControllerSetup();
 
-    Lhl2::VirtualController& controller() { return *m_controller; }
+    // The first controller, or the n-th.
+    Lhl2::VirtualController& controller(std::size_t n = 0) { return *m_controllers.at(n); }
 
 private:
     std::shared_ptr<Lhl2::VirtualDriver> m_driver;
-    std::shared_ptr<Lhl2::VirtualController> m_controller;
+    std::vector<std::shared_ptr<Lhl2::VirtualController>> m_controllers;
 };
 
 } // namespace Lumo

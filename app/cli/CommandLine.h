@@ -15,7 +15,7 @@ struct CommandLine {
     bool yes = false;
     std::string serial; // empty: the one controller connected
     bool simulate = false;
-    Lhl2::VirtualControllerSettings simulation;
+    std::vector<Lhl2::VirtualControllerSettings> simulation;
 
     // Parses argv; on a usage error returns nothing and sets `error`.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);

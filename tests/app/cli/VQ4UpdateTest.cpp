@@ -141,6 +141,21 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
          ExitCode::kUpdated,
          "Updated to revision 0.2.7."},
         {{"--version"}, 0, "vq4-update "},
+        {{"--simulate=0.2.6,0.2.5", "update", "-y"},
+         ExitCode::kSeveralControllers,
+         "2 Veltro Q4 controllers are connected:\n  VQ4-0001234\n  VQ4-0001235\n"},
+        {{"--simulate=0.2.7,0.2.5", "--serial", "VQ4-0001235", "update", "-y"},
+         ExitCode::kUpdated,
+         "Updated to revision 0.2.7."},
+        {{"--simulate=0.2.7,0.2.5", "--serial=VQ4-0001234", "update", "-y"},
+         ExitCode::kUpToDate,
+         "up to date"},
+        {{"--simulate=0.2.6", "--fault=start-in-dfu", "info"},
+         ExitCode::kUpdated,
+         "Installed revision: DFU mode\nNewest revision:    0.2.7\nUpdate available:   yes"},
+        {{"--simulate=0.2.6,", "info"}, ExitCode::kUpdated, "VQ4-0001234"},
+        {{"--simulate=0.2.6,x", "info"}, ExitCode::kUsage, "up to 8 separated by commas"},
+        {{"--serial", "", "info"}, ExitCode::kUsage, "--serial needs a serial number"},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);

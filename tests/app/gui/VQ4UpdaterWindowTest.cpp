@@ -251,6 +251,33 @@ TEST(VQ4UpdaterWindowTest, AnUpToDateControllerIsShownAtOnce) {
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
+// With two controllers connected the wizard takes neither and asks for one;
+// a controller in DFU mode has no known firmware and is offered the update.
+TEST(VQ4UpdaterWindowTest, SeveralControllersOrOneInDfuMode) {
+    UpdaterProcess several({"--simulate=0.2.6,0.2.7"});
+    ASSERT_TRUE(several.waitFor([](const State& s) { return get(s, "operations") == "1"; }))
+        << several.stderrText();
+    State s = several.state();
+    EXPECT_EQ(s["screen"], "WaitingForDevice");
+    EXPECT_EQ(s["message"], "More than one Veltro Q4 is connected. Please connect only the Veltro "
+                            "Q4 you want to update and click RESCAN.");
+    EXPECT_EQ(s["actionText"], "RESCAN");
+    EXPECT_EQ(s["serial"], "-");
+    ASSERT_TRUE(several.click("quitRect"));
+    EXPECT_EQ(several.waitForExit(), 0) << several.stderrText();
+
+    UpdaterProcess inDfuMode({"--simulate=0.2.7", "--fault=start-in-dfu"});
+    ASSERT_TRUE(inDfuMode.waitForScreen("UpdateAvailable")) << inDfuMode.stderrText();
+    s = inDfuMode.state();
+    EXPECT_EQ(s["installed"], "DFU mode");
+    EXPECT_EQ(s["serial"], "VQ4-0001234");
+    ASSERT_TRUE(inDfuMode.click("actionRect"));
+    ASSERT_TRUE(inDfuMode.waitForScreen("Updated")) << inDfuMode.stderrText();
+    EXPECT_EQ(inDfuMode.state()["installed"], "0.2.7");
+    ASSERT_TRUE(inDfuMode.click("quitRect"));
+    EXPECT_EQ(inDfuMode.waitForExit(), 0) << inDfuMode.stderrText();
+}
+
 // --- Updates ------------------------------------------------------------------
 
 // From the offer to the confirmed new revision, with the wheel turning
