@@ -63,6 +63,7 @@ bool FirmwareUpdaterApp::initialize() {
     m_wizard->setImageCheck(m_checks.imageRefused);
     m_wizard->setScanFailure(m_checks.scanFailure);
     m_wizard->setSeveralControllers(m_checks.severalControllers);
+    m_wizard->setInUseBy(m_checks.inUseBy);
     // The first scan runs here, before the window exists.
     m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),
                             m_runner.wrap(c.findDfuDevice), c.startUpdate, c.getDeviceInfo);

@@ -47,6 +47,7 @@ public:
         boost::function<bool()> imageRefused;
         boost::function<std::string()> scanFailure;
         boost::function<bool()> severalControllers;
+        boost::function<std::string()> inUseBy;
     };
 
     FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks, UpdaterOptions options);

@@ -9,6 +9,7 @@
 #include "uia/loop/EventTimerManager.h"
 
 #include <algorithm>
+#include <boost/format.hpp>
 #include <cmath>
 
 namespace Lumo {
@@ -16,6 +17,9 @@ namespace {
 
 const char* const kWaitingForRebootMessage = "Update successful, waiting for reboot...";
 const char* const kUsbUnavailable = "USB could not be searched: ";
+const char* const kInUse =
+    "Your %1% is in use by %2%, and nothing was sent to it. Please wait until it is free, then "
+    "click %3%.";
 const char* const kSeveralControllers =
     "More than one %1% is connected. Please connect only the %1% you want to update and click "
     "RESCAN.";
@@ -64,6 +68,20 @@ void UpdateWizardMainWidget::setSeveralControllers(tDeviceOperation severalContr
     m_severalControllers = std::move(severalControllers);
 }
 
+void UpdateWizardMainWidget::setInUseBy(boost::function<std::string()> inUseBy) {
+    m_inUseBy = std::move(inUseBy);
+}
+
+// Another updater, or another program, has the controller: nothing was
+// sent, and the screen stays so that the user can try again.
+bool UpdateWizardMainWidget::showInUse() {
+    const std::string who = m_inUseBy ? m_inUseBy() : std::string();
+    if (who.empty())
+        return false;
+    showError((boost::format(kInUse) % m_productName % who % m_actionButton->text()).str());
+    return true;
+}
+
 void UpdateWizardMainWidget::onActionClicked() {
     if (m_closing)
         return;
@@ -92,19 +110,21 @@ void UpdateWizardMainWidget::onActionClicked() {
             enterUpdating();
             m_state = eUpdating;
             startTheUpdate();
-        } else {
+        } else if (!showInUse()) {
             enterBootFailed();
             m_state = eBootFailed;
         }
         return;
     case eBootFailed: {
         bool ready = m_findDfuDevice();
-        if (!ready && m_scanForDevice())
+        if (!ready && !showInUse() && m_scanForDevice())
             ready = m_enterDfuMode();
         if (ready) {
             enterUpdating();
             m_state = eUpdating;
             startTheUpdate();
+        } else {
+            showInUse();
         }
         return;
     }

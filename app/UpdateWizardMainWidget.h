@@ -88,6 +88,10 @@ public:
     void setImageCheck(tDeviceOperation imageRefused);
     void setScanFailure(boost::function<std::string()> scanFailure);
     void setSeveralControllers(tDeviceOperation severalControllers);
+    // Optional: who has the controller when switching it into DFU mode
+    // failed because it is taken ("another program (process N)"), or
+    // nothing.
+    void setInUseBy(boost::function<std::string()> inUseBy);
 
     void onActionClicked();
     void onQuitClicked();
@@ -151,6 +155,7 @@ private:
     void enterUpdated();
     void enterFailed();
     void enterImageRefused();
+    bool showInUse();
 
     // Steps (UpdateWizardMainWidget.cpp).
     void startTheUpdate();
@@ -202,6 +207,7 @@ private:
     tDeviceOperation m_imageRefused;
     boost::function<std::string()> m_scanFailure;
     tDeviceOperation m_severalControllers;
+    boost::function<std::string()> m_inUseBy;
 
     std::int32_t m_state = eWaitingForDevice;
     // Written by the update worker, read on the timer.

@@ -98,6 +98,7 @@ bool VQ4UpdaterAppModule::createApplication() {
     checks.imageRefused = [logic] { return logic->imageRefused(); };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
+    checks.inUseBy = [logic] { return logic->inUseBy(); };
     auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)

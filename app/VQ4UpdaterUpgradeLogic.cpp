@@ -1,5 +1,6 @@
 #include "VQ4UpdaterUpgradeLogic.h"
 
+#include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
 #include "gp/Trace.h"
 #include "hl/DeviceConfiguration.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
+#include <unistd.h>
 
 namespace Lumo {
 
@@ -75,10 +77,12 @@ bool VQ4UpdaterUpgradeLogic::scanForDevice() {
         failure = factory.failure();
     factory.reset();
     // A controller found earlier and gone since is not taken for found.
-    if (const tFound* chosen = chooseFound())
+    if (const tFound* chosen = chooseFound()) {
         m_device.open(chosen->handle);
-    else
+        m_controllerKey = lockKey(chosen->handle.path, chosen->serial);
+    } else {
         m_device.close();
+    }
     m_found.clear();
     m_scanFailure = m_device.isOpen() ? std::string() : failure;
     return m_device.isOpen();
@@ -152,21 +156,73 @@ bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
            m_device.transferSize() != 0 && !imageRefused();
 }
 
+// The lock of the controller the scan took (the device may be closed by
+// now, waiting for the controller to come back). Without a private place for locks the update goes
+// on, as it did before there were locks; the trace says why.
+bool VQ4UpdaterUpgradeLogic::lockController() {
+    m_lockHolder = -1;
+    m_claimRefused.store(false, std::memory_order_relaxed);
+    const std::string& key = m_controllerKey;
+    if (m_lock && m_lock->key() == key)
+        return true;
+    ControllerLock::tAttempt attempt = ControllerLock::take(key);
+    switch (attempt.outcome) {
+    case ControllerLock::eTaken:
+        m_lock = std::move(attempt.lock);
+        return true;
+    case ControllerLock::eHeld:
+        m_lockHolder = attempt.holder;
+        return false;
+    case ControllerLock::eUnavailable:
+        LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+                   "no lock for the controller, going on without: %s\n", attempt.why.c_str());
+        return true;
+    }
+    return false;
+}
+
+// A virtual controller exists only in this process, so its key carries the
+// process id: simulations in other processes are other controllers.
+std::string VQ4UpdaterUpgradeLogic::lockKey(const std::string& path, const std::string& serial) {
+    std::string key = serial.empty() ? std::string("no-serial") : serial;
+    if (DriverRegistry::instance().isVirtual(path))
+        key = "virtual-" + std::to_string(getpid()) + "-" + key;
+    return key;
+}
+
+// A request refused as busy: another program has claimed the interface.
+void VQ4UpdaterUpgradeLogic::noteClaimRefused() {
+    if (m_device.lastError() == GP::Err::kBusy)
+        m_claimRefused.store(true, std::memory_order_release);
+}
+
+std::string VQ4UpdaterUpgradeLogic::inUseBy() const {
+    if (m_lockHolder > 0)
+        return "another program (process " + std::to_string(m_lockHolder) + ")";
+    if (m_lockHolder == 0 || m_claimRefused.load(std::memory_order_acquire))
+        return "another program";
+    return {};
+}
+
 bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
-    if (workerActive() || !m_device.isOpen() || imageRefused())
+    if (workerActive() || !m_device.isOpen() || imageRefused() || !lockController())
         return false;
     if (m_device.dfuMode() == DFUDevice::eModeDfu)
         return true;
-    if (!m_device.detach() || !m_device.waitForDfuDevice())
+    if (!m_device.detach()) {
+        noteClaimRefused();
         return false;
-    return dfuModeReady();
+    }
+    return m_device.waitForDfuDevice() && dfuModeReady();
 }
 
 bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
     if (workerActive())
         return false;
     if (m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu)
-        return !imageRefused();
+        return !imageRefused() && lockController();
+    if (imageRefused() || !lockController())
+        return false;
     return m_device.waitForDfuDevice() && dfuModeReady();
 }
 
@@ -175,7 +231,8 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     // last one still runs, nothing new starts (and its result is untouched).
     if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
         return false;
-    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused()) {
+    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused() ||
+        !lockController()) {
         result.store(kNotStarted, std::memory_order_release);
         return false;
     }
@@ -196,6 +253,7 @@ std::int32_t VQ4UpdaterUpgradeLogic::downloadImage() {
     auto image = m_image.bytes();
     if (m_device.download(image.data(), std::uint32_t(image.size()), status))
         return kSucceeded;
+    noteClaimRefused();
     LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
                "%s: download failed (bStatus %d, bState %d, %u bytes acknowledged)\n",
                "VQ4UpdaterUpgradeLogic", status.bStatus, status.bState, m_device.confirmedBytes());

@@ -12,9 +12,15 @@
 // nothing. isUpdateRunning, stopUpdate and confirmedBytes may be called at
 // any time.
 //
+// One updater per controller: enterDfuMode, findDfuDevice and startUpdate
+// first take the controller's lock (ControllerLock, by serial number) and
+// keep it until the logic ends; while another updater holds it they refuse
+// before anything is sent, and inUseBy says so.
+//
 // A test image (see FirmwareImage) is never written to a real controller:
 // enterDfuMode, findDfuDevice and startUpdate refuse it (imageRefused says
 // so) before anything is sent.
+#include "ControllerLock.h"
 #include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
 #include "hl/USBDeviceFilter.h"
@@ -22,6 +28,7 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +84,11 @@ public:
     // Scans take only the controller with this serial number (empty: any).
     void chooseSerial(const std::string& serial) { m_chosenSerial = serial; }
     const std::string& chosenSerial() const { return m_chosenSerial; }
+    // "another program (process N)" when the last device operation, or the
+    // download, found the controller taken: another updater holds its lock,
+    // or another program has claimed its DFU interface. Else empty. Read
+    // after the operation returned, or after the download's result is in.
+    std::string inUseBy() const;
     // Shown as the installed revision of a controller found in DFU mode:
     // its boot loader answers there, and the firmware's release is unknown.
     static constexpr const char* kDfuModeRevision = "DFU mode";
@@ -102,6 +114,9 @@ private:
 
     bool workerActive() const { return m_workerActive.load(std::memory_order_acquire); }
     const tFound* chooseFound();
+    bool lockController();
+    static std::string lockKey(const std::string& path, const std::string& serial);
+    void noteClaimRefused();
     bool dfuModeReady();
     std::int32_t downloadImage();
     bool runsNewestAfterReboot();
@@ -118,6 +133,10 @@ private:
     std::vector<std::string> m_several;
     std::string m_chosenSerial;
     std::string m_updatedSerial; // of the controller the last download went to
+    std::string m_controllerKey; // the lock key of the controller the scan took
+    std::unique_ptr<ControllerLock> m_lock;
+    long m_lockHolder = -1;                  // -1: the lock was not refused
+    std::atomic<bool> m_claimRefused{false}; // set by the worker too
 };
 
 } // namespace Lumo

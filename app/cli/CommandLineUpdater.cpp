@@ -60,6 +60,12 @@ int CommandLineUpdater::notFound() {
     return ExitCode::kNoController;
 }
 
+int CommandLineUpdater::inUse() {
+    std::fprintf(m_io.err, "The controller %s is in use by %s; nothing was sent to it.\n",
+                 GP::Utf::escapeControls(m_info.serialNumber).c_str(), m_logic.inUseBy().c_str());
+    return ExitCode::kInUse;
+}
+
 int CommandLineUpdater::info() {
     if (int code = scanAndShow())
         return code;
@@ -85,6 +91,8 @@ bool CommandLineUpdater::confirmStart(const char* question) {
 int CommandLineUpdater::download() {
     std::atomic<std::int32_t> result{-1};
     if (!m_config.startUpdate(result)) {
+        if (!m_logic.inUseBy().empty())
+            return inUse();
         std::fprintf(m_io.err, "The controller is not in DFU mode; nothing was sent.\n");
         return ExitCode::kNoDfuMode;
     }
@@ -120,6 +128,8 @@ int CommandLineUpdater::download() {
         return ExitCode::kCancelled;
     }
     if (outcome != VQ4UpdaterUpgradeLogic::kSucceeded) {
+        if (!m_logic.inUseBy().empty() && m_logic.confirmedBytes() == 0)
+            return inUse();
         std::fprintf(m_io.err, "The download failed (result %d).\n", outcome);
         return ExitCode::kDownloadFailed;
     }
@@ -178,6 +188,8 @@ int CommandLineUpdater::update(bool assumeYes) {
     }
     std::fprintf(m_io.out, "Switching the controller into DFU mode...\n");
     if (!m_config.enterDfuMode()) {
+        if (!m_logic.inUseBy().empty())
+            return inUse();
         std::fprintf(m_io.err, "The controller could not be switched into DFU mode.\n");
         return ExitCode::kNoDfuMode;
     }

@@ -35,6 +35,8 @@ private:
     int scanAndShow();
     // Says why the scan found no controller to take; the exit code.
     int notFound();
+    // Says that another program has the controller; the exit code.
+    int inUse();
     bool confirmStart(const char* question);
     int download();
     // Waits for the updated controller to come back and presents the

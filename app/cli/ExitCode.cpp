@@ -15,7 +15,8 @@ std::string table() {
            "  9  cancelled\n"
            " 10  USB is not available\n"
            " 11  this build carries a test image, which a real controller never gets\n"
-           " 12  several controllers are connected: choose one with --serial\n";
+           " 12  several controllers are connected: choose one with --serial\n"
+           " 13  the controller is in use by another program; nothing was sent\n";
 }
 
 } // namespace Lumo::Cli::ExitCode

@@ -16,6 +16,7 @@ inline constexpr int kCancelled = 9;           // not confirmed, or interrupted 
 inline constexpr int kUsbUnavailable = 10;     // USB could not be searched at all
 inline constexpr int kTestImage = 11;          // a test image is never written to a real controller
 inline constexpr int kSeveralControllers = 12; // several connected and none chosen (--serial)
+inline constexpr int kInUse = 13; // another updater or program has the controller; nothing sent
 
 std::string table();
 

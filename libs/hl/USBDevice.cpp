@@ -66,8 +66,10 @@ std::uint32_t USBDevice::ioControl(std::uint32_t code, const void* input, std::u
                                    void* output, std::uint32_t outputSize,
                                    std::uint32_t* bytesReturned, std::uint32_t timeoutMs,
                                    const GP::WaitEvent* cancel) {
-    return m_impl->ioControl(code, input, inputSize, output, outputSize, bytesReturned, timeoutMs,
-                             cancel);
+    const std::uint32_t error = m_impl->ioControl(code, input, inputSize, output, outputSize,
+                                                  bytesReturned, timeoutMs, cancel);
+    m_lastError.store(error, std::memory_order_release);
+    return error;
 }
 
 } // namespace Lumo::Lhl2

@@ -8,6 +8,7 @@
 #include "hl/USBDeviceInfo.h"
 #include "hl/USBDeviceOSHandle.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ public:
     std::uint32_t ioControl(std::uint32_t code, const void* input, std::uint32_t inputSize,
                             void* output, std::uint32_t outputSize, std::uint32_t* bytesReturned,
                             std::uint32_t timeoutMs = 0, const GP::WaitEvent* cancel = nullptr);
+    // The error code of the last I/O control request (0 after a success),
+    // so that a caller can tell why an operation of several requests failed
+    // (170, busy: another program has claimed the interface).
+    std::uint32_t lastError() const { return m_lastError.load(std::memory_order_acquire); }
 
 protected:
     // Called at the end of a successful open.
@@ -66,6 +71,7 @@ private:
     bool m_isOpen = false;
     std::string m_path;
     USBDeviceInfo m_identity;
+    std::atomic<std::uint32_t> m_lastError{0};
 };
 
 } // namespace Lumo::Lhl2

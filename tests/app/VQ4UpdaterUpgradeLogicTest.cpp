@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Lumo;
 using Lhl2::VirtualControllerSettings;
@@ -544,4 +545,30 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
         EXPECT_EQ(awaitResult(), 1);
         EXPECT_EQ(c.flashImage(), realBytes);
     }
+}
+
+// One updater per controller: while one logic has the controller (from the
+// switch into DFU mode on), a second one for the same controller refuses
+// before anything is sent, and says who has it.
+TEST_F(VQ4UpdaterUpgradeLogicTest, ASecondUpdaterOfTheSameControllerSendsNothing) {
+    VirtualControllerSetup sim(controller());
+    auto first = std::make_unique<VQ4UpdaterUpgradeLogic>();
+    ASSERT_TRUE(first->scanForDevice() && first->enterDfuMode());
+    EXPECT_EQ(first->inUseBy(), "");
+
+    VQ4UpdaterUpgradeLogic second;
+    ASSERT_TRUE(second.scanForDevice()) << "it may look at the controller";
+    const std::string holder = "another program (process " + std::to_string(getpid()) + ")";
+    EXPECT_FALSE(second.enterDfuMode());
+    EXPECT_EQ(second.inUseBy(), holder);
+    EXPECT_FALSE(second.findDfuDevice());
+    EXPECT_FALSE(second.startUpdate(result));
+    EXPECT_EQ(result.load(), VQ4UpdaterUpgradeLogic::kNotStarted);
+    EXPECT_EQ(sim.controller().detachRequests(), 1u) << "only the first one's";
+    EXPECT_EQ(sim.controller().abortRequests(), 0u);
+    EXPECT_EQ(sim.controller().resetRequests(), 0u);
+
+    first.reset();
+    EXPECT_TRUE(second.findDfuDevice());
+    EXPECT_EQ(second.inUseBy(), "");
 }

@@ -284,7 +284,13 @@ void UsbfsBridge::discardUrb(UMockdevIoctlClient* client) {
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 
-// Claiming an interface a kernel driver holds fails as it does in the kernel.
+void UsbfsBridge::claimElsewhere(unsigned interfaceNumber) {
+    std::lock_guard lock(m_lock);
+    m_claimedElsewhere.insert(interfaceNumber);
+}
+
+// Claiming an interface a kernel driver or another program holds fails as it
+// does in the kernel.
 void UsbfsBridge::claim(UMockdevIoctlClient* client, bool claiming) {
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     g_autoptr(UMockdevIoctlData) number = umockdev_ioctl_data_resolve(arg, 0, 4, nullptr);
@@ -292,7 +298,7 @@ void UsbfsBridge::claim(UMockdevIoctlClient* client, bool claiming) {
     std::memcpy(&n, number->data, 4);
     std::lock_guard lock(m_lock);
     auto it = std::find(m_claimed.begin(), m_claimed.end(), n);
-    if (claiming && m_kernelDrivers.count(n))
+    if (claiming && (m_kernelDrivers.count(n) || m_claimedElsewhere.count(n)))
         return umockdev_ioctl_client_complete(client, -1, EBUSY);
     if (claiming && it == m_claimed.end()) {
         m_claimed.push_back(n);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <umockdev.h>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     void bindKernelDriver(unsigned interfaceNumber, const std::string& name);
     bool kernelDriverBound(unsigned interfaceNumber) const;
     unsigned kernelDriverDisconnects() const;
+    // An interface another program has claimed: libusb's claims of it fail
+    // as busy, as the kernel refuses a second claimant.
+    void claimElsewhere(unsigned interfaceNumber);
     // Interfaces libusb has claimed and not released.
     std::vector<unsigned> claimedInterfaces() const;
     unsigned claims() const;
@@ -80,7 +84,8 @@ private:
     std::vector<tUrb> m_inFlight;
     std::vector<tUrb> m_done;
     std::map<unsigned, std::string> m_kernelDrivers; // bound, by interface
-    std::map<unsigned, std::string> m_disconnected;  // disconnected by libusb
+    std::set<unsigned> m_claimedElsewhere;
+    std::map<unsigned, std::string> m_disconnected; // disconnected by libusb
     std::vector<unsigned> m_claimed;
     unsigned m_claims = 0;
     unsigned m_disconnects = 0;

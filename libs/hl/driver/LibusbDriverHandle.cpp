@@ -226,7 +226,14 @@ std::uint32_t LibusbDriverHandle::claimDfuInterface() {
 // A device whose descriptors change with the reset (a boot loader starting
 // the application) comes back as another device; for libusb that is "not
 // found", for the caller the reset is done.
+//
+// A port reset needs no claimed interface, so it could cut short what
+// another program is doing with the device (its own download): it is sent
+// only once the DFU interface is ours.
 std::uint32_t LibusbDriverHandle::portReset() {
+    if (m_description.dfuInterface())
+        if (std::uint32_t error = claimDfuInterface())
+            return error;
     int r = libusb_reset_device(m_handle);
     return r == LIBUSB_ERROR_NOT_FOUND ? Err::kSuccess : LibusbErrors::fromError(r);
 }

@@ -3,6 +3,7 @@
 // that must never get the generated test image, a controller whose new
 // firmware does not start.
 #include "CommandLineUpdater.h"
+#include "ControllerLock.h"
 #include "ExitCode.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/ErrorCodes.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using namespace Lumo;
 namespace ExitCode = Lumo::Cli::ExitCode;
@@ -250,5 +252,29 @@ TEST_F(CommandLineUpdaterTest, SeveralControllersAreNamedAndOneIsChosenBySerialN
         << missing.out;
     for (auto& c : controllers)
         c->unplug();
+    driver->detachAll();
+}
+
+// A controller another updater is working on: nothing is sent, and the
+// message names that updater's process.
+TEST_F(CommandLineUpdaterTest, AControllerAnotherUpdaterHoldsIsLeftAlone) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    auto controller = std::make_shared<Lhl2::VirtualController>();
+    driver->attach(controller);
+    controller->plug();
+    // The key the logic gives a virtual controller of this process.
+    auto other = ControllerLock::take("virtual-" + std::to_string(getpid()) + "-VQ4-0001234");
+    ASSERT_EQ(other.outcome, ControllerLock::eTaken) << other.why;
+
+    Outcome update = run(true);
+    EXPECT_EQ(update.code, ExitCode::kInUse) << update.out;
+    EXPECT_TRUE(has(update.out, ("The controller VQ4-0001234 is in use by another program "
+                                 "(process " +
+                                 std::to_string(getpid()) + "); nothing was sent to it.")
+                                    .c_str()))
+        << update.out;
+    EXPECT_EQ(controller->detachRequests(), 0u);
+    controller->unplug();
     driver->detachAll();
 }

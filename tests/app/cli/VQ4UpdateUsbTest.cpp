@@ -111,3 +111,52 @@ TEST_F(VQ4UpdateUsbTest, UpdatesEveryKindOfControllerOverLibusb) {
         bridge.reset();
     }
 }
+
+// Another program has claimed the controller's DFU interface (another
+// updater, or a DFU tool): the claim is refused as busy, the update ends as
+// "in use", and nothing reaches the controller, neither DETACH nor, in DFU
+// mode, a block, ABORT or the USB reset that needs no claim and would cut
+// the other program's download short.
+TEST_F(VQ4UpdateUsbTest, AControllerClaimedByAnotherProgramGetsNothing) {
+    unsigned port = 10;
+    for (bool inDfuMode : {false, true}) {
+        ++port;
+        Lhl2::VirtualControllerSettings s;
+        s.serialNumber = "VQ4-USB-" + std::to_string(port);
+        s.startInDfuMode = inDfuMode;
+        auto controller = std::make_shared<Lhl2::VirtualController>(s);
+        auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
+        controller->plug();
+        // The DFU interface of the mode the controller is in now.
+        bridge->claimElsewhere(controller->dfuInterface()->interfaceNumber);
+        ASSERT_TRUE(listed(*bridge, std::to_string(port)));
+
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&text, &size);
+        int code;
+        {
+            const auto bytes =
+                Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+            VQ4UpdaterUpgradeLogic logic(FirmwareImage(bytes, 0x0027));
+            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            Cli::CommandLineUpdater::tIo io;
+            io.out = io.err = stream;
+            io.in = -1;
+            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+        }
+        std::fclose(stream);
+        std::string out(text, size);
+        std::free(text);
+        EXPECT_EQ(code, ExitCode::kInUse) << out;
+        EXPECT_NE(out.find("is in use by another program; nothing was sent to it."),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(controller->detachRequests(), 0u);
+        EXPECT_EQ(controller->abortRequests(), 0u);
+        EXPECT_EQ(controller->resetRequests(), 0u);
+        EXPECT_EQ(controller->blocksReceived(), 0u);
+        controller->unplug();
+        bridge.reset();
+    }
+}
