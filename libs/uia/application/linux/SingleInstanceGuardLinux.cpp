@@ -3,8 +3,8 @@
 // (1 handled, 0 not).
 //
 // Which instance comes first is settled under a lock file beside the
-// socket: the first binds and listens while it holds the lock, and a later
-// one looks at the socket only after it has the lock itself, so neither an
+// socket (lumo-instance-lock): the first binds and listens while it holds
+// the lock, and a later one looks at the socket only after it has the lock itself, so neither an
 // instance starting at the same time nor the socket of an instance that
 // died (refused connections) can make two first instances. The first
 // instance removes its socket under the lock when it stops.
@@ -57,7 +57,9 @@ struct Guard {
     std::string key;
     bool decided = false;
     bool otherRuns = false;
-    // The socket's path once decided; the first instance's listening socket.
+    // Where the socket is, once decided; the first instance's listening
+    // socket.
+    std::string directory;
     std::string path;
     int listenFd = -1;
     GP::FdWatcher listener;
@@ -98,12 +100,15 @@ int connectTo(const std::string& path, int flags) {
     return fd;
 }
 
-// The lock file beside the socket, held while it lives.
+// The lock file in the sockets' directory, one for every key (a decision
+// takes a moment; no key's socket can have its name), held while this
+// lives. It stays: a lock file removed while another process waits for it
+// would let two processes hold "the" lock.
 class DecisionLock {
 public:
-    explicit DecisionLock(const std::string& socketPath)
-        : m_fd(::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                      0600)) {
+    explicit DecisionLock(const std::string& directory)
+        : m_fd(::open((directory + "/lumo-instance-lock").c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
         while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 ::close(m_fd);
@@ -245,11 +250,12 @@ void Guard::shutDown() {
     if (listenFd >= 0) {
         // Under the lock, so that no later instance takes the socket for a
         // stale one and binds its own just before it is removed here.
-        DecisionLock lock(path);
+        DecisionLock lock(directory);
         ::unlink(path.c_str());
         ::close(listenFd);
     }
     listenFd = -1;
+    directory.clear();
     path.clear();
     decided = false;
     otherRuns = false;
@@ -299,11 +305,12 @@ void decide(Guard& g) {
         note("the runtime directory's path is too long for a socket: running unguarded");
         return;
     }
-    DecisionLock lock(path);
+    DecisionLock lock(*directory);
     if (!lock.held()) {
-        note("the lock beside " + path + " cannot be taken: running unguarded");
+        note("the lock in " + *directory + " cannot be taken: running unguarded");
         return;
     }
+    g.directory = *directory;
     g.path = path;
     switch (lookAt(path)) {
     case eSocket::eListening:
