@@ -173,10 +173,20 @@ TEST_F(ClipboardX11Test, MisbehavingOwnersGiveNothingAndDoNotHang) {
     struct Case {
         const char* mode;
         const char* text;
+        // The deadline of a whole incremental transfer; 0: the program's.
+        std::chrono::milliseconds transfer{0};
+    };
+    // Sets the deadline for one case.
+    struct tTransferTimeout {
+        explicit tTransferTimeout(std::chrono::milliseconds t) {
+            SelectionReaderX11::setTransferTimeout(t);
+        }
+        ~tTransferTimeout() { SelectionReaderX11::setTransferTimeout(0ms); }
     };
     for (const Case& c : {Case{"silent", ""}, Case{"wrong-format", ""}, Case{"cut-incr", ""},
-                          Case{"no-targets", "plain"}}) {
+                          Case{"no-targets", "plain"}, Case{"endless-incr", "", 300ms}}) {
         SCOPED_TRACE(c.mode);
+        tTransferTimeout transfer(c.transfer);
         ChildProcess peer({LUMO_SELECTION_PEER, c.mode});
         ASSERT_TRUE(app->runUntil(
             [&] { return peer.poll() || peer.output().find("ready") != std::string::npos; }, 10s));
