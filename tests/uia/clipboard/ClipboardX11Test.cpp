@@ -263,6 +263,7 @@ TEST_F(ClipboardX11Test, IncrementalTransfersAreFewAndEndWhenTheirReaderStops) {
     IdleReader reader;
     ASSERT_TRUE(reader.connected());
     const std::size_t refused = owner.transfersRefused();
+    owner.setTransferIdle(10min); // none is dropped while they are asked for, however slowly
     const std::size_t asked = SelectionOwnerX11::kMaxTransfers + 2;
     for (std::size_t i = 0; i < asked; ++i)
         reader.ask();
