@@ -1,14 +1,16 @@
 #pragma once
 // Keeps the program to one instance per user and instance key. The first
-// instance listens on a Unix socket named from the key in the user's private
-// runtime directory (GP::UserRuntimeDirectory), which other users can
-// neither reach nor take; the socket of an instance that died is replaced.
-// Without such a directory the program runs unguarded. A later instance hands its first
-// command-line argument over to it, as event 10003 when it names an existing file-system entry
-// (made absolute, since the first instance has its own working directory) or as event 10006 when it
-// is text matching the URL pattern, asks it to raise its main window, and is told to exit. The
-// first instance delivers hand-overs to its application on the user-interface thread; only
-// connections of the same user are served.
+// instance listens on a Unix socket named from the key in the user's
+// private runtime directory (GP::UserRuntimeDirectory), which other users
+// can neither reach nor take; the socket of an instance that died is
+// replaced. Without such a directory the program runs unguarded. A later
+// instance hands its first command-line argument over to it, as event 10003
+// when it names an existing file-system entry (made absolute, since the
+// first instance has its own working directory) or as event 10006 when it
+// is text matching the URL pattern, asks it to raise its main window, and
+// is told to exit. The first instance delivers hand-overs to its
+// application on the user-interface thread; only connections of the same
+// user are served.
 #include <cstdint>
 #include <optional>
 #include <string>
