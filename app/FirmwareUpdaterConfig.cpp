@@ -22,7 +22,9 @@ FirmwareUpdaterConfig FirmwareUpdaterConfig::forVQ4(VQ4UpdaterUpgradeLogic& logi
     c.contributorsLine4 = "Amir Haddad, Sofia Rossi";
     c.contributorsLine5 = "";
     c.windowTitle = c.applicationName;
-    c.instanceKey = "VQ4Updater-PROJECT_GUID";
+    // The program's own name (its command, desktop entry and window class):
+    // one wizard per user.
+    c.instanceKey = "vq4-updater";
     c.scanForDevice = boost::bind(&L::scanForDevice, &logic);
     c.enterDfuMode = boost::bind(&L::enterDfuMode, &logic);
     c.findDfuDevice = boost::bind(&L::findDfuDevice, &logic);

@@ -29,7 +29,7 @@ TEST(FirmwareUpdaterConfigTest, ProductRecordCarriesTheTextsAndCallsTheLogic) {
     EXPECT_EQ(c.windowTitle, c.applicationName);
     EXPECT_EQ(c.noticeText.size(), 7u);
     EXPECT_TRUE(c.contributorsLine5.empty());
-    EXPECT_EQ(c.instanceKey, "VQ4Updater-PROJECT_GUID");
+    EXPECT_EQ(c.instanceKey, "vq4-updater");
     FirmwareUpdaterConfig copy = c;
     Lhl2::USBDeviceInfo info;
     std::string installed = "x", newest;

@@ -1,5 +1,5 @@
 foreach(unit AppIdentity Init_GP MessageBox Assertion Log Trace Clock Utf
-             MemoryStorage Stream FileStorage MemoryMappedStorage Guid)
+             MemoryStorage Stream FileStorage MemoryMappedStorage Guid UserRuntimeDirectory)
   lumo_add_test(gp_${unit}Test SOURCES ${unit}Test.cpp LIBS lumo_gp)
 endforeach()
 lumo_add_test(gp_TimeScaleTest SOURCES TimeScaleTest.cpp LIBS lumo_gp LABELS threads

@@ -48,9 +48,15 @@ UpdaterProcess::UpdaterProcess(std::vector<std::string> arguments, double timeSc
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("LUMO_TIME_SCALE=", 0) != 0 && entry.rfind("VQ4_INSTANCE_KEY=", 0) != 0)
+        if (entry.rfind("LUMO_TIME_SCALE=", 0) != 0 && entry.rfind("VQ4_INSTANCE_KEY=", 0) != 0 &&
+            (instanceKey || entry.rfind("XDG_RUNTIME_DIR=", 0) != 0))
             env.push_back(entry);
     }
+    // A process of its own keeps its instance socket in its own (private)
+    // folder, which goes with it; processes that share a key share the
+    // runtime directory they were given.
+    if (!instanceKey)
+        env.push_back("XDG_RUNTIME_DIR=" + m_folder);
     env.push_back("LUMO_TIME_SCALE=" + std::to_string(timeScale));
     env.push_back("VQ4_INSTANCE_KEY=" +
                   instanceKey.value_or("vq4-updater-test-" + std::to_string(getpid()) + "-" +

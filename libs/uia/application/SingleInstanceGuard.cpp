@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace Lumo::UIA {
 namespace {
@@ -38,13 +37,13 @@ bool isOtherInstanceRunning(const std::string& key, int mode) {
 }
 
 bool SingleInstanceGuard::matchesUrlPattern(const std::string& text) {
-    static const std::regex pattern(
-        R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)", std::regex::ECMAScript);
-    try {
-        return std::regex_search(text, pattern);
-    } catch (const std::regex_error&) {
-        return false; // too complex for the matcher: not handed over
-    }
+    // Scheme, authority, path and query take any characters but their
+    // delimiters, and each may be empty or absent, so every text up to its
+    // first '#' matches. The fragment runs from there to the end, and its
+    // "." takes anything but a line break.
+    const std::size_t fragment = text.find('#');
+    return fragment == std::string::npos ||
+           text.find_first_of("\r\n", fragment) == std::string::npos;
 }
 
 std::optional<SingleInstanceGuard::tHandOver>
@@ -53,8 +52,12 @@ SingleInstanceGuard::handOverFor(const std::string& argument) {
         return std::nullopt;
     if (existsOnDisk(argument)) {
         std::error_code error;
-        fs::path absolute = fs::absolute(fs::path(argument), error);
-        return tHandOver{kOpenDocument, error ? argument : absolute.string()};
+        std::string absolute = fs::absolute(fs::path(argument), error).string();
+        if (error)
+            absolute = argument;
+        if (absolute.size() > kMaxText)
+            return std::nullopt;
+        return tHandOver{kOpenDocument, absolute};
     }
     if (isUtf8(argument) && matchesUrlPattern(argument))
         return tHandOver{kOpenUrl, argument};

@@ -1,13 +1,16 @@
 #pragma once
 // Keeps the program to one instance per user and instance key. The first
-// instance listens on an abstract Unix socket named from the key and the
-// user id. A later instance hands its first command-line argument over to
-// it, as event 10003 when it names an existing file-system entry (made
-// absolute, since the first instance has its own working directory) or as
-// event 10006 when it is text matching the URL pattern, asks it to raise its
-// main window, and is told to exit. The first instance delivers hand-overs
-// to its application on the user-interface thread; only connections of the
-// same user are served.
+// instance listens on a Unix socket named from the key in the user's
+// private runtime directory (GP::UserRuntimeDirectory), which other users
+// can neither reach nor take; the socket of an instance that died is
+// replaced. Without such a directory the program runs unguarded. A later
+// instance hands its first command-line argument over to it, as event 10003
+// when it names an existing file-system entry (made absolute, since the
+// first instance has its own working directory) or as event 10006 when it
+// is text matching the URL pattern, asks it to raise its main window, and
+// is told to exit. The first instance delivers hand-overs to its
+// application on the user-interface thread; only connections of the same
+// user are served.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +29,8 @@ public:
     static constexpr std::uint32_t kOpenDocument = 10003;
     static constexpr std::uint32_t kOpenUrl = 10006;
     static constexpr std::uint32_t kRaiseWindow = 1;
-    // Longest argument handed over.
-    static constexpr std::size_t kMaxText = 32 * 1024;
+    // Longest text handed over, on either side: a path (PATH_MAX).
+    static constexpr std::size_t kMaxText = 4096;
 
     struct tHandOver {
         std::uint32_t code;
@@ -38,10 +41,17 @@ public:
     // Stops listening (Exit_UIA); a later call decides afresh.
     static void close();
 
-    // The abstract socket name (without its leading zero byte).
-    static std::string socketName(const std::string& key, unsigned userId);
+    // The socket's path for the key in the directory. A key that is long or
+    // holds other characters than letters, digits, '.', '_' and '-' is
+    // replaced by its hash; empty when even that does not fit a socket
+    // address.
+    static std::string socketPath(const std::string& directory, const std::string& key);
     // What a later instance hands over for its argument, if anything.
     static std::optional<tHandOver> handOverFor(const std::string& argument);
+    // True when the whole text matches the URL pattern of RFC 3986,
+    // appendix B: ^(([^:/?#]+):)?(//([^/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?
+    // Checked in one pass without a regular expression, whose matcher
+    // recurses once per character and overflows the stack on long texts.
     static bool matchesUrlPattern(const std::string& text);
     // The first instance's side, on the user-interface thread: delivers a
     // hand-over to the application or raises its main window; true when

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,29 +55,62 @@ public:
 
 Module g_module;
 
-// Starts the later instance in dir with the arguments, waits for it on a
-// worker thread and then ends the first instance's loop; returns its exit
-// status.
-int runLaterInstance(RecordingApp& app, const std::vector<std::string>& arguments,
-                     const fs::path& dir) {
-    int status = -1;
+// Runs later on a worker thread while the first instance's loop turns, then
+// ends the loop; what later returned.
+int whileServing(RecordingApp& app, const std::function<int()>& later) {
+    int result = -1;
     std::thread waiter([&] {
-        std::vector<char*> argv{const_cast<char*>(LUMO_GUARD_PEER)};
-        for (const auto& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        pid_t pid = 0;
-        if (posix_spawn(&pid, LUMO_GUARD_PEER, &actions, nullptr, argv.data(), environ) == 0)
-            waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
+        result = later();
         app.postToMainThread([&app] { app.quit(); });
     });
     app.run();
     waiter.join();
+    return result;
+}
+
+// Starts the later instance in dir with the arguments and waits for it;
+// its exit status.
+int runLaterInstance(const std::vector<std::string>& arguments, const fs::path& dir) {
+    int status = -1;
+    std::vector<char*> argv{const_cast<char*>(LUMO_GUARD_PEER)};
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    if (posix_spawn(&pid, LUMO_GUARD_PEER, &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
     return status;
+}
+
+// A hand-over written straight to the socket, as any program of the user
+// could; the reply, or -1 when the connection closed without one.
+int rawHandOver(const std::string& path, std::uint32_t code, const std::string& text) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    int reply = -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const std::uint32_t header[2] = {code, static_cast<std::uint32_t>(text.size())};
+        send(fd, header, sizeof header, MSG_NOSIGNAL);
+        send(fd, text.data(), text.size(), MSG_NOSIGNAL); // may be cut off by the reader
+        std::uint32_t answer = 0;
+        if (recv(fd, &answer, sizeof answer, MSG_WAITALL) == sizeof answer)
+            reply = static_cast<int>(answer);
+    }
+    close(fd);
+    return reply;
+}
+
+// A new private directory (mode 0700), so the guard takes it as the
+// runtime directory.
+std::string makePrivateDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "guard-runtime.XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 } // namespace
@@ -80,20 +118,18 @@ int runLaterInstance(RecordingApp& app, const std::vector<std::string>& argument
 // One application per later instance: an application's loop ends for good
 // once it quits.
 struct Delivery {
-    int status = -1;
+    int result = -1;
     std::vector<std::string> events;
     int raised = 0;
 };
 
-Delivery startLaterInstance(const char* mode, const std::vector<std::string>& arguments,
-                            const fs::path& dir) {
+Delivery deliverWhile(const std::function<int()>& later) {
     EXPECT_TRUE(g_module.createApplication());
     auto& app = dynamic_cast<RecordingApp&>(*g_module.application());
     RaisedWindow window;
     app.setMainWindow(&window);
-    setenv("LUMO_GUARD_MODE", mode, 1);
     Delivery d;
-    d.status = runLaterInstance(app, arguments, dir);
+    d.result = whileServing(app, later);
     d.events = app.events;
     d.raised = window.raised;
     app.setMainWindow(nullptr);
@@ -101,9 +137,28 @@ Delivery startLaterInstance(const char* mode, const std::vector<std::string>& ar
     return d;
 }
 
+Delivery startLaterInstance(const char* mode, const std::vector<std::string>& arguments,
+                            const fs::path& dir) {
+    setenv("LUMO_GUARD_MODE", mode, 1);
+    return deliverWhile([&] { return runLaterInstance(arguments, dir); });
+}
+
 TEST(SingleInstanceGuardTest, LaterInstanceHandsOverItsArgumentAndExits) {
     const std::string key = "guard-test-" + std::to_string(getpid());
     setenv("LUMO_GUARD_KEY", key.c_str(), 1);
+    const std::string runtime = makePrivateDirectory();
+    ASSERT_FALSE(runtime.empty());
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); // the later instances' too
+    const std::string path = SingleInstanceGuard::socketPath(runtime, key);
+
+    // The socket of a first instance that died is replaced.
+    int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    close(stale);
+
     ASSERT_TRUE(g_module.createApplication());
     ASSERT_FALSE(isOtherInstanceRunning(key, 0));           // the first instance
     EXPECT_FALSE(isOtherInstanceRunning("another key", 0)); // the first key stays
@@ -132,8 +187,8 @@ TEST(SingleInstanceGuardTest, LaterInstanceHandsOverItsArgumentAndExits) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " with " + std::to_string(c.arguments.size()) +
                      " argument(s)");
         Delivery d = startLaterInstance(c.mode, c.arguments, dir);
-        ASSERT_TRUE(WIFEXITED(d.status));
-        EXPECT_EQ(WEXITSTATUS(d.status), c.exitCode);
+        ASSERT_TRUE(WIFEXITED(d.result));
+        EXPECT_EQ(WEXITSTATUS(d.result), c.exitCode);
         EXPECT_EQ(d.events, c.events);
         EXPECT_EQ(d.raised, c.raised);
     }
@@ -141,12 +196,29 @@ TEST(SingleInstanceGuardTest, LaterInstanceHandsOverItsArgumentAndExits) {
     // Hand-overs are ignored while the interaction mode says so.
     InteractionMode::set(2);
     Delivery ignored = startLaterInstance("0", {"firmware.bin"}, dir);
-    EXPECT_EQ(WEXITSTATUS(ignored.status), 0);
+    EXPECT_EQ(WEXITSTATUS(ignored.result), 0);
     EXPECT_TRUE(ignored.events.empty());
     InteractionMode::set(0);
 
+    // Texts up to the length of a path are taken; the connection of a
+    // longer one is closed unread, and the instance serves on.
+    const std::string url = "https://example.org/";
+    const struct {
+        std::size_t length;
+        int reply;
+    } lengths[] = {{4096, 1}, {4097, -1}, {64 * 1024, -1}, {4096, 1}};
+    for (const auto& l : lengths) {
+        SCOPED_TRACE(l.length);
+        const std::string text = url + std::string(l.length - url.size(), 'a');
+        Delivery d = deliverWhile([&] { return rawHandOver(path, 10006, text); });
+        EXPECT_EQ(d.result, l.reply);
+        EXPECT_EQ(d.events.size(), l.reply == 1 ? 1u : 0u);
+    }
+
     SingleInstanceGuard::close();
+    EXPECT_FALSE(fs::exists(path)) << "a first instance removes its socket when it stops";
     fs::remove_all(dir);
+    fs::remove_all(runtime);
 }
 
 TEST(SingleInstanceGuardTest, WhatALaterInstanceHandsOver) {
@@ -160,17 +232,42 @@ TEST(SingleInstanceGuardTest, WhatALaterInstanceHandsOver) {
 
     EXPECT_FALSE(SingleInstanceGuard::handOverFor(""));
     EXPECT_FALSE(SingleInstanceGuard::handOverFor("bad \xc3("));
-    EXPECT_FALSE(SingleInstanceGuard::handOverFor(std::string(40000, 'a')));
+    EXPECT_TRUE(SingleInstanceGuard::handOverFor(std::string(4096, 'a')));
+    EXPECT_FALSE(SingleInstanceGuard::handOverFor(std::string(4097, 'a')));
+    EXPECT_FALSE(SingleInstanceGuard::handOverFor(std::string(64 * 1024, 'a')));
 }
 
-TEST(SingleInstanceGuardTest, SocketNamesCarryKeyAndUserAndFitTheAddress) {
-    EXPECT_EQ(SingleInstanceGuard::socketName("ZR7K", 1000), "lumo-instance.1000.ZR7K");
-    EXPECT_NE(SingleInstanceGuard::socketName("ZR7K", 1000),
-              SingleInstanceGuard::socketName("ZR7K", 1001));
-    std::string a = SingleInstanceGuard::socketName(std::string(300, 'k') + "a", 1000);
-    std::string b = SingleInstanceGuard::socketName(std::string(300, 'k') + "b", 1000);
-    EXPECT_LE(a.size(), 107u);
-    EXPECT_NE(a, b);
+TEST(SingleInstanceGuardTest, TheUrlCheckAgreesWithThePatternAndTakesLongTexts) {
+    const std::regex pattern(R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)");
+    for (const std::string text :
+         {"https://example.com/a?b#c", "mailto:someone@example.com", "", "#", "?#", "a:b:c",
+          "//host", "no scheme/path?q=1?2#f#g", "line\nbreak?q\r#fragment", "a#b\nc", "a#b\rc",
+          "#\n", "x?y#z\r\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SingleInstanceGuard::matchesUrlPattern(text), std::regex_match(text, pattern));
+    }
+    // Far beyond what a recursive matcher's stack holds.
+    std::string longUrl = "https://example.org/" + std::string(1 << 20, 'a') + "#end";
+    EXPECT_TRUE(SingleInstanceGuard::matchesUrlPattern(longUrl));
+    longUrl += '\n';
+    EXPECT_FALSE(SingleInstanceGuard::matchesUrlPattern(longUrl));
+}
+
+TEST(SingleInstanceGuardTest, SocketPathsStayInTheDirectoryAndFitTheAddress) {
+    const std::string dir = "/run/user/1000";
+    EXPECT_EQ(SingleInstanceGuard::socketPath(dir, "vq4-updater"),
+              "/run/user/1000/lumo-instance.vq4-updater");
+    for (const std::string& key : {std::string("../../tmp/x"), std::string("a b"), std::string(),
+                                   std::string(300, 'k') + "a", std::string(300, 'k') + "b"}) {
+        SCOPED_TRACE(key);
+        const std::string path = SingleInstanceGuard::socketPath(dir, key);
+        EXPECT_EQ(path.rfind(dir + "/lumo-instance.#", 0), 0u) << path;
+        EXPECT_EQ(path.find('/', dir.size() + 1), std::string::npos) << path;
+        EXPECT_LE(path.size(), 107u);
+    }
+    EXPECT_NE(SingleInstanceGuard::socketPath(dir, std::string(300, 'k') + "a"),
+              SingleInstanceGuard::socketPath(dir, std::string(300, 'k') + "b"));
+    EXPECT_EQ(SingleInstanceGuard::socketPath("/" + std::string(100, 'd'), "key"), "");
 }
 
 TEST(SingleInstanceGuardTest, WithoutAnApplicationThereIsNoGuard) {

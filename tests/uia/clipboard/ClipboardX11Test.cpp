@@ -22,6 +22,7 @@
 
 using namespace Lumo::UIA;
 using ClipboardTestSupport::ChildProcess;
+using DETAIL::SelectionOwnerX11;
 using DETAIL::SelectionReaderX11;
 using DETAIL::X11Connection;
 using namespace std::chrono_literals;
@@ -36,6 +37,66 @@ std::string largeText() {
         text += "Line " + std::to_string(text.size()) + ": Grüße, ключ, 鍵 🔑\n";
     return text;
 }
+
+// A reader of the clipboard on a connection of its own, on Xlib alone: it
+// asks for conversions and collects the answers, but never takes a piece of
+// an incremental transfer.
+class IdleReader {
+public:
+    IdleReader() : m_display(XOpenDisplay(nullptr)) {
+        if (m_display)
+            m_window =
+                XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    }
+    ~IdleReader() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool connected() const { return m_display != nullptr; }
+
+    // Asks for the clipboard's text into a property of its own.
+    void ask() {
+        const std::string property = "LUMO_TEST_" + std::to_string(m_asked++);
+        XConvertSelection(m_display, atom("CLIPBOARD"), atom("UTF8_STRING"), atom(property),
+                          m_window, CurrentTime);
+        XFlush(m_display);
+    }
+    // The answers so far, in order: the type written ("INCR" for a transfer
+    // started) or "refused".
+    const std::vector<std::string>& answers() {
+        while (XPending(m_display) > 0) {
+            XEvent e;
+            XNextEvent(m_display, &e);
+            if (e.type == SelectionNotify)
+                m_answers.push_back(e.xselection.property == None ? "refused"
+                                                                  : typeOf(e.xselection.property));
+        }
+        return m_answers;
+    }
+
+private:
+    Atom atom(const std::string& name) { return XInternAtom(m_display, name.c_str(), False); }
+    std::string typeOf(Atom property) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(m_display, m_window, property, 0, 0, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data);
+        if (data)
+            XFree(data);
+        char* name = type != None ? XGetAtomName(m_display, type) : nullptr;
+        const std::string text = name ? name : "none";
+        if (name)
+            XFree(name);
+        return text;
+    }
+
+    Display* m_display;
+    Window m_window = None;
+    int m_asked = 0;
+    std::vector<std::string> m_answers;
+};
 
 class ClipboardX11Test : public ::testing::Test {
 protected:
@@ -173,16 +234,54 @@ TEST_F(ClipboardX11Test, MisbehavingOwnersGiveNothingAndDoNotHang) {
     struct Case {
         const char* mode;
         const char* text;
+        // The deadline of a whole incremental transfer; 0: the program's.
+        std::chrono::milliseconds transfer{0};
+    };
+    // Sets the deadline for one case.
+    struct tTransferTimeout {
+        explicit tTransferTimeout(std::chrono::milliseconds t) {
+            SelectionReaderX11::setTransferTimeout(t);
+        }
+        ~tTransferTimeout() { SelectionReaderX11::setTransferTimeout(0ms); }
     };
     for (const Case& c : {Case{"silent", ""}, Case{"wrong-format", ""}, Case{"cut-incr", ""},
-                          Case{"no-targets", "plain"}}) {
+                          Case{"no-targets", "plain"}, Case{"endless-incr", "", 300ms}}) {
         SCOPED_TRACE(c.mode);
+        tTransferTimeout transfer(c.transfer);
         ChildProcess peer({LUMO_SELECTION_PEER, c.mode});
         ASSERT_TRUE(app->runUntil(
             [&] { return peer.poll() || peer.output().find("ready") != std::string::npos; }, 10s));
         ASSERT_EQ(peer.output(), "ready\n");
         EXPECT_EQ(Clipboard::pasteText(), c.text);
     }
+}
+
+TEST_F(ClipboardX11Test, IncrementalTransfersAreFewAndEndWhenTheirReaderStops) {
+    SelectionOwnerX11& owner = X11Connection::get()->clipboardOwner();
+    // Just too large for one piece.
+    ASSERT_TRUE(Clipboard::copyText(std::string(X11Connection::get()->largestPiece() + 1, 'x')));
+    IdleReader reader;
+    ASSERT_TRUE(reader.connected());
+    const std::size_t refused = owner.transfersRefused();
+    owner.setTransferIdle(10min); // none is dropped while they are asked for, however slowly
+    const std::size_t asked = SelectionOwnerX11::kMaxTransfers + 2;
+    for (std::size_t i = 0; i < asked; ++i)
+        reader.ask();
+    ASSERT_TRUE(app->runUntil([&] { return reader.answers().size() == asked; }, 10s));
+    std::vector<std::string> expected(SelectionOwnerX11::kMaxTransfers, "INCR");
+    expected.insert(expected.end(), 2, "refused");
+    EXPECT_EQ(reader.answers(), expected);
+    EXPECT_EQ(owner.transfersInProgress(), SelectionOwnerX11::kMaxTransfers);
+    EXPECT_EQ(owner.transfersRefused() - refused, 2u);
+
+    // A reader that takes no piece loses its transfers, and there is room
+    // for new ones.
+    owner.setTransferIdle(50ms);
+    ASSERT_TRUE(app->runUntil([&] { return owner.transfersInProgress() == 0; }, 10s));
+    reader.ask();
+    ASSERT_TRUE(app->runUntil([&] { return reader.answers().size() == asked + 1; }, 10s));
+    EXPECT_EQ(reader.answers().back(), "INCR");
+    owner.setTransferIdle(0ms);
 }
 
 } // namespace

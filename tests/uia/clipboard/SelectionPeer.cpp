@@ -5,6 +5,9 @@
 //   silent       never answers
 //   wrong-format answers UTF8_STRING with 32-bit items
 //   cut-incr     starts an incremental transfer, sends one piece, stops
+//   endless-incr starts an incremental transfer and sends one byte for
+//                every piece asked for; it ends the transfer only after ten
+//                seconds, long after a reader should have given up
 //   no-targets   refuses TARGETS, answers UTF8_STRING with "plain"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -34,6 +37,35 @@ void reply(const XSelectionRequestEvent& r, Atom property) {
     e.xselection.property = property;
     e.xselection.time = r.time;
     XSendEvent(d, r.requestor, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+void startIncr(const XSelectionRequestEvent& r) {
+    long size = 1 << 20;
+    XSelectInput(d, r.requestor, PropertyChangeMask);
+    XChangeProperty(d, r.requestor, r.property, atom("INCR"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    reply(r, r.property);
+}
+
+// Waits up to 100 ms for the requestor to delete the property: its request
+// for the next piece.
+bool pieceAskedFor(const XSelectionRequestEvent& r) {
+    if (!XPending(d)) {
+        pollfd socket{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&socket, 1, 100);
+        if (!XPending(d))
+            return false;
+    }
+    XEvent p;
+    XNextEvent(d, &p);
+    return p.type == PropertyNotify && p.xproperty.state == PropertyDelete &&
+           p.xproperty.window == r.requestor && p.xproperty.atom == r.property;
+}
+
+void sendPiece(const XSelectionRequestEvent& r, const std::string& piece) {
+    XChangeProperty(d, r.requestor, r.property, atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(piece.data()), int(piece.size()));
     XFlush(d);
 }
 
@@ -79,27 +111,26 @@ int main(int argc, char** argv) {
                 long items[] = {0x41, 0x42};
                 XChangeProperty(d, r.requestor, r.property, atom("UTF8_STRING"), 32,
                                 PropModeReplace, reinterpret_cast<unsigned char*>(items), 2);
+            } else if (mode == "endless-incr") {
+                startIncr(r);
+                const auto start = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+                    if (!pieceAskedFor(r))
+                        continue;
+                    const bool more =
+                        std::chrono::steady_clock::now() - start < std::chrono::seconds(10);
+                    sendPiece(r, more ? "x" : "");
+                    if (!more)
+                        break;
+                }
+                continue;
             } else if (mode == "cut-incr") {
-                long size = 1 << 20;
-                XSelectInput(d, r.requestor, PropertyChangeMask);
-                XChangeProperty(d, r.requestor, r.property, atom("INCR"), 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(&size), 1);
-                reply(r, r.property);
+                startIncr(r);
                 // The first deletion asks for the first piece; the second
                 // asks for more, which never comes.
-                for (;;) {
-                    XEvent p;
-                    XNextEvent(d, &p);
-                    if (p.type == PropertyNotify && p.xproperty.state == PropertyDelete &&
-                        p.xproperty.window == r.requestor && p.xproperty.atom == r.property) {
-                        static const char piece[] = "first piece only";
-                        XChangeProperty(
-                            d, r.requestor, r.property, atom("UTF8_STRING"), 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(piece), int(std::strlen(piece)));
-                        XFlush(d);
-                        break;
-                    }
+                while (!pieceAskedFor(r)) {
                 }
+                sendPiece(r, "first piece only");
                 continue;
             } else {
                 static const char plain[] = "plain";

@@ -1,17 +1,32 @@
 // The sockets of the single-instance guard. Messages are a 32-bit code, a
 // 32-bit length and the text; each is answered with a 32-bit result
 // (1 handled, 0 not).
+//
+// Which instance comes first is settled under a lock file beside the
+// socket (lumo-instance-lock): the first binds and listens while it holds
+// the lock, and a later one looks at the socket only after it has the lock itself, so neither an
+// instance starting at the same time nor the socket of an instance that
+// died (refused connections) can make two first instances. The first
+// instance removes its socket under the lock when it stops.
 #include "uia/application/SingleInstanceGuard.h"
 
 #include "gp/FdWatcher.h"
+#include "gp/Log.h"
 #include "gp/MainThreadHandOff.h"
+#include "gp/UserRuntimeDirectory.h"
 #include "uia/application/AppModule.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -30,12 +45,22 @@ constexpr auto kIoTimeout = 5000ms;
 constexpr auto kDeliveryTimeout = 30s;
 constexpr auto kReplyTimeout = 40000ms;
 
+const char* const kLogChannel = "+UIA.SingleInstanceGuard";
+
+void note(const std::string& text) {
+    GP::Log::write(kLogChannel, text.data(), text.size());
+}
+
 struct Guard {
     std::mutex mutex;
     bool keySet = false;
     std::string key;
     bool decided = false;
     bool otherRuns = false;
+    // Where the socket is, once decided; the first instance's listening
+    // socket.
+    std::string directory;
+    std::string path;
     int listenFd = -1;
     GP::FdWatcher listener;
 
@@ -51,12 +76,76 @@ Guard& guard() {
     return g;
 }
 
-sockaddr_un address(const std::string& name, socklen_t& length) {
+// The address of a path that fits (socketPath sees to that).
+sockaddr_un address(const std::string& path, socklen_t& length) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path + 1, name.data(), name.size()); // sun_path[0] = 0: abstract
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    std::memcpy(a.sun_path, path.data(), path.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
     return a;
+}
+
+int connectTo(const std::string& path, int flags) {
+    socklen_t length = 0;
+    sockaddr_un a = address(path, length);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), length) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The lock file in the sockets' directory, one for every key (a decision
+// takes a moment; no key's socket can have its name), held while this
+// lives. It stays: a lock file removed while another process waits for it
+// would let two processes hold "the" lock.
+class DecisionLock {
+public:
+    explicit DecisionLock(const std::string& directory)
+        : m_fd(::open((directory + "/lumo-instance-lock").c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
+    }
+    ~DecisionLock() {
+        if (m_fd >= 0)
+            ::close(m_fd); // and the lock with it
+    }
+    DecisionLock(const DecisionLock&) = delete;
+    DecisionLock& operator=(const DecisionLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// What the socket's path holds.
+enum class eSocket { eNone, eListening, eStale, eForeign };
+
+eSocket lookAt(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? eSocket::eNone : eSocket::eForeign;
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::getuid())
+        return eSocket::eForeign;
+    // Without waiting: a first instance whose queue is full is alive too.
+    int fd = connectTo(path, SOCK_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return eSocket::eListening;
+    }
+    if (errno == EAGAIN || errno == EINPROGRESS)
+        return eSocket::eListening;
+    return errno == ECONNREFUSED ? eSocket::eStale : eSocket::eForeign;
 }
 
 bool sameUser(int fd) {
@@ -158,22 +247,28 @@ void serve(int connection, const GP::FdWatcher& listener) {
 
 void Guard::shutDown() {
     listener.stop();
-    if (listenFd >= 0)
+    if (listenFd >= 0) {
+        // Under the lock, so that no later instance takes the socket for a
+        // stale one and binds its own just before it is removed here.
+        DecisionLock lock(directory);
+        ::unlink(path.c_str());
         ::close(listenFd);
+    }
     listenFd = -1;
+    directory.clear();
+    path.clear();
     decided = false;
     otherRuns = false;
 }
 
-// Becomes the first instance by taking the socket name, or finds the
-// instance that holds it.
-void decide(Guard& g) {
-    const std::string name = SingleInstanceGuard::socketName(g.key, ::getuid());
+// Binds and listens on the path as the first instance; false when that
+// fails.
+bool listenOn(Guard& g, const std::string& path) {
     socklen_t length = 0;
-    sockaddr_un a = address(name, length);
+    sockaddr_un a = address(path, length);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return; // no guard possible: run as a first instance
+        return false;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), length) == 0) {
         const auto accept = [&g, fd](GP::FdWatcher::eReady ready) {
             if (ready == GP::FdWatcher::eReady::eClosed)
@@ -185,26 +280,63 @@ void decide(Guard& g) {
             }
             return true;
         };
-        if (::listen(fd, 8) != 0 || !g.listener.start(fd, accept)) {
-            ::close(fd);
-            return;
+        if (::listen(fd, 8) == 0 && g.listener.start(fd, accept)) {
+            g.listenFd = fd;
+            return true;
         }
-        g.listenFd = fd;
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+    return false;
+}
+
+// Becomes the first instance by taking the socket, or finds the instance
+// that holds it. Whatever stands in the way (no private directory, a path
+// too long, something else of the socket's name) leaves this instance
+// unguarded: it runs.
+void decide(Guard& g) {
+    const auto directory = GP::UserRuntimeDirectory::path();
+    if (!directory) {
+        note("no private runtime directory: running without the single-instance guard");
         return;
     }
-    g.otherRuns = errno == EADDRINUSE;
-    ::close(fd);
+    const std::string path = SingleInstanceGuard::socketPath(*directory, g.key);
+    if (path.empty()) {
+        note("the runtime directory's path is too long for a socket: running unguarded");
+        return;
+    }
+    DecisionLock lock(*directory);
+    if (!lock.held()) {
+        note("the lock in " + *directory + " cannot be taken: running unguarded");
+        return;
+    }
+    g.directory = *directory;
+    g.path = path;
+    switch (lookAt(path)) {
+    case eSocket::eListening:
+        g.otherRuns = true;
+        return;
+    case eSocket::eStale:
+        ::unlink(path.c_str()); // left by an instance that died
+        break;
+    case eSocket::eForeign:
+        note(path + " is no socket of a running instance: running unguarded");
+        return;
+    case eSocket::eNone:
+        break;
+    }
+    if (!listenOn(g, path))
+        note("cannot listen on " + path + ": running unguarded");
 }
 
 // Sends the messages to the first instance; false when it cannot be reached
 // or belongs to another user.
-bool handOver(const std::string& key, const std::vector<SingleInstanceGuard::tHandOver>& messages) {
-    socklen_t length = 0;
-    sockaddr_un a = address(SingleInstanceGuard::socketName(key, ::getuid()), length);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool handOver(const std::string& path,
+              const std::vector<SingleInstanceGuard::tHandOver>& messages) {
+    int fd = connectTo(path, 0);
     if (fd < 0)
         return false;
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), length) == 0 && sameUser(fd);
+    bool ok = sameUser(fd);
     for (std::size_t i = 0; ok && i < messages.size(); ++i) {
         const auto& m = messages[i];
         std::uint32_t header[2] = {m.code, static_cast<std::uint32_t>(m.text.size())};
@@ -219,18 +351,21 @@ bool handOver(const std::string& key, const std::vector<SingleInstanceGuard::tHa
 
 } // namespace
 
-std::string SingleInstanceGuard::socketName(const std::string& key, unsigned userId) {
-    std::string name = "lumo-instance." + std::to_string(userId) + ".";
+std::string SingleInstanceGuard::socketPath(const std::string& directory, const std::string& key) {
     constexpr std::size_t kRoom = sizeof(sockaddr_un::sun_path) - 1;
-    if (name.size() + key.size() <= kRoom)
-        return name + key;
-    // A long key is replaced by its 64-bit FNV-1a hash.
+    const std::string stem = directory + "/lumo-instance.";
+    const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
+    if (plain && stem.size() + key.size() <= kRoom)
+        return stem + key;
+    // Otherwise the key's 64-bit FNV-1a hash names the socket.
     std::uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : key)
         hash = (hash ^ c) * 1099511628211ull;
     char text[24];
     std::snprintf(text, sizeof text, "#%016llx", static_cast<unsigned long long>(hash));
-    return name + text;
+    return stem.size() + std::strlen(text) <= kRoom ? stem + text : std::string();
 }
 
 bool SingleInstanceGuard::isOtherInstanceRunning(const std::string& key, int mode) {
@@ -261,7 +396,7 @@ bool SingleInstanceGuard::isOtherInstanceRunning(const std::string& key, int mod
     messages.push_back({kRaiseWindow, {}});
     // An instance that cannot be reached, or a socket held by another user,
     // does not keep this one from running.
-    return handOver(g.key, messages);
+    return handOver(g.path, messages);
 }
 
 void SingleInstanceGuard::close() {

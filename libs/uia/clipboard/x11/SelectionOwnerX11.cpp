@@ -10,14 +10,13 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Lumo::UIA::DETAIL {
 namespace {
 
 using namespace std::chrono;
 
-// A reader that takes no piece for this long has given up.
-constexpr seconds kTransferIdle{5};
 // The longest MULTIPLE request served.
 constexpr std::size_t kLargestMultiple = 64 * 1024;
 // How often transfers are looked at for readers that gave up.
@@ -34,7 +33,10 @@ struct SelectionOwnerX11::tTransferWatch : EventTarget {
 
     void start() {
         if (!ticking())
-            timer = manager.addTimer(this, kWatchIntervalMs, 0);
+            timer = manager.addTimer(this,
+                                     static_cast<int>(std::min<std::int64_t>(
+                                         kWatchIntervalMs, owner.m_transferIdle.count())),
+                                     0);
     }
     void stop() {
         if (ticking())
@@ -216,6 +218,16 @@ bool SelectionOwnerX11::convert(unsigned long requestor, unsigned long target,
     }
     if (!mayTransfer)
         return false;
+    // A reader that asks again into the same property starts afresh.
+    std::erase_if(m_transfers, [&](const tTransfer& t) {
+        return t.requestor == requestor && t.property == property;
+    });
+    dropStaleTransfers();
+    if (m_transfers.size() >= kMaxTransfers) {
+        ++m_transfersRefused;
+        stopWatchingRequestor(requestor);
+        return false;
+    }
     // The reader deletes the INCR property to ask for the first piece.
     XSelectInput(d, requestor, PropertyChangeMask);
     m_x.writeValues(requestor, property, m_x.atoms().incr, {bytes->size()});
@@ -262,12 +274,19 @@ void SelectionOwnerX11::continueTransfer(unsigned long requestor, unsigned long 
 void SelectionOwnerX11::dropStaleTransfers() {
     const auto now = steady_clock::now();
     for (std::size_t i = m_transfers.size(); i-- > 0;) {
-        if (now - m_transfers[i].lastActivity < kTransferIdle)
+        if (now - m_transfers[i].lastActivity < m_transferIdle)
             continue;
         const unsigned long requestor = m_transfers[i].requestor;
         m_transfers.erase(m_transfers.begin() + static_cast<std::ptrdiff_t>(i));
         stopWatchingRequestor(requestor);
     }
+}
+
+void SelectionOwnerX11::setTransferIdle(milliseconds idle) {
+    m_transferIdle = idle > milliseconds::zero() ? idle : kTransferIdle;
+    if (m_watch)
+        m_watch->stop(); // started again at the new pace
+    watchTransfers();
 }
 
 void SelectionOwnerX11::watchTransfers() {

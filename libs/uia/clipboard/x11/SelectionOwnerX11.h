@@ -3,10 +3,11 @@
 // for copy and paste, XdndSelection for drags): answers their conversion
 // requests with the conventional targets (TARGETS, TIMESTAMP, MULTIPLE),
 // each format's targets (SelectionFormats) and, for data larger than one
-// request may carry, an incremental (INCR) transfer. A transfer whose
-// reader stops taking pieces is abandoned after a few seconds; while
-// transfers run, the loop's timer manager looks for such readers every
-// second.
+// request may carry, an incremental (INCR) transfer. Each transfer holds a
+// copy of its data, so only a few run at once and a request beyond them is
+// refused; a transfer whose reader stops taking pieces is abandoned after a
+// few seconds. While transfers run, the loop's timer manager looks for such
+// readers every second.
 #include "uia/clipboard/DataObject.h"
 
 #include <chrono>
@@ -24,6 +25,11 @@ class X11Connection;
 
 class SelectionOwnerX11 {
 public:
+    // Incremental transfers served at once.
+    static constexpr std::size_t kMaxTransfers = 8;
+    // A reader that takes no piece for this long has given up.
+    static constexpr std::chrono::milliseconds kTransferIdle{5000};
+
     SelectionOwnerX11(X11Connection& connection, unsigned long selection);
     ~SelectionOwnerX11();
     SelectionOwnerX11(const SelectionOwnerX11&) = delete;
@@ -39,9 +45,14 @@ public:
     const std::shared_ptr<DataObject>& data() const { return m_data; }
     // The data targets offered (not the conventional ones).
     std::vector<unsigned long> dataTargets();
-    // Incremental transfers under way, and started so far (diagnostics).
+    // Incremental transfers under way, started and refused so far
+    // (diagnostics).
     std::size_t transfersInProgress() const { return m_transfers.size(); }
     std::size_t transfersStarted() const { return m_transfersStarted; }
+    std::size_t transfersRefused() const { return m_transfersRefused; }
+    // Replaces kTransferIdle (tests); a duration of 0 restores it. Readers
+    // are then looked for at least as often.
+    void setTransferIdle(std::chrono::milliseconds idle);
 
 private:
     struct tTransfer {
@@ -72,6 +83,8 @@ private:
     std::shared_ptr<DataObject> m_data;
     std::vector<tTransfer> m_transfers;
     std::size_t m_transfersStarted = 0;
+    std::size_t m_transfersRefused = 0;
+    std::chrono::milliseconds m_transferIdle = kTransferIdle;
     int m_handler = 0;
     struct tTransferWatch;
     std::unique_ptr<tTransferWatch> m_watch;

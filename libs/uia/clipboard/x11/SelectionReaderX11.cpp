@@ -2,10 +2,15 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 namespace Lumo::UIA::DETAIL {
 namespace {
 
+using namespace std::chrono;
+
 SelectionReaderX11::tStatistics g_statistics;
+milliseconds g_transferTimeout = SelectionReaderX11::kTransferTimeout;
 // Conversions wait with the loop's other work held back, yet a selection
 // request of the program's own may start another one; each gets its own
 // property.
@@ -15,6 +20,10 @@ int g_depth = 0;
 
 const SelectionReaderX11::tStatistics& SelectionReaderX11::statistics() {
     return g_statistics;
+}
+
+void SelectionReaderX11::setTransferTimeout(milliseconds timeout) {
+    g_transferTimeout = timeout > milliseconds::zero() ? timeout : kTransferTimeout;
 }
 
 std::optional<X11Connection::tProperty> SelectionReaderX11::convert(X11Connection& x,
@@ -56,14 +65,18 @@ SelectionReaderX11::receivePieces(X11Connection& x, unsigned long property, unsi
     // Deleting the INCR property (done by the read) asks for the first piece;
     // each later deletion asks for the next, and an empty piece ends it.
     X11Connection::tProperty whole;
+    const auto end = steady_clock::now() + g_transferTimeout;
     for (;;) {
+        const auto left = duration_cast<milliseconds>(end - steady_clock::now());
         XEvent notice;
-        const bool arrived = x.waitFor(
-            [&](const XEvent& e) {
-                return e.type == PropertyNotify && e.xproperty.window == x.window() &&
-                       e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
-            },
-            notice, kPieceTimeout);
+        const bool arrived =
+            left > milliseconds::zero() &&
+            x.waitFor(
+                [&](const XEvent& e) {
+                    return e.type == PropertyNotify && e.xproperty.window == x.window() &&
+                           e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+                },
+                notice, std::min(kPieceTimeout, left));
         if (!arrived) {
             ++g_statistics.timeouts;
             XDeleteProperty(x.display(), x.window(), property);
