@@ -1,6 +1,6 @@
 #include "ControllerLock.h"
 
-#include "gp/RuntimeDirectory.h"
+#include "gp/UserRuntimeDirectory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +13,6 @@
 namespace Lumo {
 
 namespace {
-
-constexpr const char* kFolder = "vq4-updater";
 
 long readHolder(int fd) {
     char text[32] = {};
@@ -37,7 +35,7 @@ void writeHolder(int fd) {
 } // namespace
 
 std::string ControllerLock::fileName(const std::string& key) {
-    std::string name = "controller-";
+    std::string name = "vq4-controller-";
     for (unsigned char c : key) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
             c == '-' || c == '_') {
@@ -53,11 +51,11 @@ std::string ControllerLock::fileName(const std::string& key) {
 
 ControllerLock::tAttempt ControllerLock::take(const std::string& key) {
     tAttempt attempt;
-    auto runtime = GP::RuntimeDirectory::path(kFolder, attempt.why);
-    auto folder = runtime ? GP::RuntimeDirectory::subdirectory(*runtime, kFolder, attempt.why)
-                          : std::nullopt;
-    if (!folder)
+    auto folder = GP::UserRuntimeDirectory::path();
+    if (!folder) {
+        attempt.why = "there is no private runtime directory";
         return attempt;
+    }
     const std::string file = *folder + "/" + fileName(key);
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -27,10 +27,10 @@ public:
     };
 
     // The lock of the controller with this key (its serial number, or what
-    // stands for it), in the program's folder of the runtime directory.
+    // stands for it), in the user's private runtime directory.
     static tAttempt take(const std::string& key);
-    // The file name part for a key: letters, digits, '-' and '_' as they
-    // are, every other byte as %XX, so that no key can leave the folder.
+    // The lock file's name for a key: letters, digits, '-' and '_' as they
+    // are, every other byte as %XX, so that no key can leave the directory.
     static std::string fileName(const std::string& key);
 
     ~ControllerLock();

@@ -40,11 +40,11 @@ TEST(ControllerLockTest, OneHolderPerKeyUntilItLetsGo) {
 // lock folder or into another controller's file.
 TEST(ControllerLockTest, FileNamesKeepEveryKeyInsideTheFolder) {
     const std::pair<const char*, const char*> cases[] = {
-        {"VQ4-0001234", "controller-VQ4-0001234.lock"},
-        {"../../etc/x", "controller-%2E%2E%2F%2E%2E%2Fetc%2Fx.lock"},
-        {"a b%", "controller-a%20b%25.lock"},
-        {"\x1b\xff", "controller-%1B%FF.lock"},
-        {"", "controller-.lock"},
+        {"VQ4-0001234", "vq4-controller-VQ4-0001234.lock"},
+        {"../../etc/x", "vq4-controller-%2E%2E%2F%2E%2E%2Fetc%2Fx.lock"},
+        {"a b%", "vq4-controller-a%20b%25.lock"},
+        {"\x1b\xff", "vq4-controller-%1B%FF.lock"},
+        {"", "vq4-controller-.lock"},
     };
     for (auto [serial, name] : cases)
         EXPECT_EQ(ControllerLock::fileName(serial), name) << serial;

@@ -5,7 +5,7 @@
 # The test reads the program's window through Xlib.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 lumo_add_test(app_VQ4UpdaterWindowTest SOURCES gui/VQ4UpdaterWindowTest.cpp
-  LIBS lumo_uia lumo_test_support_updater lumo_test_support_x11 lumo_sdl_x11_sanitizers
+  LIBS lumo_uia lumo_app_logic lumo_test_support_updater lumo_test_support_x11 lumo_sdl_x11_sanitizers
        PkgConfig::X11
   LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")

@@ -57,6 +57,8 @@ public:
     std::optional<int> waitForExit();
     bool running();
     pid_t pid() const { return m_pid; }
+    // The process's runtime directory, when it shares no instance key.
+    const std::string& runtimeDirectory() const { return m_folder; }
     const std::string& stderrPath() const { return m_stderr; }
     std::string stderrText() const;
 

@@ -5,6 +5,7 @@
 // (--state-file) and by pixels of what it drew: its --screenshot and the
 // window's image on the X server (the information panel's frame, the
 // colours of the buttons' states).
+#include "ControllerLock.h"
 #include "support/UpdaterProcess.h"
 
 #include "support/WindowTestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -279,6 +281,43 @@ TEST(VQ4UpdaterWindowTest, SeveralControllersOrOneInDfuMode) {
 }
 
 // --- Updates ------------------------------------------------------------------
+
+// Another updater has the controller: UPDATE sends nothing and says who has
+// it; once the other one lets go, UPDATE updates.
+TEST(VQ4UpdaterWindowTest, AControllerInUseByAnotherUpdaterIsLeftAlone) {
+    UpdaterProcess updater({"--simulate=0.2.6"});
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    // The other updater: the lock of the program's virtual controller, in
+    // the program's runtime directory.
+    const char* ownDirectory = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = ownDirectory ? ownDirectory : "";
+    setenv("XDG_RUNTIME_DIR", updater.runtimeDirectory().c_str(), 1);
+    auto other =
+        Lumo::ControllerLock::take("virtual-" + std::to_string(updater.pid()) + "-VQ4-0001234");
+    if (ownDirectory)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(other.outcome, Lumo::ControllerLock::eTaken) << other.why;
+
+    const int operations = std::stoi(updater.state()["operations"]);
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor(
+        [&](const State& s) { return std::stoi(get(s, "operations")) > operations; }));
+    State s = updater.state();
+    EXPECT_EQ(s["screen"], "UpdateAvailable");
+    EXPECT_EQ(s["message"], "Your Veltro Q4 is in use by another program (process " +
+                                std::to_string(getpid()) +
+                                "), and nothing was sent to it. Please wait until it is free, "
+                                "then click UPDATE.");
+    EXPECT_EQ(s["infoBackground"], "error");
+
+    other.lock.reset();
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+    ASSERT_TRUE(updater.click("quitRect"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
 
 // From the offer to the confirmed new revision, with the wheel turning
 // while the download runs (slowed down so that it can be watched).
