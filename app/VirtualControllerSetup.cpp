@@ -71,6 +71,14 @@ const tFault kFaults[] = {
      [](auto& v, auto& s) {
          return count(v, kMaxCount, [&](unsigned long n) { s.faults.disconnectAtBlock = n; });
      }},
+    {"short-answer-at-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.shortAnswerAtBlock = n; });
+     }},
+    {"manifest-after-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.manifestAfterBlock = n; });
+     }},
     {"stuck-busy", nullptr, [](auto&, auto& s) { return s.faults.stuckBusy = true; }},
     {"stuck-in-manifest", nullptr, [](auto&, auto& s) { return s.faults.stuckInManifest = true; }},
     {"get-state-fails", nullptr, [](auto&, auto& s) { return s.faults.getStateFails = true; }},
