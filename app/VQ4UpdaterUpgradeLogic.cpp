@@ -114,6 +114,14 @@ bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
         return false;
     if (m_device.dfuMode() == DFUDevice::eModeDfu)
         return true;
+    // A transfer size the engine cannot use would be refused only in DFU
+    // mode, leaving the controller there for nothing: refused before DETACH.
+    if (!m_device.transferSizeSupported()) {
+        LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+                   "%s: Unsupported wTransferSize (%d) in runtime mode; DETACH not sent\n",
+                   "VQ4UpdaterUpgradeLogic", int(m_device.transferSize()));
+        return false;
+    }
     if (!m_device.detach() || !m_device.waitForDfuDevice())
         return false;
     return dfuModeReady();

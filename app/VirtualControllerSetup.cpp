@@ -55,9 +55,12 @@ const tFault kFaults[] = {
          return true;
      }},
     {"manifest-wait-reset", nullptr, [](auto&, auto& s) { return s.manifestWaitsForReset = true; }},
+    // A controller states one wTransferSize in both functional descriptors.
     {"transfer-size", "N",
      [](auto& v, auto& s) {
-         return count(v, 65535, [&](unsigned long n) { s.dfuTransferSize = std::uint16_t(n); });
+         return count(v, 65535, [&](unsigned long n) {
+             s.runtimeTransferSize = s.dfuTransferSize = std::uint16_t(n);
+         });
      }},
     {"error-at-block", "K",
      [](auto& v, auto& s) {

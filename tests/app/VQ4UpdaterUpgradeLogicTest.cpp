@@ -7,6 +7,7 @@
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/VirtualDriver.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -203,7 +204,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, NoSecondWorkerWhileTheFirstStillRuns) {
 
 TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
     // Faults that keep the controller out of DFU mode.
-    for (const char* fault : {"refuse-detach", "no-reappearance", "transfer-size=0"}) {
+    for (const char* fault :
+         {"refuse-detach", "no-reappearance", "transfer-size=0", "transfer-size=8192"}) {
         auto s = controller();
         ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
@@ -213,8 +215,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
     }
     // Faults that fail the download.
     for (const char* fault :
-         {"transfer-size=8192", "error-at-block=5", "pending-at-block=3", "disconnect-at-block=9",
-          "stuck-busy", "get-state-fails", "no-return"}) {
+         {"error-at-block=5", "pending-at-block=3", "disconnect-at-block=9", "stuck-busy",
+          "get-state-fails", "no-return", "short-answer-at-block=5", "manifest-after-block=5"}) {
         auto s = controller();
         ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
@@ -248,6 +250,36 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         EXPECT_EQ(installed, "0.2.5");
         EXPECT_TRUE(available);
     }
+}
+
+// The transfer size the runtime functional descriptor states is checked
+// before DETACH: one the engine cannot use leaves the controller running its
+// firmware instead of in DFU mode for nothing. A runtime descriptor that
+// states none (0) leaves the decision to the DFU-mode one.
+TEST_F(VQ4UpdaterUpgradeLogicTest, UnusableRuntimeTransferSizeIsRefusedBeforeDetach) {
+    const struct {
+        std::uint16_t runtimeTransferSize;
+        bool entersDfuMode;
+    } cases[] = {{8192, false}, {65535, false}, {8191, true}, {0, true}};
+    setenv("LUMO_DEBUG_OUTPUT", "1", 1);
+    for (const auto& k : cases) {
+        auto s = controller();
+        s.runtimeTransferSize = k.runtimeTransferSize;
+        VirtualControllerSetup sim(s);
+        VQ4UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.scanForDevice());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(logic.enterDfuMode(), k.entersDfuMode) << k.runtimeTransferSize;
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sim.controller().detachRequests(), k.entersDfuMode ? 1u : 0u);
+        if (!k.entersDfuMode) {
+            EXPECT_EQ(sim.controller().mode(), Lhl2::VirtualController::eRuntime);
+            EXPECT_EQ(trace, "VQ4UpdaterUpgradeLogic: Unsupported wTransferSize (" +
+                                 std::to_string(k.runtimeTransferSize) +
+                                 ") in runtime mode; DETACH not sent\n");
+        }
+    }
+    unsetenv("LUMO_DEBUG_OUTPUT");
 }
 
 TEST_F(VQ4UpdaterUpgradeLogicTest, DestroyingTheLogicDuringADownloadLetsTheDownloadFinish) {

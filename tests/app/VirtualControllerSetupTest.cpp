@@ -23,6 +23,7 @@ TEST(VirtualControllerSetupTest, FaultOptions) {
     EXPECT_EQ(s.faults.errorStatusAtBlock, 12u);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("transfer-size=8192", s));
     EXPECT_EQ(s.dfuTransferSize, 8192);
+    EXPECT_EQ(s.runtimeTransferSize, 8192) << "both functional descriptors state it";
     EXPECT_TRUE(VirtualControllerSetup::applyFault("short-answer-at-block=4", s));
     EXPECT_EQ(s.faults.shortAnswerAtBlock, 4u);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("manifest-after-block=6", s));
