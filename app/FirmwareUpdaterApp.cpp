@@ -60,7 +60,7 @@ bool FirmwareUpdaterApp::initialize() {
         c.contributorsLine1, c.contributorsLine2, c.contributorsLine3, c.contributorsLine4,
         c.contributorsLine5);
     m_aboutAction = [wizard = m_wizard] { wizard->showAbout(); };
-    m_wizard->setImageCheck(m_checks.imageRefused);
+    m_wizard->setImageCheck(m_checks.imageRefused, m_checks.imageProblem);
     m_wizard->setScanFailure(m_checks.scanFailure);
     // The first scan runs here, before the window exists.
     m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),

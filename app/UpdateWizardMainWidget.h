@@ -81,10 +81,12 @@ public:
                        tDeviceOperation findDfuDevice, tStartOperation startUpdate,
                        tInfoOperation getDeviceInfo);
     // Optional, before setOperations. imageRefused says that the program
-    // carries a test image it will not write to the controller found (it
-    // then shows why instead of offering the update); scanFailure says why
-    // USB could not be searched, or nothing.
-    void setImageCheck(tDeviceOperation imageRefused);
+    // will not write its image to the controller found (it then shows why
+    // instead of offering the update): a test image for a real controller,
+    // or, when imageProblem says what is wrong with it, an image that failed
+    // its checks; scanFailure says why USB could not be searched, or nothing.
+    void setImageCheck(tDeviceOperation imageRefused,
+                       boost::function<std::string()> imageProblem = {});
     void setScanFailure(boost::function<std::string()> scanFailure);
 
     void onActionClicked();
@@ -198,6 +200,7 @@ private:
     tStartOperation m_startUpdate;
     tInfoOperation m_getDeviceInfo;
     tDeviceOperation m_imageRefused;
+    boost::function<std::string()> m_imageProblem;
     boost::function<std::string()> m_scanFailure;
 
     std::int32_t m_state = eWaitingForDevice;

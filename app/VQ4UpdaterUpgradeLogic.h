@@ -12,9 +12,10 @@
 // nothing. isUpdateRunning, stopUpdate and confirmedBytes may be called at
 // any time.
 //
-// A test image (see FirmwareImage) is never written to a real controller:
-// enterDfuMode, findDfuDevice and startUpdate refuse it (imageRefused says
-// so) before anything is sent.
+// An image that failed its checks is never written to any controller, and a
+// test image (see FirmwareImage) never to a real one: enterDfuMode,
+// findDfuDevice and startUpdate refuse it (imageRefusal says why) before
+// anything is sent, DETACH included.
 #include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
 #include "hl/USBDeviceFilter.h"
@@ -67,9 +68,12 @@ public:
     // Why the last scan could not look at every bus (USB unavailable), or
     // empty: "no controller" then really means none was found.
     const std::string& scanFailure() const { return m_scanFailure; }
-    // Whether the open controller is a real one and the image a test image,
-    // which the logic never writes to it.
-    bool imageRefused() const;
+    // Why the image is not written, if it is not: it failed its checks (for
+    // any controller), or it is a test image and the open controller a real
+    // one. While the worker runs, the image it writes is not refused.
+    enum eImageRefusal { eImageWritable, eImageFailedChecks, eTestImageForRealController };
+    eImageRefusal imageRefusal() const;
+    bool imageRefused() const { return imageRefusal() != eImageWritable; }
     const FirmwareImage& image() const { return m_image; }
     std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
 

@@ -14,7 +14,8 @@ std::string table() {
            "  8  controller came back with another revision\n"
            "  9  cancelled\n"
            " 10  USB is not available\n"
-           " 11  this build carries a test image, which a real controller never gets\n";
+           " 11  this build carries a test image, which a real controller never gets\n"
+           " 12  the firmware image this program carries failed its checks (nothing was sent)\n";
 }
 
 } // namespace Lumo::Cli::ExitCode

@@ -10,11 +10,12 @@ inline constexpr int kUpToDate = 3;     // update: the controller already runs t
 inline constexpr int kNoController = 4; // no controller found
 inline constexpr int kNoDfuMode = 5;    // it could not be switched into DFU mode
 inline constexpr int kDownloadFailed = 6;
-inline constexpr int kNotBack = 7;         // it did not come back after the update
-inline constexpr int kWrongRevision = 8;   // it came back with another revision than the newest
-inline constexpr int kCancelled = 9;       // not confirmed, or interrupted by the user
-inline constexpr int kUsbUnavailable = 10; // USB could not be searched at all
-inline constexpr int kTestImage = 11;      // a test image is never written to a real controller
+inline constexpr int kNotBack = 7;            // it did not come back after the update
+inline constexpr int kWrongRevision = 8;      // it came back with another revision than the newest
+inline constexpr int kCancelled = 9;          // not confirmed, or interrupted by the user
+inline constexpr int kUsbUnavailable = 10;    // USB could not be searched at all
+inline constexpr int kTestImage = 11;         // a test image is never written to a real controller
+inline constexpr int kImageFailedChecks = 12; // the image failed its checks: never written
 
 std::string table();
 

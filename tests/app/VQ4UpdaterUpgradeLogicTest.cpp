@@ -496,6 +496,32 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceOperationsAreRefusedWhileTheWorkerRuns)
     EXPECT_TRUE(scanUntilBack(logic)) << "allowed again once the worker is done";
 }
 
+// An image that failed its checks (here a damaged copy of the built-in one,
+// against what the build recorded) is written to no controller, not even
+// the virtual one: nothing is sent, not even DETACH.
+TEST_F(VQ4UpdaterUpgradeLogicTest, AnImageThatFailedItsChecksIsNeverWritten) {
+    const FirmwareImage& builtIn = FirmwareImage::builtIn();
+    std::vector<std::uint8_t> damaged(builtIn.bytes().begin(), builtIn.bytes().end());
+    damaged[5000] ^= 0x40;
+    const FirmwareImage image(damaged, builtIn.releaseNumber(), builtIn.record());
+    for (bool inDfuMode : {false, true}) {
+        auto s = controller();
+        s.startInDfuMode = inDfuMode;
+        VirtualControllerSetup sim(s);
+        VQ4UpdaterUpgradeLogic logic(image);
+        ASSERT_TRUE(logic.scanForDevice());
+        EXPECT_EQ(logic.imageRefusal(), VQ4UpdaterUpgradeLogic::eImageFailedChecks);
+        EXPECT_FALSE(logic.enterDfuMode());
+        EXPECT_FALSE(logic.findDfuDevice());
+        EXPECT_FALSE(logic.startUpdate(result));
+        EXPECT_EQ(result.load(), -1);
+        logic.runUpdate(result);
+        EXPECT_EQ(result.load(), -1) << "the worker's body refuses it too";
+        EXPECT_EQ(sim.controller().detachRequests(), 0u);
+        EXPECT_EQ(sim.controller().blocksReceived(), 0u);
+    }
+}
+
 // The generated test image never reaches a real controller: nothing is sent
 // to it, not even DETACH. An image of the controller's own goes through.
 TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
@@ -511,7 +537,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
         auto& c = bus.plug(s);
         VQ4UpdaterUpgradeLogic refusing;
         ASSERT_TRUE(refusing.scanForDevice());
-        EXPECT_TRUE(refusing.imageRefused());
+        EXPECT_EQ(refusing.imageRefusal(), VQ4UpdaterUpgradeLogic::eTestImageForRealController);
         EXPECT_FALSE(refusing.enterDfuMode());
         EXPECT_FALSE(refusing.findDfuDevice());
         EXPECT_FALSE(refusing.startUpdate(result));

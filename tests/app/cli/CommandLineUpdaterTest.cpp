@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Lumo;
 namespace ExitCode = Lumo::Cli::ExitCode;
@@ -48,11 +49,12 @@ struct Outcome {
 
 // Runs one command of the updater; what it writes to stdout and stderr is
 // collected together. script may replace operations of the logic.
-Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {}) {
+Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {},
+            const FirmwareImage& image = FirmwareImage::builtIn()) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
-    VQ4UpdaterUpgradeLogic logic;
+    VQ4UpdaterUpgradeLogic logic(image);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     if (script)
         script(config);
@@ -143,6 +145,38 @@ TEST_F(CommandLineUpdaterTest, TestImageIsRefusedForARealControllerNamingTheBuil
     Outcome update = run(true);
     EXPECT_EQ(update.code, ExitCode::kTestImage);
     EXPECT_TRUE(has(update.out, "-DVQ4_FIRMWARE_IMAGE=FILE")) << update.out;
+    EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
+    controller->unplug();
+    driver->detachAll();
+}
+
+// An image that failed its checks (a damaged program file) is never
+// written, and the updater says why, with an exit code of its own.
+TEST_F(CommandLineUpdaterTest, AnImageThatFailedItsChecksIsRefusedSayingWhy) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    auto controller = std::make_shared<Lhl2::VirtualController>();
+    driver->attach(controller);
+    controller->plug();
+    const FirmwareImage& builtIn = FirmwareImage::builtIn();
+    std::vector<std::uint8_t> damaged(builtIn.bytes().begin(), builtIn.bytes().end());
+    damaged[5000] ^= 0x40;
+    const FirmwareImage image(damaged, builtIn.releaseNumber(), builtIn.record());
+
+    Outcome info = run(false, {}, image);
+    EXPECT_EQ(info.code, ExitCode::kUpdated);
+    EXPECT_TRUE(has(info.out, "Firmware image:     a firmware image of 0.2.7 (223476 bytes) that "
+                              "failed its checks and is never written: its CRC-32 is 0x"))
+        << info.out;
+
+    Outcome update = run(true, {}, image);
+    EXPECT_EQ(update.code, ExitCode::kImageFailedChecks);
+    EXPECT_TRUE(has(update.out, "Not updated: the firmware image this program carries failed its "
+                                "checks: its CRC-32 is 0x"))
+        << update.out;
+    EXPECT_TRUE(has(update.out, "expected: the image is damaged. Nothing was sent; install the "
+                                "program again."))
+        << update.out;
     EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
     controller->unplug();
     driver->detachAll();
