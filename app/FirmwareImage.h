@@ -4,8 +4,16 @@
 // the build: the controller's real firmware (-DVQ4_FIRMWARE_IMAGE=FILE) or,
 // without it, a generated test image whose information block marks it as
 // such. A test image updates the virtual controller only.
+//
+// An image is checked when it is made (Lhl2::FirmwareImageCheck, against
+// its declared release and, for the built-in one, the size and CRC-32 the
+// build recorded): one that fails is never written to any controller, so a
+// damaged program file refuses instead of writing damaged firmware.
+#include "hl/FirmwareImageCheck.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,24 +25,40 @@ public:
     // generated test image has it too.
     static constexpr std::size_t kStandardSize = 223476;
 
+    // What the build recorded about an image when it made the program.
+    struct tRecord {
+        std::uint32_t size = 0;
+        std::uint32_t crc32 = 0; // Lhl2::FirmwareImageCheck::wholeImageCrc
+    };
+
     // The image built into the program.
     static const FirmwareImage& builtIn();
 
-    FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber);
+    FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
+                  std::optional<tRecord> record = std::nullopt);
 
     std::span<const std::uint8_t> bytes() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
     std::uint16_t releaseNumber() const { return m_release; }
-    // Marked as a test image in its information block.
-    bool isTestImage() const { return m_test; }
+    // What the build recorded about it (the built-in image has a record).
+    const std::optional<tRecord>& record() const { return m_record; }
+    // Whether it passed its checks; only then may it be written.
+    bool passedChecks() const { return m_check.passed(); }
+    // Why it failed them ("its CRC-32 is ..."), or empty.
+    const std::string& problem() const { return m_check.message(); }
+    // Marked as a test image in its information block (and passed its
+    // checks).
+    bool isTestImage() const { return m_check.passed() && m_check.info().testImage; }
     // One line for users: which image this is ("controller firmware 0.2.7
-    // (223476 bytes)" or a test image and how to carry the real one).
+    // (223476 bytes)", a test image and how to carry the real one, or an
+    // image that failed its checks and why).
     std::string description() const;
 
 private:
     std::span<const std::uint8_t> m_bytes;
     std::uint16_t m_release;
-    bool m_test;
+    std::optional<tRecord> m_record;
+    Lhl2::FirmwareImageCheck m_check;
 };
 
 } // namespace Lumo

@@ -45,6 +45,7 @@ public:
     // What the wizard needs from the logic beyond the configuration record.
     struct tLogicChecks {
         boost::function<bool()> imageRefused;
+        boost::function<std::string()> imageProblem; // empty while the image passes its checks
         boost::function<std::string()> scanFailure;
         boost::function<bool()> severalControllers;
         boost::function<std::string()> inUseBy;

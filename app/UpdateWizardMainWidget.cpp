@@ -56,8 +56,10 @@ void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
     onActionClicked();
 }
 
-void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused) {
+void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused,
+                                           boost::function<std::string()> imageProblem) {
     m_imageRefused = std::move(imageRefused);
+    m_imageProblem = std::move(imageProblem);
 }
 
 void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanFailure) {

@@ -81,11 +81,14 @@ public:
                        tDeviceOperation findDfuDevice, tStartOperation startUpdate,
                        tInfoOperation getDeviceInfo);
     // Optional, before setOperations. imageRefused says that the program
-    // carries a test image it will not write to the controller found (it
-    // then shows why instead of offering the update); scanFailure says why
-    // USB could not be searched, or nothing; severalControllers says that
-    // the scan found more than one controller and took none.
-    void setImageCheck(tDeviceOperation imageRefused);
+    // will not write its image to the controller found (it then shows why
+    // instead of offering the update): a test image for a real controller,
+    // or, when imageProblem says what is wrong with it, an image that failed
+    // its checks; scanFailure says why USB could not be searched, or nothing;
+    // severalControllers says that the scan found more than one controller
+    // and took none.
+    void setImageCheck(tDeviceOperation imageRefused,
+                       boost::function<std::string()> imageProblem = {});
     void setScanFailure(boost::function<std::string()> scanFailure);
     void setSeveralControllers(tDeviceOperation severalControllers);
     // Optional: who has the controller when switching it into DFU mode
@@ -205,6 +208,7 @@ private:
     tStartOperation m_startUpdate;
     tInfoOperation m_getDeviceInfo;
     tDeviceOperation m_imageRefused;
+    boost::function<std::string()> m_imageProblem;
     boost::function<std::string()> m_scanFailure;
     tDeviceOperation m_severalControllers;
     boost::function<std::string()> m_inUseBy;

@@ -30,6 +30,9 @@ const char* const kFailedMessage =
 const char* const kImageRefusedMessage =
     "This %3% carries only a test image, which is never written to a real %1%. Your %1% was not "
     "changed. Please use a %3% that carries the %1% firmware.";
+const char* const kImageFailedChecksMessage =
+    "The firmware image this %3% carries is damaged, so it is not written to your %1%. Your %1% "
+    "was not changed. Please install the %3% again.";
 const char* const kClosingMessage =
     "The update of your %1% is being finished before the %3% quits. Please do not disconnect it "
     "from USB.";
@@ -173,11 +176,17 @@ void UpdateWizardMainWidget::enterFailed() {
     highlightButton(m_quitButton.get());
 }
 
-// A controller was found, but the program carries a test image that it
-// never writes to a real controller: the failure screen says so instead of
-// offering an update that cannot happen.
+// A controller was found, but the program carries an image that it never
+// writes to it (a test image for a real controller, or an image that failed
+// its checks): the failure screen says so instead of offering an update that
+// cannot happen.
 void UpdateWizardMainWidget::enterImageRefused() {
-    showError(format(kImageRefusedMessage));
+    const std::string problem = m_imageProblem ? m_imageProblem() : std::string();
+    if (problem.empty())
+        showError(format(kImageRefusedMessage));
+    else
+        showError(format(kImageFailedChecksMessage) + "\nThe image failed its checks: " + problem +
+                  ".");
     hideActionButton();
     m_quitButton->setVisible(true);
     m_installedValue->setAttribute("state", "fail");

@@ -96,6 +96,7 @@ bool VQ4UpdaterAppModule::createApplication() {
     VQ4UpdaterUpgradeLogic* logic = m_logic.get();
     FirmwareUpdaterApp::tLogicChecks checks;
     checks.imageRefused = [logic] { return logic->imageRefused(); };
+    checks.imageProblem = [logic] { return logic->image().problem(); };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };

@@ -146,9 +146,15 @@ void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& ins
     updateAvailable = info.releaseNumber < newestRelease();
 }
 
-bool VQ4UpdaterUpgradeLogic::imageRefused() const {
-    return !workerActive() && m_image.isTestImage() && m_device.isOpen() &&
-           !DriverRegistry::instance().isVirtual(m_device.path());
+VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() const {
+    if (workerActive())
+        return eImageWritable;
+    if (!m_image.passedChecks())
+        return eImageFailedChecks;
+    if (m_image.isTestImage() && m_device.isOpen() &&
+        !DriverRegistry::instance().isVirtual(m_device.path()))
+        return eTestImageForRealController;
+    return eImageWritable;
 }
 
 bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
@@ -209,6 +215,14 @@ bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
         return false;
     if (m_device.dfuMode() == DFUDevice::eModeDfu)
         return true;
+    // A transfer size the engine cannot use would be refused only in DFU
+    // mode, leaving the controller there for nothing: refused before DETACH.
+    if (!m_device.transferSizeSupported()) {
+        LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+                   "%s: Unsupported wTransferSize (%d) in runtime mode; DETACH not sent\n",
+                   "VQ4UpdaterUpgradeLogic", int(m_device.transferSize()));
+        return false;
+    }
     if (!m_device.detach()) {
         noteClaimRefused();
         return false;
@@ -285,7 +299,8 @@ bool VQ4UpdaterUpgradeLogic::runsNewestAfterReboot() {
 
 void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
     tWorkerFlag flag(m_workerActive);
-    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu) {
+    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu ||
+        !m_image.passedChecks()) {
         flag.clear();
         result.store(kNotStarted, std::memory_order_release);
         return;

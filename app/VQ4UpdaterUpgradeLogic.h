@@ -17,9 +17,10 @@
 // keep it until the logic ends; while another updater holds it they refuse
 // before anything is sent, and inUseBy says so.
 //
-// A test image (see FirmwareImage) is never written to a real controller:
-// enterDfuMode, findDfuDevice and startUpdate refuse it (imageRefused says
-// so) before anything is sent.
+// An image that failed its checks is never written to any controller, and a
+// test image (see FirmwareImage) never to a real one: enterDfuMode,
+// findDfuDevice and startUpdate refuse it (imageRefusal says why) before
+// anything is sent, DETACH included.
 #include "ControllerLock.h"
 #include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
@@ -92,9 +93,12 @@ public:
     // Shown as the installed revision of a controller found in DFU mode:
     // its boot loader answers there, and the firmware's release is unknown.
     static constexpr const char* kDfuModeRevision = "DFU mode";
-    // Whether the open controller is a real one and the image a test image,
-    // which the logic never writes to it.
-    bool imageRefused() const;
+    // Why the image is not written, if it is not: it failed its checks (for
+    // any controller), or it is a test image and the open controller a real
+    // one. While the worker runs, the image it writes is not refused.
+    enum eImageRefusal { eImageWritable, eImageFailedChecks, eTestImageForRealController };
+    eImageRefusal imageRefusal() const;
+    bool imageRefused() const { return imageRefusal() != eImageWritable; }
     const FirmwareImage& image() const { return m_image; }
     std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
 

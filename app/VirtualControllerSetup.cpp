@@ -55,9 +55,12 @@ const tFault kFaults[] = {
          return true;
      }},
     {"manifest-wait-reset", nullptr, [](auto&, auto& s) { return s.manifestWaitsForReset = true; }},
+    // A controller states one wTransferSize in both functional descriptors.
     {"transfer-size", "N",
      [](auto& v, auto& s) {
-         return count(v, 65535, [&](unsigned long n) { s.dfuTransferSize = std::uint16_t(n); });
+         return count(v, 65535, [&](unsigned long n) {
+             s.runtimeTransferSize = s.dfuTransferSize = std::uint16_t(n);
+         });
      }},
     {"error-at-block", "K",
      [](auto& v, auto& s) {
@@ -70,6 +73,14 @@ const tFault kFaults[] = {
     {"disconnect-at-block", "K",
      [](auto& v, auto& s) {
          return count(v, kMaxCount, [&](unsigned long n) { s.faults.disconnectAtBlock = n; });
+     }},
+    {"short-answer-at-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.shortAnswerAtBlock = n; });
+     }},
+    {"manifest-after-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.manifestAfterBlock = n; });
      }},
     {"stuck-busy", nullptr, [](auto&, auto& s) { return s.faults.stuckBusy = true; }},
     {"stuck-in-manifest", nullptr, [](auto&, auto& s) { return s.faults.stuckInManifest = true; }},

@@ -1,20 +1,28 @@
-# vq4_firmware_image(<output variable>)
+# vq4_firmware_image(<image variable> <record variable>)
 #
 # The firmware image the programs carry. -DVQ4_FIRMWARE_IMAGE=FILE takes the
 # controller's real firmware as a raw binary; it is checked here, at
 # configure time, against the controller's memory map as the device layer
 # states it (libs/hl/FirmwareImageLayout.h): a plausible Cortex-M vector table
 # (initial stack pointer in RAM, reset handler in the image with the Thumb
-# bit) and a size that fits the flash. Without it the build generates a test
-# image, marked as one, that only the virtual controller accepts.
-# -DVQ4_FIRMWARE_RELEASE gives the release the image carries (default 0x0027).
+# bit), a size that fits the flash and, when the image has an information
+# block, the release VQ4_FIRMWARE_RELEASE declares. Without it the build
+# generates a test image, marked as one, that only the virtual controller
+# accepts. -DVQ4_FIRMWARE_RELEASE gives the release the image carries
+# (default 0x0027).
+#
+# Either image then goes through lumo-firmware-image --record at build time:
+# the checks the program makes before it writes an image (information block
+# included, against the declared release), and a header (the record
+# variable's file, vq4_firmware_record.h) with the image's size and the
+# CRC-32 of all of it, which the program checks again at run time.
 set(VQ4_FIRMWARE_IMAGE "" CACHE FILEPATH
   "The controller's firmware as a raw binary; empty for a generated test image")
 set(VQ4_FIRMWARE_RELEASE "0x0027" CACHE STRING "The release the firmware image carries (bcdDevice)")
 
 include(${CMAKE_CURRENT_LIST_DIR}/VQ4FirmwareCheck.cmake)
 
-function(vq4_firmware_image out)
+function(vq4_firmware_image out record)
   if(NOT VQ4_FIRMWARE_RELEASE MATCHES "^(0x[0-9A-Fa-f]+|[0-9]+)$")
     message(FATAL_ERROR "VQ4_FIRMWARE_RELEASE: ${VQ4_FIRMWARE_RELEASE} is not a number")
   endif()
@@ -25,11 +33,10 @@ function(vq4_firmware_image out)
   set(VQ4_FIRMWARE_RELEASE_NUMBER ${release} PARENT_SCOPE)
   if(VQ4_FIRMWARE_IMAGE)
     get_filename_component(file "${VQ4_FIRMWARE_IMAGE}" ABSOLUTE)
-    vq4_check_firmware_image("${file}")
+    vq4_check_firmware_image("${file}" ${release})
     # A changed image is checked again.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
     message(STATUS "Firmware image: ${file}")
-    set(${out} "${file}" PARENT_SCOPE)
   else()
     set(file ${CMAKE_CURRENT_BINARY_DIR}/vq4-test-firmware.bin)
     add_custom_command(OUTPUT ${file}
@@ -37,6 +44,12 @@ function(vq4_firmware_image out)
       DEPENDS lumo-firmware-image
       COMMENT "Making the test firmware image")
     message(STATUS "Firmware image: a generated test image (set VQ4_FIRMWARE_IMAGE for the real one)")
-    set(${out} "${file}" PARENT_SCOPE)
   endif()
+  set(header ${CMAKE_CURRENT_BINARY_DIR}/vq4-firmware/vq4_firmware_record.h)
+  add_custom_command(OUTPUT ${header}
+    COMMAND lumo-firmware-image --record ${file} ${release} ${header}
+    DEPENDS lumo-firmware-image ${file}
+    COMMENT "Checking the firmware image and recording its CRC-32")
+  set(${out} "${file}" PARENT_SCOPE)
+  set(${record} "${header}" PARENT_SCOPE)
 endfunction()

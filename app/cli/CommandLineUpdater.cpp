@@ -174,10 +174,19 @@ int CommandLineUpdater::update(bool assumeYes) {
         std::fprintf(m_io.out, "The controller is up to date.\n");
         return ExitCode::kUpToDate;
     }
-    if (m_logic.imageRefused()) {
+    switch (m_logic.imageRefusal()) {
+    case VQ4UpdaterUpgradeLogic::eImageFailedChecks:
+        std::fprintf(m_io.err,
+                     "Not updated: the firmware image this program carries failed its checks: "
+                     "%s. Nothing was sent; install the program again.\n",
+                     m_logic.image().problem().c_str());
+        return ExitCode::kImageFailedChecks;
+    case VQ4UpdaterUpgradeLogic::eTestImageForRealController:
         std::fprintf(m_io.err, "Not updated: this program carries %s.\n",
                      m_logic.image().description().c_str());
         return ExitCode::kTestImage;
+    case VQ4UpdaterUpgradeLogic::eImageWritable:
+        break;
     }
     char question[128];
     std::snprintf(question, sizeof question, "Update the controller from %s to %s?",

@@ -16,7 +16,9 @@ std::string table() {
            " 10  USB is not available\n"
            " 11  this build carries a test image, which a real controller never gets\n"
            " 12  several controllers are connected: choose one with --serial\n"
-           " 13  the controller is in use by another program; nothing was sent\n";
+           " 13  the controller is in use by another program; nothing was sent\n"
+
+           " 14  the firmware image this program carries failed its checks (nothing was sent)\n";
 }
 
 } // namespace Lumo::Cli::ExitCode

@@ -17,6 +17,7 @@ inline constexpr int kUsbUnavailable = 10;     // USB could not be searched at a
 inline constexpr int kTestImage = 11;          // a test image is never written to a real controller
 inline constexpr int kSeveralControllers = 12; // several connected and none chosen (--serial)
 inline constexpr int kInUse = 13; // another updater or program has the controller; nothing sent
+inline constexpr int kImageFailedChecks = 14; // the image failed its checks: never written
 
 std::string table();
 

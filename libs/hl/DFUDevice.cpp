@@ -41,9 +41,30 @@ bool DFUDevice::willDetach() const {
     return (m_attributes & kWillDetach) != 0;
 }
 
+bool DFUDevice::transferSizeSupported() const {
+    if (m_transferSize > kMaxTransferSize)
+        return false;
+    return m_transferSize != 0 || m_dfuMode == eModeRuntime;
+}
+
 bool DFUDevice::send(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
                      std::uint32_t outputSize, std::uint32_t* bytes) {
     return ioControl(code, input, inputSize, output, outputSize, bytes) == 0;
+}
+
+// DFU 1.1 fixes the length of an answer (GET_STATUS 6 bytes, GET_STATE 1).
+// Any other length fails like a failed request, and nothing of it is taken:
+// a record left as the previous answer, or half overwritten, would read as
+// an acknowledgement of a block the controller never confirmed.
+bool DFUDevice::ask(std::uint32_t code, const char* name, void* answer, std::uint32_t size) {
+    std::uint32_t bytes = 0;
+    if (!send(code, nullptr, 0, answer, size, &bytes))
+        return false;
+    if (bytes == size)
+        return true;
+    LUMO_TRACE(GP::Trace::eError, "DFUDevice", "%s: %s answered %u of %u bytes\n", "DFUDevice",
+               name, unsigned(bytes), unsigned(size));
+    return false;
 }
 
 bool DFUDevice::sendReset() {
@@ -76,7 +97,19 @@ bool DFUDevice::abort() {
 }
 
 bool DFUDevice::getStatus(tStatus& status) {
-    return send(Io::kDfuGetStatus, nullptr, 0, &status, sizeof status);
+    tStatus answer;
+    if (!ask(Io::kDfuGetStatus, "GET_STATUS", &answer, sizeof answer))
+        return false;
+    status = answer;
+    return true;
+}
+
+bool DFUDevice::getState(std::uint8_t& state) {
+    std::uint8_t answer = 0;
+    if (!ask(Io::kDfuGetState, "GET_STATE", &answer, 1))
+        return false;
+    state = answer;
+    return true;
 }
 
 bool DFUDevice::resetDevice() {
@@ -94,18 +127,22 @@ bool DFUDevice::sendBlock(std::uint16_t number, const std::uint8_t* data, std::u
     return send(Io::kDfuDownload, b, Io::kDownloadBlockSize, nullptr, 0);
 }
 
-bool DFUDevice::statusLoop(tStatus& status) {
+// Polls the controller after a block until it has taken it. The controller
+// says how long to wait before the next poll (bwPollTimeout: erasing flash
+// takes seconds); the host waits that long, within the bounds.
+bool DFUDevice::statusLoop(tStatus& status, eLoop loop) {
     milliseconds busy{0};
     for (;;) {
         if (!getStatus(status) || status.bStatus != 0)
             return false;
         switch (status.bState) {
         case kDnBusy: {
-            milliseconds wait{std::min<std::uint32_t>(status.pollTimeout(), 1000)};
-            // A controller busy for good would hang the update: give up.
+            const milliseconds wait{status.pollTimeout()};
+            // A controller busy for good would hang the update: give up,
+            // before a wait that would pass a bound.
             busy += std::max(wait, milliseconds(1));
-            m_transferBusy += std::max(wait, milliseconds(1));
-            if (busy > kMaxBusy || m_transferBusy > kMaxBlockTransfer) {
+            m_downloadBusy += std::max(wait, milliseconds(1));
+            if (busy > kMaxBusyPerBlock || m_downloadBusy > kMaxBusyPerDownload) {
                 status.bStatus = kFailed;
                 return false;
             }
@@ -114,10 +151,13 @@ bool DFUDevice::statusLoop(tStatus& status) {
             break;
         }
         case kDnloadIdle:
+            return loop == eAfterDataBlock;
+        // A controller that reports manifestation after a data block took
+        // that block for the end of the image: the download has failed.
         case kManifestSync:
         case kManifest:
         case kManifestWaitReset:
-            return true;
+            return loop == eAfterEndOfData;
         default:
             return false;
         }
@@ -126,7 +166,7 @@ bool DFUDevice::statusLoop(tStatus& status) {
 
 bool DFUDevice::blockStep(std::uint16_t number, const std::uint8_t* data, std::uint16_t length,
                           tStatus& status) {
-    if (!sendBlock(number, data, length) || !statusLoop(status))
+    if (!sendBlock(number, data, length) || !statusLoop(status, eAfterDataBlock))
         return false;
     m_confirmed.fetch_add(length, std::memory_order_release);
     return true;
@@ -153,13 +193,13 @@ bool DFUDevice::downloadBlocks(const std::uint8_t* data, std::uint32_t size, tSt
         return false;
     }
     const std::uint32_t t = m_transferSize;
-    if (t == 0 || t > kMaxTransferSize) {
+    if (!transferSizeSupported()) {
         status.bStatus = kFailed;
         LUMO_TRACE(GP::Trace::eError, "DFUDevice", "%s: Unsupported wTransferSize (%d)\n",
                    "DFUDevice", int(t));
         return false;
     }
-    m_transferBusy = milliseconds(0);
+    m_downloadBusy = milliseconds(0);
     const std::uint32_t full = size / t, rest = size % t;
     std::uint16_t number = 0;
     for (std::uint32_t i = 0; i < full; ++i, ++number)
@@ -168,7 +208,7 @@ bool DFUDevice::downloadBlocks(const std::uint8_t* data, std::uint32_t size, tSt
     if (rest > 0 && !blockStep(number, data + std::size_t(full) * t, std::uint16_t(rest), status))
         return false;
     if (isManifestationTolerant()) {
-        if (!sendBlock(number, nullptr, 0) || !statusLoop(status))
+        if (!sendBlock(number, nullptr, 0) || !statusLoop(status, eAfterEndOfData))
             return false;
     } else if (!sendBlock(number, nullptr, 0)) {
         status.bStatus = kFailed;
@@ -203,28 +243,30 @@ void DFUDevice::manifestSync(tManifestation& m, tStatus& status) {
         m.state = status.bState == kManifestSync ? kManifest : status.bState;
 }
 
-// A tolerant controller stays on the bus; it is asked once a second until it
-// reports a finished state.
+// A tolerant controller stays on the bus; it is asked once a second (or
+// after the longer bwPollTimeout it asked for) until it reports a finished
+// state.
 void DFUDevice::pollTolerant(tManifestation& m, tStatus& status) {
-    constexpr milliseconds interval{1000};
+    const milliseconds interval = std::max(milliseconds(1000), milliseconds(status.pollTimeout()));
+    m.polled += interval;
+    if (m.polled > kMaxBusyPerBlock) {
+        status.bStatus = kFailed;
+        return;
+    }
     GP::TimeScale::sleep(interval);
     if (!getStatus(status))
         status.bStatus = kFailed;
     else if (status.bStatus == 0)
         m.state = status.bState;
-    m.polled += interval;
-    bool finished = m.state == kAppIdle || m.state == kDfuIdle || m.state == kManifestWaitReset;
-    if (!finished && m.polled > kMaxBusy)
-        status.bStatus = kFailed;
 }
 
 // A controller that is not tolerant manifests, then either reboots by
 // itself (it stops answering) or reports dfuMANIFEST-WAIT-RESET and waits for
 // the host's reset. It is polled at its own pace until one of the two.
 void DFUDevice::pollRebooting(tManifestation& m, tStatus& status) {
-    milliseconds wait{std::min<std::uint32_t>(status.pollTimeout(), 1000)};
+    const milliseconds wait{status.pollTimeout()};
     m.polled += std::max(wait, milliseconds(1));
-    if (m.polled > kMaxBusy) {
+    if (m.polled > kMaxBusyPerBlock) {
         status.bStatus = kFailed;
         return;
     }
@@ -262,7 +304,8 @@ void DFUDevice::searchRebooted(tManifestation& m, tStatus& status) {
 
 bool DFUDevice::manifest(tStatus& status) {
     tManifestation m;
-    send(Io::kDfuGetState, nullptr, 0, &m.state, 1);
+    // A failed request (or an answer of the wrong length) leaves dfuERROR.
+    getState(m.state);
     for (;;) {
         if (status.bStatus != 0)
             return false;

@@ -7,8 +7,10 @@
 // controller that is not tolerant until it reboots, resetting it when it
 // waits for the host's reset, and finding it back), ABORT and reset.
 //
-// Every wait is bounded: a busy block, the whole block transfer, the polls
-// during manifestation and the search for the rebooted controller.
+// The controller's answers are taken strictly: a status or state answer of
+// the wrong length fails, and so does a state DFU 1.1 does not allow at that
+// point. Every wait is bounded: a busy block, the whole block transfer, the
+// polls during manifestation and the search for the rebooted controller.
 #include "hl/USBDevice.h"
 
 #include <array>
@@ -49,12 +51,15 @@ public:
     static constexpr std::uint8_t kFailed = 14;      // errUNKNOWN
 
     static constexpr std::uint32_t kMaxTransferSize = 8191;
-    // A block the controller keeps busy longer than this fails, and so do
-    // the status polls of one manifestation.
-    static constexpr std::chrono::milliseconds kMaxBusy{60000};
+    // The host waits the bwPollTimeout the controller asks for (erasing a
+    // flash sector takes seconds), within these bounds. A block whose
+    // dfuDNBUSY waits would add up to more than kMaxBusyPerBlock fails, before
+    // a wait that would pass the bound begins; so do the status polls of one
+    // manifestation.
+    static constexpr std::chrono::milliseconds kMaxBusyPerBlock{60000};
     // The controller may keep the blocks of one download busy this long in
     // all, however many blocks there are (every request has its own limit).
-    static constexpr std::chrono::milliseconds kMaxBlockTransfer{600000};
+    static constexpr std::chrono::milliseconds kMaxBusyPerDownload{600000};
     // A rebooting controller is searched for every kRebootSearchInterval; it
     // has wDetachTimeOut milliseconds after the first search to come back.
     static constexpr std::chrono::milliseconds kRebootSearchInterval{10000};
@@ -68,13 +73,21 @@ public:
     std::uint8_t extraInfo() const { return m_extraInfo; }
     bool isManifestationTolerant() const;
     bool willDetach() const;
+    // Whether a download can use the transfer size the functional descriptor
+    // gives: 1 to kMaxTransferSize. In runtime mode a runtime descriptor's
+    // 0 gives none, and only a size above the limit is refused, so that a
+    // controller whose blocks would be refused is never detached for nothing.
+    bool transferSizeSupported() const;
 
     void refreshDfuInfo();
     // DETACH; a controller without bitWillDetach then gets the USB reset it
     // waits for.
     bool detach();
     bool abort();
+    // GET_STATUS / GET_STATE; an answer of any other length than 6 bytes /
+    // 1 byte fails like a failed request and leaves the output unchanged.
     bool getStatus(tStatus& status);
+    bool getState(std::uint8_t& state);
     bool resetDevice();
     bool download(const std::uint8_t* data, std::uint32_t size, tStatus& status);
     bool waitForDfuDevice();
@@ -89,14 +102,20 @@ private:
     // Where the manifestation phase stands, beyond the DFU states.
     struct tManifestation;
 
+    // What a status loop accepts: after a data block only dfuDNBUSY (poll
+    // again) and dfuDNLOAD-IDLE; after the zero-length block the
+    // manifestation states.
+    enum eLoop { eAfterDataBlock, eAfterEndOfData };
+
     bool send(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
               std::uint32_t outputSize, std::uint32_t* bytes = nullptr);
+    bool ask(std::uint32_t code, const char* name, void* answer, std::uint32_t size);
     bool sendReset();
     bool sendBlock(std::uint16_t number, const std::uint8_t* data, std::uint16_t length);
     bool downloadBlocks(const std::uint8_t* data, std::uint32_t size, tStatus& status);
     bool blockStep(std::uint16_t number, const std::uint8_t* data, std::uint16_t length,
                    tStatus& status);
-    bool statusLoop(tStatus& status);
+    bool statusLoop(tStatus& status, eLoop loop);
     bool manifest(tStatus& status);
     void manifestSync(tManifestation& m, tStatus& status);
     void pollTolerant(tManifestation& m, tStatus& status);
@@ -110,7 +129,7 @@ private:
     std::uint16_t m_transferSize = 0;
     std::uint8_t m_extraInfo = 0;
     std::atomic<std::uint32_t> m_confirmed{0};
-    std::chrono::milliseconds m_transferBusy{0}; // dfuDNBUSY waits of this download
+    std::chrono::milliseconds m_downloadBusy{0}; // dfuDNBUSY waits of this download
     // The one request buffer of every block. Its data bytes start 4 bytes in
     // (after the block number and length); the buffer is placed so that they
     // start on a 64-byte boundary, where copying a block in is several times

@@ -59,26 +59,37 @@ bool FirmwareImageLayout::hasVectorTable(std::span<const std::uint8_t> image) {
     return spInRam && (reset & 1u) && entry >= kFlashBase && entry < kFlashBase + image.size();
 }
 
+std::optional<FirmwareImageInfo>
+FirmwareImageLayout::readInfoBlock(std::span<const std::uint8_t> image) {
+    if (image.size() < kInfoOffset + kInfoSize ||
+        load_little_u32(image.data() + kInfoOffset) != kInfoMagic)
+        return std::nullopt;
+    const std::uint8_t* info = image.data() + kInfoOffset;
+    FirmwareImageInfo out;
+    out.hasInfoBlock = true;
+    out.releaseNumber = boost::endian::load_little_u16(info + 4);
+    out.flags = info[6];
+    out.testImage = (info[6] & kFlagTestImage) != 0;
+    out.reserved = info[7];
+    out.length = load_little_u32(info + 8);
+    out.crc = load_little_u32(info + 12);
+    return out;
+}
+
 std::optional<FirmwareImageInfo> FirmwareImageLayout::validate(std::span<const std::uint8_t> image,
                                                                bool checkCrc) {
     if (!hasVectorTable(image))
         return std::nullopt;
-    FirmwareImageInfo out;
-    out.length = std::uint32_t(image.size());
-    if (image.size() < kInfoOffset + kInfoSize ||
-        load_little_u32(image.data() + kInfoOffset) != kInfoMagic) {
+    auto info = readInfoBlock(image);
+    if (!info) {
+        FirmwareImageInfo out;
+        out.length = std::uint32_t(image.size());
         out.crc = imageCrc(image);
         return out;
     }
-    const std::uint8_t* info = image.data() + kInfoOffset;
-    out.hasInfoBlock = true;
-    out.releaseNumber = boost::endian::load_little_u16(info + 4);
-    out.testImage = (info[6] & kFlagTestImage) != 0;
-    out.length = load_little_u32(info + 8);
-    out.crc = load_little_u32(info + 12);
-    if (out.length != image.size() || (checkCrc && out.crc != imageCrc(image)))
+    if (info->length != image.size() || (checkCrc && info->crc != imageCrc(image)))
         return std::nullopt;
-    return out;
+    return info;
 }
 
 } // namespace Lumo::Lhl2

@@ -4,8 +4,10 @@
 // in flash with the Thumb bit). The images this project generates also carry
 // an image-information block at a fixed offset: magic, release number
 // (bcdDevice of the firmware), flags (bit 0: a test image, never for a real
-// controller), image length and a CRC-32 of the whole image computed with
-// the CRC field zero. The controller's real firmware need not have one.
+// controller), a reserved byte (zero), image length and a CRC-32 of the whole
+// image computed with the CRC field zero. The controller's real firmware need
+// not have one. FirmwareImageCheck holds an image to these rules before it
+// is sent.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +20,8 @@ struct FirmwareImageInfo {
     bool hasInfoBlock = false; // the rest is read from it
     std::uint16_t releaseNumber = 0;
     bool testImage = false;
+    std::uint8_t flags = 0;
+    std::uint8_t reserved = 0;
     std::uint32_t length = 0;
     std::uint32_t crc = 0;
 };
@@ -41,6 +45,9 @@ public:
     // Whether the image starts with a plausible vector table and fits the
     // flash.
     static bool hasVectorTable(std::span<const std::uint8_t> image);
+    // The information block as the image states it, when it has one (its
+    // magic), unchecked.
+    static std::optional<FirmwareImageInfo> readInfoBlock(std::span<const std::uint8_t> image);
     // Checks the vector table and, when the image has one (its magic), the
     // information block (length, CRC); the information when all of it holds.
     static std::optional<FirmwareImageInfo> validate(std::span<const std::uint8_t> image,

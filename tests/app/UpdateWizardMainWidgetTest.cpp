@@ -295,15 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
         tRetry{"Gone", false, false, true, "BootFailed", {"find", "scan"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpdateWizardTest, ATestImageIsNeverOfferedForARealController) {
-    wizard = build();
-    wizard->setImageCheck([] { return true; });
-    operate(*wizard);
-    EXPECT_EQ(screen(), "Failed");
-    EXPECT_NE(wizard->message().find("test image"), std::string::npos) << wizard->message();
-    EXPECT_FALSE(wizard->actionButton().isVisible());
-    EXPECT_EQ(attribute(wizard->quitButton(), "hasFocus"), "true");
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"scan"})) << "nothing is sent";
+// An image the program will not write (a test image for a real controller,
+// or one that failed its checks) is never offered; the screen says why.
+TEST_F(UpdateWizardTest, ARefusedImageIsNeverOffered) {
+    const struct {
+        const char* problem;
+        const char* says;
+    } cases[] = {
+        {"", "test image"},
+        {"its CRC-32 is 0x00000001, not the 0x00000002 expected: the image is damaged",
+         "is damaged, so it is not written to your Veltro Q4. Your Veltro Q4 was not changed. "
+         "Please install the VQ4 Updater again.\nThe image failed its checks: its CRC-32 is "
+         "0x00000001, not the 0x00000002 expected: the image is damaged."},
+    };
+    for (const auto& k : cases) {
+        device.calls.clear();
+        wizard = build();
+        const std::string problem = k.problem;
+        wizard->setImageCheck([] { return true; }, [problem] { return problem; });
+        operate(*wizard);
+        EXPECT_EQ(screen(), "Failed");
+        EXPECT_NE(wizard->message().find(k.says), std::string::npos) << wizard->message();
+        EXPECT_FALSE(wizard->actionButton().isVisible());
+        EXPECT_EQ(attribute(wizard->quitButton(), "hasFocus"), "true");
+        EXPECT_EQ(device.calls, (std::vector<std::string>{"scan"})) << "nothing is sent";
+    }
 }
 
 TEST_F(UpdateWizardTest, AScanThatCannotReachUsbSaysWhy) {

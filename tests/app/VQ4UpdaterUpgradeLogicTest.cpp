@@ -7,6 +7,7 @@
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/VirtualDriver.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -213,7 +214,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, NoSecondWorkerWhileTheFirstStillRuns) {
 
 TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
     // Faults that keep the controller out of DFU mode.
-    for (const char* fault : {"refuse-detach", "no-reappearance", "transfer-size=0"}) {
+    for (const char* fault :
+         {"refuse-detach", "no-reappearance", "transfer-size=0", "transfer-size=8192"}) {
         auto s = controller();
         ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
@@ -223,8 +225,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
     }
     // Faults that fail the download.
     for (const char* fault :
-         {"transfer-size=8192", "error-at-block=5", "pending-at-block=3", "disconnect-at-block=9",
-          "stuck-busy", "get-state-fails", "no-return"}) {
+         {"error-at-block=5", "pending-at-block=3", "disconnect-at-block=9", "stuck-busy",
+          "get-state-fails", "no-return", "short-answer-at-block=5", "manifest-after-block=5"}) {
         auto s = controller();
         ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
@@ -258,6 +260,36 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         EXPECT_EQ(installed, "0.2.5");
         EXPECT_TRUE(available);
     }
+}
+
+// The transfer size the runtime functional descriptor states is checked
+// before DETACH: one the engine cannot use leaves the controller running its
+// firmware instead of in DFU mode for nothing. A runtime descriptor that
+// states none (0) leaves the decision to the DFU-mode one.
+TEST_F(VQ4UpdaterUpgradeLogicTest, UnusableRuntimeTransferSizeIsRefusedBeforeDetach) {
+    const struct {
+        std::uint16_t runtimeTransferSize;
+        bool entersDfuMode;
+    } cases[] = {{8192, false}, {65535, false}, {8191, true}, {0, true}};
+    setenv("LUMO_DEBUG_OUTPUT", "1", 1);
+    for (const auto& k : cases) {
+        auto s = controller();
+        s.runtimeTransferSize = k.runtimeTransferSize;
+        VirtualControllerSetup sim(s);
+        VQ4UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.scanForDevice());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(logic.enterDfuMode(), k.entersDfuMode) << k.runtimeTransferSize;
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sim.controller().detachRequests(), k.entersDfuMode ? 1u : 0u);
+        if (!k.entersDfuMode) {
+            EXPECT_EQ(sim.controller().mode(), Lhl2::VirtualController::eRuntime);
+            EXPECT_EQ(trace, "VQ4UpdaterUpgradeLogic: Unsupported wTransferSize (" +
+                                 std::to_string(k.runtimeTransferSize) +
+                                 ") in runtime mode; DETACH not sent\n");
+        }
+    }
+    unsetenv("LUMO_DEBUG_OUTPUT");
 }
 
 TEST_F(VQ4UpdaterUpgradeLogicTest, DestroyingTheLogicDuringADownloadLetsTheDownloadFinish) {
@@ -514,6 +546,32 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceOperationsAreRefusedWhileTheWorkerRuns)
     EXPECT_TRUE(scanUntilBack(logic)) << "allowed again once the worker is done";
 }
 
+// An image that failed its checks (here a damaged copy of the built-in one,
+// against what the build recorded) is written to no controller, not even
+// the virtual one: nothing is sent, not even DETACH.
+TEST_F(VQ4UpdaterUpgradeLogicTest, AnImageThatFailedItsChecksIsNeverWritten) {
+    const FirmwareImage& builtIn = FirmwareImage::builtIn();
+    std::vector<std::uint8_t> damaged(builtIn.bytes().begin(), builtIn.bytes().end());
+    damaged[5000] ^= 0x40;
+    const FirmwareImage image(damaged, builtIn.releaseNumber(), builtIn.record());
+    for (bool inDfuMode : {false, true}) {
+        auto s = controller();
+        s.startInDfuMode = inDfuMode;
+        VirtualControllerSetup sim(s);
+        VQ4UpdaterUpgradeLogic logic(image);
+        ASSERT_TRUE(logic.scanForDevice());
+        EXPECT_EQ(logic.imageRefusal(), VQ4UpdaterUpgradeLogic::eImageFailedChecks);
+        EXPECT_FALSE(logic.enterDfuMode());
+        EXPECT_FALSE(logic.findDfuDevice());
+        EXPECT_FALSE(logic.startUpdate(result));
+        EXPECT_EQ(result.load(), -1);
+        logic.runUpdate(result);
+        EXPECT_EQ(result.load(), -1) << "the worker's body refuses it too";
+        EXPECT_EQ(sim.controller().detachRequests(), 0u);
+        EXPECT_EQ(sim.controller().blocksReceived(), 0u);
+    }
+}
+
 // The generated test image never reaches a real controller: nothing is sent
 // to it, not even DETACH. An image of the controller's own goes through.
 TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
@@ -529,7 +587,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
         auto& c = bus.plug(s);
         VQ4UpdaterUpgradeLogic refusing;
         ASSERT_TRUE(refusing.scanForDevice());
-        EXPECT_TRUE(refusing.imageRefused());
+        EXPECT_EQ(refusing.imageRefusal(), VQ4UpdaterUpgradeLogic::eTestImageForRealController);
         EXPECT_FALSE(refusing.enterDfuMode());
         EXPECT_FALSE(refusing.findDfuDevice());
         EXPECT_FALSE(refusing.startUpdate(result));

@@ -23,6 +23,11 @@ TEST(VirtualControllerSetupTest, FaultOptions) {
     EXPECT_EQ(s.faults.errorStatusAtBlock, 12u);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("transfer-size=8192", s));
     EXPECT_EQ(s.dfuTransferSize, 8192);
+    EXPECT_EQ(s.runtimeTransferSize, 8192) << "both functional descriptors state it";
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("short-answer-at-block=4", s));
+    EXPECT_EQ(s.faults.shortAnswerAtBlock, 4u);
+    EXPECT_TRUE(VirtualControllerSetup::applyFault("manifest-after-block=6", s));
+    EXPECT_EQ(s.faults.manifestAfterBlock, 6u);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("return-revision=0.2.5", s));
     EXPECT_EQ(s.faults.returnRevision, 0x0025);
     EXPECT_TRUE(VirtualControllerSetup::applyFault("tolerant", s));

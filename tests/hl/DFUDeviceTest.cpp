@@ -158,19 +158,40 @@ TEST_F(DFUDeviceTest, VerdictsWithoutDataOrOutsideDfuMode) {
     EXPECT_EQ(c->resetRequests(), 0u) << "no reset request in runtime mode";
 }
 
-TEST_F(DFUDeviceTest, LongPollTimeoutIsCappedAtOneSecond) {
-    auto s = dfuMode(8000);
-    s.busyPollsPerBlock = 1;
-    s.pollTimeoutMs = 5000;
-    auto c = plug(s);
-    DFUDevice d;
-    ASSERT_TRUE(openOn(d, *c));
-    DFUDevice::tStatus status;
-    ASSERT_TRUE(d.download(image.data(), std::uint32_t(image.size()), status));
-    auto waits = sleeps();
-    ASSERT_GT(waits.size(), 28u) << "one poll per block, then the manifestation's waits";
-    for (std::size_t i = 0; i < 28; ++i)
-        EXPECT_EQ(waits[i], 1000);
+// The host waits the bwPollTimeout the controller asks for (a controller
+// erasing flash asks for seconds), up to the bound of one block; a wait that
+// would pass the bound is not begun.
+TEST_F(DFUDeviceTest, HostWaitsThePollTimeoutTheControllerAsksFor) {
+    const std::uint32_t bound = std::uint32_t(DFUDevice::kMaxBusyPerBlock.count());
+    const struct {
+        std::uint32_t pollTimeout;
+        bool succeeds;
+    } cases[] = {{1, true}, {5000, true}, {bound + 1, false}, {0xFFFFFF, false}};
+    const auto small = FirmwareImageLayout::makeImage(3 * 1024, 0x0027);
+    for (const auto& k : cases) {
+        auto s = dfuMode();
+        s.busyPollsPerBlock = 1;
+        s.pollTimeoutMs = k.pollTimeout;
+        s.location = "poll" + std::to_string(k.pollTimeout);
+        auto c = plug(s);
+        DFUDevice d;
+        ASSERT_TRUE(openOn(d, *c));
+        g_sleeps.clear();
+        DFUDevice::tStatus status;
+        EXPECT_EQ(d.download(small.data(), std::uint32_t(small.size()), status), k.succeeds)
+            << k.pollTimeout;
+        auto waits = sleeps();
+        if (k.succeeds) {
+            ASSERT_GE(waits.size(), 3u) << "one wait per block, then the manifestation's";
+            EXPECT_EQ(waits[0], k.pollTimeout);
+            EXPECT_EQ(waits[2], k.pollTimeout);
+            EXPECT_EQ(d.confirmedBytes(), small.size());
+        } else {
+            EXPECT_EQ(status.bStatus, 14);
+            EXPECT_TRUE(waits.empty()) << "no wait begun that the bound would cut";
+            EXPECT_EQ(c->downloadLog().size(), 1u) << "nothing sent after the busy block";
+        }
+    }
 }
 
 TEST_F(DFUDeviceTest, ErrorStatusAtABlockIsLeftInTheRecord) {
@@ -185,6 +206,65 @@ TEST_F(DFUDeviceTest, ErrorStatusAtABlockIsLeftInTheRecord) {
     EXPECT_EQ(status.bStatus, 0x06);
     EXPECT_EQ(status.bState, 10);
     EXPECT_EQ(d.confirmedBytes(), 7u * 1024);
+}
+
+// GET_STATUS answers 6 bytes and GET_STATE 1: a shorter answer is a failed
+// request, never an acknowledgement (the record would still hold the previous
+// block's dfuDNLOAD-IDLE). Block 219 is the zero-length one, after which a
+// controller that is not tolerant is asked for its state first.
+TEST_F(DFUDeviceTest, ShortStatusOrStateAnswerFailsTheDownload) {
+    const struct {
+        const char* name;
+        std::uint32_t block;
+        std::uint8_t bytes;
+        bool tolerant;
+    } cases[] = {
+        {"empty status", 7, 0, false},
+        {"1-byte status", 7, 1, false},
+        {"5-byte status", 7, 5, false},
+        {"empty state after the last block", 219, 0, false},
+        {"short status after the last block (tolerant)", 219, 3, true},
+    };
+    for (const auto& k : cases) {
+        auto s = dfuMode();
+        s.faults.shortAnswerAtBlock = k.block;
+        s.faults.shortAnswerBytes = k.bytes;
+        if (k.tolerant)
+            s.attributes |= Dfu::kManifestationTolerant;
+        s.location = k.name;
+        auto c = plug(s);
+        DFUDevice d;
+        ASSERT_TRUE(openOn(d, *c));
+        DFUDevice::tStatus status;
+        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status)) << k.name;
+        EXPECT_EQ(status.bStatus, 14) << k.name;
+        EXPECT_EQ(d.confirmedBytes(), std::min<std::size_t>(k.block * 1024u, kImageSize)) << k.name;
+        EXPECT_EQ(c->downloadLog().size(), k.block + 1) << k.name << ": nothing sent after it";
+    }
+}
+
+// After a data block only dfuDNBUSY and dfuDNLOAD-IDLE are acknowledgements:
+// a controller that reports manifestation took the block for the end of the
+// image, and the download stops there with that state in the record.
+TEST_F(DFUDeviceTest, ManifestationStateAfterADataBlockFailsTheDownload) {
+    for (bool tolerant : {true, false}) {
+        auto s = dfuMode();
+        s.faults.manifestAfterBlock = 7;
+        if (tolerant)
+            s.attributes |= Dfu::kManifestationTolerant;
+        else
+            s.manifestWaitsForReset = true;
+        s.location = tolerant ? "tolerant" : "waiting";
+        auto c = plug(s);
+        DFUDevice d;
+        ASSERT_TRUE(openOn(d, *c));
+        DFUDevice::tStatus status;
+        EXPECT_FALSE(d.download(image.data(), std::uint32_t(image.size()), status)) << s.location;
+        EXPECT_EQ(status.bStatus, 14);
+        EXPECT_EQ(status.bState, Dfu::kManifest);
+        EXPECT_EQ(d.confirmedBytes(), 7u * 1024) << "block 7 was not acknowledged";
+        EXPECT_EQ(c->downloadLog().size(), 8u) << "nothing sent after it";
+    }
 }
 
 TEST_F(DFUDeviceTest, FailingGetStateAfterTheLastBlockGives14) {
@@ -309,6 +389,12 @@ TEST_F(DFUDeviceTest, FailedDownloadAlwaysLeavesANonZeroStatus) {
         {"error status", [](auto& s) { s.faults.errorStatusAtBlock = 2; }},
         {"busy for good", [](auto& s) { s.faults.stuckBusy = true; }},
         {"GET_STATE stalled", [](auto& s) { s.faults.getStateFails = true; }},
+        {"short status", [](auto& s) { s.faults.shortAnswerAtBlock = 3; }},
+        {"manifestation after a data block",
+         [](auto& s) {
+             s.attributes |= Dfu::kManifestationTolerant;
+             s.faults.manifestAfterBlock = 3;
+         }},
         {"tolerant, unplugged at the zero-length block",
          [](auto& s) {
              s.attributes |= Dfu::kManifestationTolerant;
@@ -351,8 +437,8 @@ TEST_F(DFUDeviceTest, WholeBlockTransferIsBounded) {
     long total = 0;
     for (long w : waits)
         total += w;
-    EXPECT_LE(total, DFUDevice::kMaxBlockTransfer.count());
-    EXPECT_GT(total, DFUDevice::kMaxBlockTransfer.count() - 60000);
+    EXPECT_LE(total, DFUDevice::kMaxBusyPerDownload.count());
+    EXPECT_GT(total, DFUDevice::kMaxBusyPerDownload.count() - 60000);
     EXPECT_EQ(d.confirmedBytes(), 10u * 1024) << "ten blocks of 59 s, then the limit";
 }
 

@@ -22,6 +22,15 @@ struct VirtualControllerFaults {
     std::optional<std::uint32_t> pendingAtBlock;     // DNLOAD k never completes (until cancelled)
     std::optional<std::uint32_t> disconnectAtBlock;  // unplugged during DNLOAD k (k = the number
                                                      // of data blocks: the zero-length one)
+    // The first GET_STATUS or GET_STATE answer after DNLOAD k (k as above)
+    // carries only its first shortAnswerBytes bytes; the request itself
+    // takes its course (a status request still moves the state on).
+    std::optional<std::uint32_t> shortAnswerAtBlock;
+    std::uint8_t shortAnswerBytes = 0;
+    // Takes data block k for the end of the image: after it, it goes into
+    // manifestation (dfuMANIFEST-SYNC) as after the zero-length block, and
+    // reports the manifestation states from then on.
+    std::optional<std::uint32_t> manifestAfterBlock;
     bool stuckInManifest = false;     // stays in dfuMANIFEST (tolerant) / never reboots
     bool manifestSyncForever = false; // tolerant: keeps going back to dfuMANIFEST-SYNC
     bool stuckBusy = false;           // stays in dfuDNBUSY after the first block

@@ -12,12 +12,20 @@ void VirtualDfuFunction::restart() {
     m_state = Dfu::kDfuIdle;
     m_status = Dfu::kOk;
     m_downloading = false;
+    m_shortAnswerDue = false;
     m_busyLeft = m_manifestLeft = 0;
 }
 
 void VirtualDfuFunction::fail(std::uint8_t status) {
     m_state = Dfu::kError;
     m_status = status;
+}
+
+std::uint32_t VirtualDfuFunction::answerLength(std::uint32_t full) {
+    if (!m_shortAnswerDue)
+        return full;
+    m_shortAnswerDue = false;
+    return std::min<std::uint32_t>(full, m_settings.faults.shortAnswerBytes);
 }
 
 VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& setup,
@@ -33,8 +41,9 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& s
     case Dfu::kGetState:
         if (m_settings.faults.getStateFails || setup.wLength < 1)
             return eStall;
-        in[0] = m_state;
-        bytes = 1;
+        bytes = answerLength(1);
+        if (bytes)
+            in[0] = m_state;
         return eAck;
     case Dfu::kClrStatus:
         if (m_state != Dfu::kError)
@@ -76,6 +85,7 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
         }
         m_state = Dfu::kManifestSync;
         m_manifestLeft = m_settings.manifestPolls;
+        m_shortAnswerDue = faults.shortAnswerAtBlock && *faults.shortAnswerAtBlock == m_blocks;
         return eAck;
     }
     if (idle && !m_downloading) {
@@ -101,12 +111,18 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
     std::memcpy(m_flash.data() + m_written, data, setup.wLength);
     m_written += setup.wLength;
     ++m_expectedBlock;
-    bool errorHere = faults.errorStatusAtBlock && *faults.errorStatusAtBlock == m_blocks;
+    const bool errorHere = faults.errorStatusAtBlock && *faults.errorStatusAtBlock == m_blocks;
+    const bool endsHere = faults.manifestAfterBlock && *faults.manifestAfterBlock == m_blocks;
+    m_shortAnswerDue = faults.shortAnswerAtBlock && *faults.shortAnswerAtBlock == m_blocks;
     ++m_blocks;
     m_state = Dfu::kDnloadSync;
     m_busyLeft = m_settings.busyPollsPerBlock;
-    if (errorHere)
+    if (errorHere) {
         fail(faults.errorStatus);
+    } else if (endsHere) {
+        m_state = Dfu::kManifestSync;
+        m_manifestLeft = m_settings.manifestPolls;
+    }
     return eAck;
 }
 
@@ -170,13 +186,11 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::getStatus(std::uint8_t* in, std
     default:
         break;
     }
-    in[0] = m_status;
-    in[1] = std::uint8_t(poll);
-    in[2] = std::uint8_t(poll >> 8);
-    in[3] = std::uint8_t(poll >> 16);
-    in[4] = m_state;
-    in[5] = 0;
-    bytes = 6;
+    const std::uint8_t answer[6] = {
+        m_status, std::uint8_t(poll), std::uint8_t(poll >> 8), std::uint8_t(poll >> 16), m_state,
+        0};
+    bytes = answerLength(sizeof answer);
+    std::memcpy(in, answer, bytes);
     return eAck;
 }
 

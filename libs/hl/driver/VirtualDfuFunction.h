@@ -42,6 +42,8 @@ private:
     eOutcome download(const UsbSetupPacket& setup, const std::uint8_t* data);
     eOutcome getStatus(std::uint8_t* in, std::uint32_t& bytes, eEffect& effect);
     void fail(std::uint8_t status);
+    // How many bytes of a full answer the host gets (a fault may cut one).
+    std::uint32_t answerLength(std::uint32_t full);
     void finishManifestation();
 
     const VirtualControllerSettings& m_settings;
@@ -54,6 +56,7 @@ private:
     std::uint32_t m_busyLeft = 0;
     std::uint32_t m_manifestLeft = 0;
     bool m_downloading = false;
+    bool m_shortAnswerDue = false;
     bool m_applicationValid = true;
     std::optional<FirmwareImageInfo> m_manifested;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> m_log;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace Lumo;
 namespace ExitCode = Lumo::Cli::ExitCode;
@@ -51,11 +52,11 @@ struct Outcome {
 // Runs one command of the updater; what it writes to stdout and stderr is
 // collected together. script may replace operations of the logic.
 Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {},
-            const std::string& serial = {}) {
+            const FirmwareImage& image = FirmwareImage::builtIn(), const std::string& serial = {}) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
-    VQ4UpdaterUpgradeLogic logic;
+    VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(serial);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     if (script)
@@ -152,6 +153,38 @@ TEST_F(CommandLineUpdaterTest, TestImageIsRefusedForARealControllerNamingTheBuil
     driver->detachAll();
 }
 
+// An image that failed its checks (a damaged program file) is never
+// written, and the updater says why, with an exit code of its own.
+TEST_F(CommandLineUpdaterTest, AnImageThatFailedItsChecksIsRefusedSayingWhy) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    auto controller = std::make_shared<Lhl2::VirtualController>();
+    driver->attach(controller);
+    controller->plug();
+    const FirmwareImage& builtIn = FirmwareImage::builtIn();
+    std::vector<std::uint8_t> damaged(builtIn.bytes().begin(), builtIn.bytes().end());
+    damaged[5000] ^= 0x40;
+    const FirmwareImage image(damaged, builtIn.releaseNumber(), builtIn.record());
+
+    Outcome info = run(false, {}, image);
+    EXPECT_EQ(info.code, ExitCode::kUpdated);
+    EXPECT_TRUE(has(info.out, "Firmware image:     a firmware image of 0.2.7 (223476 bytes) that "
+                              "failed its checks and is never written: its CRC-32 is 0x"))
+        << info.out;
+
+    Outcome update = run(true, {}, image);
+    EXPECT_EQ(update.code, ExitCode::kImageFailedChecks);
+    EXPECT_TRUE(has(update.out, "Not updated: the firmware image this program carries failed its "
+                                "checks: its CRC-32 is 0x"))
+        << update.out;
+    EXPECT_TRUE(has(update.out, "expected: the image is damaged. Nothing was sent; install the "
+                                "program again."))
+        << update.out;
+    EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
+    controller->unplug();
+    driver->detachAll();
+}
+
 // A controller whose new firmware does not start comes back as its boot
 // loader in DFU mode; whatever release the boot loader reports (here the
 // newest one), the update has not succeeded.
@@ -240,13 +273,13 @@ TEST_F(CommandLineUpdaterTest, SeveralControllersAreNamedAndOneIsChosenBySerialN
                                       "Choose one with --serial SERIAL."))
             << unchosen.out;
     }
-    Outcome chosen = run(true, {}, "VQ4-B");
+    Outcome chosen = run(true, {}, FirmwareImage::builtIn(), "VQ4-B");
     EXPECT_EQ(chosen.code, ExitCode::kUpdated) << chosen.out;
     EXPECT_TRUE(has(chosen.out, "Serial number:      VQ4-B")) << chosen.out;
     EXPECT_EQ(controllers[0]->detachRequests(), 0u) << "the other one got nothing";
     EXPECT_EQ(controllers[1]->detachRequests(), 1u);
 
-    Outcome missing = run(false, {}, "VQ4-C");
+    Outcome missing = run(false, {}, FirmwareImage::builtIn(), "VQ4-C");
     EXPECT_EQ(missing.code, ExitCode::kNoController) << missing.out;
     EXPECT_TRUE(has(missing.out, "No Veltro Q4 controller with serial number VQ4-C found."))
         << missing.out;

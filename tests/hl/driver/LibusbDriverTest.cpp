@@ -259,6 +259,19 @@ TEST_F(LibusbDriverTest, FaultsGiveTheVirtualDriversErrors) {
         EXPECT_EQ(request(*openDfu(*plug(s, 3), 3), IoControl::kDfuGetState, nullptr, 0, &state, 1),
                   Err::kGenFailure);
     }
+    {
+        // A short answer reaches the host with its own length, so the DFU
+        // engine can tell it from a whole one.
+        VirtualControllerSettings s = dfuMode();
+        s.faults.shortAnswerAtBlock = 0;
+        s.faults.shortAnswerBytes = 3;
+        auto h = openDfu(*plug(s, 4), 4);
+        ASSERT_EQ(request(*h, IoControl::kDfuDownload, block0.data(), 8196, nullptr, 0), 0u);
+        std::uint8_t status[6];
+        std::uint32_t bytes = 0;
+        EXPECT_EQ(request(*h, IoControl::kDfuGetStatus, nullptr, 0, status, 6, &bytes), 0u);
+        EXPECT_EQ(bytes, 3u);
+    }
 }
 
 TEST_F(LibusbDriverTest, PendingRequestEndsWhenCancelledOrClosed) {

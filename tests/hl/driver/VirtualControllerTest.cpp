@@ -179,6 +179,63 @@ TEST_F(VirtualControllerTest, FaultKnobs) {
     }
 }
 
+// Faults layered on the DFU state machine: a short answer cuts only what the
+// host gets (the status request still moves the state on); an early
+// manifestation is the state machine taking a data block for the end of the
+// image, so the next block is refused.
+TEST_F(VirtualControllerTest, ShortAnswersAndEarlyManifestation) {
+    std::uint8_t data[64] = {};
+    auto block0 = dnloadBlock(0, data, 64), block1 = dnloadBlock(1, data, 64);
+    std::uint8_t answer[6] = {};
+    std::uint32_t bytes = 0;
+    {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        s.busyPollsPerBlock = 0;
+        s.faults.shortAnswerAtBlock = 1;
+        s.faults.shortAnswerBytes = 2;
+        s.location = "short-status";
+        auto h = openDfu(*plug(s));
+        ASSERT_EQ(request(*h, IoControl::kDfuDownload, block0.data(), 8196, nullptr, 0), 0u);
+        ASSERT_EQ(request(*h, IoControl::kDfuGetStatus, nullptr, 0, answer, 6, &bytes), 0u);
+        EXPECT_EQ(bytes, 6u);
+        ASSERT_EQ(request(*h, IoControl::kDfuDownload, block1.data(), 8196, nullptr, 0), 0u);
+        ASSERT_EQ(request(*h, IoControl::kDfuGetStatus, nullptr, 0, answer, 6, &bytes), 0u);
+        EXPECT_EQ(bytes, 2u) << "the first answer after block 1";
+        Status after = getStatus(*h);
+        EXPECT_EQ(after.bState, Dfu::kDnloadIdle) << "the cut request moved the state on";
+    }
+    {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        s.faults.shortAnswerAtBlock = 0;
+        s.location = "empty-state";
+        auto h = openDfu(*plug(s));
+        ASSERT_EQ(request(*h, IoControl::kDfuDownload, block0.data(), 8196, nullptr, 0), 0u);
+        std::uint8_t state = 0xEE;
+        ASSERT_EQ(request(*h, IoControl::kDfuGetState, nullptr, 0, &state, 1, &bytes), 0u);
+        EXPECT_EQ(bytes, 0u);
+        EXPECT_EQ(state, 0xEE) << "nothing written beyond the answer";
+        ASSERT_EQ(request(*h, IoControl::kDfuGetState, nullptr, 0, &state, 1, &bytes), 0u);
+        EXPECT_EQ(bytes, 1u);
+        EXPECT_EQ(state, Dfu::kDnloadSync);
+    }
+    {
+        VirtualControllerSettings s;
+        s.startInDfuMode = true;
+        s.attributes |= Dfu::kManifestationTolerant;
+        s.faults.manifestAfterBlock = 0;
+        s.location = "early-manifest";
+        auto h = openDfu(*plug(s));
+        ASSERT_EQ(request(*h, IoControl::kDfuDownload, block0.data(), 8196, nullptr, 0), 0u);
+        Status m = getStatus(*h);
+        EXPECT_EQ(m.bStatus, 0);
+        EXPECT_EQ(m.bState, Dfu::kManifest);
+        EXPECT_NE(request(*h, IoControl::kDfuDownload, block1.data(), 8196, nullptr, 0), 0u)
+            << "no further block while it manifests";
+    }
+}
+
 TEST_F(VirtualControllerTest, PendingRequestCompletesOnlyWhenCancelled) {
     VirtualControllerSettings s;
     s.startInDfuMode = true;
