@@ -41,7 +41,9 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    // Writes a file below the folder, making its folders.
+    // Writes a file below the folder, making its folders. Whatever the
+    // umask, the file gets mode 0644 and the folders below this one 0755,
+    // as a skin needs them (the folder itself is 0700).
     void write(const std::filesystem::path& relative,
                const std::vector<unsigned char>& bytes) const;
     void write(const std::filesystem::path& relative, const std::string& text) const;
