@@ -26,3 +26,5 @@ if(TARGET app_WizardStyleTest)
     STYLESHEET FirmwareUpdaterStyles.txt ${PROJECT_SOURCE_DIR}/app/resources/FirmwareUpdaterStyles.txt)
 endif()
 lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_logic)
+# Where the desktop program takes its skin from.
+lumo_add_test(app_SkinSettingTest SOURCES SkinSettingTest.cpp LIBS lumo_wizard)

@@ -19,14 +19,14 @@ namespace Lumo::Lwl::Testing {
 
 namespace fs = std::filesystem;
 
-ToolkitScope::ToolkitScope(bool useSkinFolder) {
+ToolkitScope::ToolkitScope(const fs::path& skinFolder) {
     Init_Lwl();
-    ToolkitSettings::setUseSkinFolder(useSkinFolder);
+    ToolkitSettings::setSkin({skinFolder, !skinFolder.empty()});
 }
 
 ToolkitScope::~ToolkitScope() {
     Exit_Lwl();
-    ToolkitSettings::setUseSkinFolder(false);
+    ToolkitSettings::setSkin({});
     GP::BuiltinResources::clearRegistered();
 }
 

@@ -14,11 +14,12 @@ class Picture;
 
 namespace Lumo::Lwl::Testing {
 
-// Init_Lwl for the life of the object; Exit_Lwl, the toolkit settings back
-// to off and the run-time resources dropped afterwards.
+// Init_Lwl for the life of the object, with the skin folder named as the
+// user names one (none: the built-in resources); Exit_Lwl, the toolkit
+// settings back to none and the run-time resources dropped afterwards.
 class ToolkitScope {
 public:
-    explicit ToolkitScope(bool useSkinFolder = false);
+    explicit ToolkitScope(const std::filesystem::path& skinFolder = {});
     ~ToolkitScope();
     ToolkitScope(const ToolkitScope&) = delete;
     ToolkitScope& operator=(const ToolkitScope&) = delete;
