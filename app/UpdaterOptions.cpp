@@ -26,7 +26,11 @@ po::options_description visibleOptions() {
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "screenshot", po::value<std::string>()->value_name("FILE"),
         "write the window's picture to FILE (PNG) once the screen has settled")(
-        "exit-after-screenshot", "quit once the screenshot is written");
+        "exit-after-screenshot", "quit once the screenshot is written")(
+        "skin", po::value<std::string>()->value_name("DIR"),
+        "take the stylesheet, pictures and fonts from the skin in DIR (its folders "
+        "stylesheets, pictures and fonts) instead of the built-in look; without it, from "
+        "$XDG_DATA_HOME/vq4-updater/skin (~/.local/share/vq4-updater/skin) when that exists");
     SimulationOptions::describe(o);
     return o;
 }
@@ -74,6 +78,12 @@ std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const*
         options.screenshotScreen = vm["screenshot-screen"].as<std::string>();
     if (vm.count("state-file"))
         options.stateFile = vm["state-file"].as<std::string>();
+    if (vm.count("skin"))
+        options.skin = vm["skin"].as<std::string>();
+    if (vm.count("skin") && options.skin.empty()) {
+        error = "--skin needs a folder";
+        return std::nullopt;
+    }
     if (options.screenshot.empty() &&
         (options.exitAfterScreenshot || !options.screenshotScreen.empty())) {
         error = "--exit-after-screenshot and --screenshot-screen go with --screenshot FILE";

@@ -1,10 +1,10 @@
 #pragma once
 // The command line of vq4-updater: the simulation options it shares with
 // vq4-update (SimulationOptions), --screenshot FILE with
-// --exit-after-screenshot, --help and --version, and two options for tests
-// and the README's pictures: --screenshot-screen NAME (wait for that screen
-// before the screenshot) and --state-file FILE (the wizard's widget state,
-// rewritten after each change).
+// --exit-after-screenshot, --skin DIR, --help and --version, and two
+// options for tests and the README's pictures: --screenshot-screen NAME
+// (wait for that screen before the screenshot) and --state-file FILE (the
+// wizard's widget state, rewritten after each change).
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <optional>
@@ -24,6 +24,9 @@ struct UpdaterOptions {
     // "About"; empty: the first settled screen.
     std::string screenshotScreen;
     std::string stateFile;
+    // The skin folder named with --skin; empty: the default place
+    // (SkinSetting).
+    std::string skin;
 
     // On a usage error returns nothing and sets error.
     static std::optional<UpdaterOptions> parse(int argc, const char* const* argv,

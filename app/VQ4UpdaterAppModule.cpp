@@ -2,9 +2,12 @@
 
 #include "FirmwareUpdaterApp.h"
 #include "RealDrivers.h"
+#include "SkinSetting.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/Init_GP.h"
+#include "gp/Utf.h"
+#include "lwl/DiagnosticListeners.h"
 #include "lwl/Init_Lwl.h"
 #include "lwl/ToolkitSettings.h"
 #include "uia/application/FileVersion.h"
@@ -45,6 +48,12 @@ std::string noDisplayReason() {
     return std::string("the display \"") + display + "\" cannot be opened: " + SDL_GetError();
 }
 
+// A skin's names reach the message as the skin wrote them: control
+// characters in them are shown, not sent to the terminal.
+void writeDiagnostic(std::string text) {
+    std::fprintf(stderr, "vq4-updater: %s\n", GP::Utf::escapeControls(text).c_str());
+}
+
 } // namespace
 
 VQ4UpdaterAppModule::VQ4UpdaterAppModule() = default;
@@ -76,7 +85,8 @@ bool VQ4UpdaterAppModule::createApplication() {
         return false;
     }
     m_lwlStarted = Lwl::Init_Lwl();
-    Lwl::ToolkitSettings::setUseSkinFolder(true);
+    m_diagnostics = Lwl::DiagnosticListeners::add(&writeDiagnostic);
+    Lwl::ToolkitSettings::setSkin(SkinSetting::forOptions(m_options));
 
     m_logic.reset();
     if (m_options.simulate)
@@ -115,6 +125,9 @@ void VQ4UpdaterAppModule::destroyApplication(bool /*created*/) {
     if (m_lwlStarted)
         Lwl::Exit_Lwl();
     m_lwlStarted = false;
+    if (m_diagnostics)
+        Lwl::DiagnosticListeners::remove(m_diagnostics);
+    m_diagnostics = 0;
     if (m_uiaStarted)
         UIA::Exit_UIA();
     m_uiaStarted = false;

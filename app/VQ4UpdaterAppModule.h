@@ -5,6 +5,10 @@
 // creates the update logic and the configuration record bound to it, and
 // creates and attaches the FirmwareUpdaterApp. After the loop it takes
 // everything down again in the reverse order.
+//
+// The toolkit's messages (a skin that is refused, a file a skin lacks or
+// may not use, an error in a skin's stylesheet) go to standard error, so
+// that whoever made the skin, or wonders about the look, can read why.
 #include "FirmwareUpdaterConfig.h"
 #include "UpdaterOptions.h"
 #include "gp/AppIdentity.h"
@@ -53,6 +57,8 @@ private:
     UpdaterOptions m_options;
     bool m_uiaStarted = false;
     bool m_lwlStarted = false;
+    // The toolkit's diagnostic listener that writes to standard error.
+    int m_diagnostics = 0;
     int m_exitCode = 0;
 };
 

@@ -25,6 +25,8 @@ mkdir -p "$out"
 # depend on it.
 export LUMO_TIME_SCALE=0.01
 export VQ4_INSTANCE_KEY=screenshots-$$
+# The built-in look, whatever skin the user keeps in the data folder.
+export XDG_DATA_HOME=$work/data
 
 # The value of KEY in the state file, empty while there is none.
 state() { sed -n "s/^$1=//p" "$work/state" 2>/dev/null; }

@@ -1,6 +1,6 @@
 #include "lwl/ManagerContainer.h"
 
-#include "gp/FileStream.h"
+#include "gp/BytesStream.h"
 #include "gp/ResourceStream.h"
 #include "lwl/DiagnosticListeners.h"
 #include "lwl/LazyPicture.h"
@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <fmt/format.h>
-#include <sys/stat.h>
 #include <tuple>
 
 namespace Lumo::Lwl {
@@ -19,18 +18,13 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<ManagerContainer> g_instance;
 
-// Something of that name exists (a folder or any other kind of file).
+// Something of that name exists (a folder, any other kind of file, or a
+// link, even a dangling one).
 bool pathExists(const fs::path& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::symlink_status(path, error);
     return !error && status.type() != fs::file_type::not_found &&
            status.type() != fs::file_type::none;
-}
-
-// Only regular files are opened: a pipe or a device could block forever.
-bool isRegularFile(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 auto propertiesTuple(const UIA::PictureProperties& p) {
@@ -47,6 +41,19 @@ std::int32_t scaledMargin(std::int32_t margin, float scale) {
 const char* ManagerContainer::subFolder(int kind) {
     static const char* const kFolders[] = {"pictures", "stylesheets", "fonts"};
     return kind >= 0 && kind < 3 ? kFolders[kind] : nullptr;
+}
+
+std::uint64_t ManagerContainer::skinFileCap(int kind) {
+    switch (kind) {
+    case ePictures:
+        return SkinFolder::kMaxPictureBytes;
+    case eStylesheets:
+        return SkinFolder::kMaxStylesheetBytes;
+    case eFonts:
+        return SkinFolder::kMaxFontBytes;
+    default:
+        return 0;
+    }
 }
 
 ManagerContainer* ManagerContainer::instance() {
@@ -74,32 +81,33 @@ ManagerContainer::~ManagerContainer() {
 // ------------------------------------------------------------- resources
 
 ManagerContainer::tResourceLocation
-ManagerContainer::locateResources(bool useSkinFolder, const fs::path& programFolder,
-                                  const fs::path& workingFolder) {
+ManagerContainer::locateResources(const ToolkitSettings::tSkinSetting& setting) {
     tResourceLocation location;
-    if (!useSkinFolder)
+    if (setting.folder.empty())
         return location;
-    for (const fs::path& folder : {programFolder, workingFolder}) {
-        if (folder.empty())
-            continue;
-        fs::path candidate = folder / kSkinFolderName;
-        if (pathExists(candidate)) {
-            location.mode = eSkinFolder;
-            location.skinFolder = std::move(candidate);
-            return location;
-        }
+    if (!setting.named && !pathExists(setting.folder)) {
+        location.noSkinFolder = true;
+        return location;
     }
-    location.noSkinFolder = true;
+    std::string reason;
+    location.skin = SkinFolder::open(setting.folder, reason);
+    if (!location.skin) {
+        std::error_code error;
+        const fs::path shown = fs::absolute(setting.folder, error);
+        DiagnosticListeners::notify(fmt::format(
+            "Lwl::ManagerContainer - the skin folder {} is refused: {}; the built-in look is used",
+            (error ? setting.folder : shown).string(), reason));
+        location.noSkinFolder = true;
+        return location;
+    }
+    location.mode = eSkinFolder;
     return location;
 }
 
 void ManagerContainer::decideResourceMode() {
-    std::error_code error;
-    fs::path working = fs::current_path(error);
-    tResourceLocation location =
-        locateResources(ToolkitSettings::useSkinFolder(), programFolder(), working);
+    tResourceLocation location = locateResources(ToolkitSettings::skin());
     m_resourceMode = location.mode;
-    m_skinFolder = std::move(location.skinFolder);
+    m_skin = std::move(location.skin);
     m_noSkinFolder = location.noSkinFolder;
 }
 
@@ -113,19 +121,34 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::strin
 }
 
 // There is no fall-back to the built-in resources: a skin folder holds every
-// picture, stylesheet and font its stylesheets name.
+// picture, stylesheet and font its stylesheets name. A refused file is
+// always reported, also where a missing one is no news (a picture for
+// another scale): it says that the skin breaks a rule.
 std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& name, int kind,
                                                            bool report) {
     const char* folder = subFolder(kind);
-    // A name is a path below the kind's folder, also when it starts with "/".
-    fs::path path = m_skinFolder / (folder ? folder : "") / fs::path(name).relative_path();
-    std::shared_ptr<GP::Stream> stream;
-    if (folder && isRegularFile(path))
-        stream = GP::FileStream::open(path.string(), GP::IStorage::eRead, GP::FileStorage::eNoLock);
-    if (!stream && report)
+    if (!folder) {
+        if (report)
+            DiagnosticListeners::notify(fmt::format(
+                "Lwl::ManagerContainer::getResourceStream - can't find resource: {0}", name));
+        return nullptr;
+    }
+    SkinFolder::tFile file = m_skin->read(folder, name, skinFileCap(kind));
+    switch (file.outcome) {
+    case SkinFolder::eRead:
+        return std::make_shared<GP::BytesStream>(std::move(file.bytes));
+    case SkinFolder::eRefused:
+        DiagnosticListeners::notify(
+            fmt::format("Lwl::ManagerContainer::getResourceStream - skin file refused: {0} - {1}",
+                        file.path, file.reason));
+        return nullptr;
+    case SkinFolder::eMissing:
+        break;
+    }
+    if (report)
         DiagnosticListeners::notify(fmt::format(
-            "Lwl::ManagerContainer::getResourceStream - can't find resource: {0}", path.string()));
-    return stream;
+            "Lwl::ManagerContainer::getResourceStream - can't find resource: {0}", file.path));
+    return nullptr;
 }
 
 std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(const std::string& name,
@@ -209,8 +232,18 @@ ManagerContainer::loadStylePicture(const std::string& name,
         return nullptr;
     stream->setByteOrder(GP::Stream::kLittleEndian);
     auto picture = std::make_shared<UIA::Picture>();
-    if (!picture->load(*stream))
+    if (m_resourceMode == eSkinFolder)
+        picture->setPixelLimit(SkinFolder::kMaxPicturePixels);
+    if (!picture->load(*stream)) {
+        const UIA::Picture::tPoint size = picture->refusedSize();
+        if (m_resourceMode == eSkinFolder && size != UIA::Picture::tPoint{})
+            DiagnosticListeners::notify(fmt::format(
+                "Lwl::ManagerContainer::getResourceStream - skin file refused: {0}/{1}/{2} - it "
+                "has {3} x {4} pixels, more than the {5} a skin picture may have",
+                skinFolder().string(), subFolder(ePictures), key.first, size.x, size.y,
+                SkinFolder::kMaxPicturePixels));
         return nullptr;
+    }
     picture->setFrameLayout(properties.frameLayout());
     picture->setFrameCount(properties.frameCount());
     picture->setTopMargin(scaledMargin(properties.topMargin(), scale));

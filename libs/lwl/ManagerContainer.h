@@ -9,9 +9,16 @@
 // font description runs on the user-interface thread.
 //
 // A skin folder replaces the built-in resources completely: a file it lacks
-// is missing, even when a built-in resource of that name exists.
+// is missing, even when a built-in resource of that name exists. It comes
+// only from where the application's setting says (ToolkitSettings), never
+// from the working folder, and is read under SkinFolder's rules: a skin
+// folder that breaks them is refused as a whole (the built-in resources
+// serve, and the diagnostic listeners are told why); a file that breaks them
+// is refused and reported, and is then missing like any other.
 #include "lwl/LazyPicture.h"
+#include "lwl/SkinFolder.h"
 #include "lwl/StyleContainer.h"
+#include "lwl/ToolkitSettings.h"
 #include "uia/font/Font.h"
 #include "uia/font/FontDescription.h"
 #include "uia/picture/Picture.h"
@@ -39,12 +46,13 @@ public:
 
     struct tResourceLocation {
         std::int32_t mode = eBuiltin;
-        std::filesystem::path skinFolder;
+        std::shared_ptr<SkinFolder> skin;
         bool noSkinFolder = false;
     };
 
-    static constexpr const char* kSkinFolderName = "skin";
     static const char* subFolder(int kind);
+    // The most bytes a skin file of the kind may hold.
+    static std::uint64_t skinFileCap(int kind);
 
     // The toolkit's manager, or null outside Init_Lwl … Exit_Lwl.
     static ManagerContainer* instance();
@@ -57,14 +65,12 @@ public:
     ManagerContainer(const ManagerContainer&) = delete;
     ManagerContainer& operator=(const ManagerContainer&) = delete;
 
-    // Where resources come from: with the skin folder on, "skin" beside the
-    // program, else "skin" in the working folder, when anything of that
-    // name exists there; otherwise the built-in resources.
-    static tResourceLocation locateResources(bool useSkinFolder,
-                                             const std::filesystem::path& programFolder,
-                                             const std::filesystem::path& workingFolder);
-    // The folder of the running program's executable file.
-    static std::filesystem::path programFolder();
+    // Where resources come from: the setting's folder when it is a usable
+    // skin; otherwise the built-in resources. A default folder where nothing
+    // exists is no skin and no news (noSkinFolder is set); a named folder
+    // that is missing, and any folder that SkinFolder refuses, is reported
+    // to the diagnostic listeners and leaves the built-in resources.
+    static tResourceLocation locateResources(const ToolkitSettings::tSkinSetting& setting);
 
     // Opens a resource by the name the stylesheet or the application gives
     // (UTF-8; "/" separates folders). The resource mode is decided at the
@@ -76,7 +82,10 @@ public:
     std::shared_ptr<GP::Stream> getStreamFromGPResources(const std::string& name, int kind,
                                                          bool report);
     std::int32_t resourceMode() const { return m_resourceMode; }
-    const std::filesystem::path& skinFolder() const { return m_skinFolder; }
+    // The skin folder's path in mode 2, else empty.
+    std::filesystem::path skinFolder() const {
+        return m_skin ? m_skin->path() : std::filesystem::path();
+    }
     bool noSkinFolder() const { return m_noSkinFolder; }
 
     // The font for a description from the cache, made on the first request.
@@ -94,7 +103,8 @@ public:
                                                   const UIA::PictureProperties& properties);
     // The loader's work: the picture of that name (its "@2x" name for a
     // scale other than 1) with the properties, margins scaled, from the
-    // picture cache or decoded and cached. Null when missing or undecodable.
+    // picture cache or decoded and cached. Null when missing or undecodable,
+    // or, from a skin, larger than SkinFolder::kMaxPicturePixels (reported).
     std::shared_ptr<UIA::Picture> loadStylePicture(const std::string& name,
                                                    const UIA::PictureProperties& properties,
                                                    float scale);
@@ -121,7 +131,7 @@ private:
 
     std::unique_ptr<StyleContainer> m_styles;
     std::int32_t m_resourceMode = eUndecided;
-    std::filesystem::path m_skinFolder;
+    std::shared_ptr<SkinFolder> m_skin;
     bool m_noSkinFolder = false;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>> m_fonts;
     std::map<tPictureKeyLess::tKey, std::shared_ptr<UIA::Picture>, tPictureKeyLess> m_pictures;

@@ -197,11 +197,14 @@ void StyleParser2::importStylesheet(int line, const std::string& name) {
         m_imported.insert(normalised);
         std::string tried = normalised;
         bool ok;
-        if (std::filesystem::path(normalised).is_absolute()) {
-            ok = processFile(tried);
-        } else if (m_owner) {
+        if (m_owner) {
+            // A style sheet of the toolkit imports only through its resource
+            // manager, absolute names too: a skin's stylesheet reaches no
+            // file outside the skin.
             tried = name;
             ok = importFromResource(name);
+        } else if (std::filesystem::path(normalised).is_absolute()) {
+            ok = processFile(tried);
         } else {
             tried = (std::filesystem::path(importingPath).parent_path() / normalised).string();
             ok = processFile(tried);

@@ -135,7 +135,9 @@ public:
 
     // Opens an imported stylesheet by resource name for the given owner; the
     // resource manager installs it. Without it, or when it gives no stream,
-    // a resource import fails.
+    // a resource import fails. A parser with an owner imports every name
+    // this way, absolute ones too; only a parser without one reads files
+    // (absolute, or relative to the importing file).
     using tResourceHook =
         std::function<std::shared_ptr<GP::Stream>(StyleSheet* owner, const std::string& name)>;
     static void setResourceHook(tResourceHook hook);

@@ -1,20 +1,25 @@
 #include "lwl/ToolkitSettings.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace Lumo::Lwl {
 namespace {
 
-std::atomic<bool> g_useSkinFolder{false};
+std::mutex g_skinLock;
+ToolkitSettings::tSkinSetting g_skin;
 std::atomic<bool> g_fontHinting{false};
 
 } // namespace
 
-bool ToolkitSettings::useSkinFolder() {
-    return g_useSkinFolder.load();
+ToolkitSettings::tSkinSetting ToolkitSettings::skin() {
+    std::lock_guard<std::mutex> guard(g_skinLock);
+    return g_skin;
 }
-void ToolkitSettings::setUseSkinFolder(bool on) {
-    g_useSkinFolder.store(on);
+void ToolkitSettings::setSkin(tSkinSetting setting) {
+    std::lock_guard<std::mutex> guard(g_skinLock);
+    g_skin = std::move(setting);
 }
 bool ToolkitSettings::fontHinting() {
     return g_fontHinting.load();

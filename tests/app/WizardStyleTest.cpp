@@ -65,7 +65,8 @@ protected:
         else
             for (const auto& p : Artwork::kWizardPictureSizes)
                 registerResource("PICTURE", p.name, pictureBytes(p));
-        toolkit = std::make_unique<ToolkitScope>(GetParam() == eSource::eSkinFolder);
+        toolkit = std::make_unique<ToolkitScope>(
+            GetParam() == eSource::eSkinFolder ? skin.path() / "skin" : std::filesystem::path());
         manager = ManagerContainer::instance();
         manager->setStylesheetName("FirmwareUpdaterStyles.txt");
         ASSERT_EQ(manager->resourceMode(), GetParam() == eSource::eSkinFolder
@@ -87,7 +88,6 @@ protected:
         pane.reset();
         wizard.reset();
         toolkit.reset();
-        workingFolder.reset();
     }
 
     void makeSkin() {
@@ -96,7 +96,6 @@ protected:
                    readBytes(std::string(LUMO_FONT_DIR) + "/OpenSans-Semibold.ttf"));
         for (const auto& p : Artwork::kWizardPictureSizes)
             skin.write(std::string("skin/pictures/") + p.name, pictureBytes(p));
-        workingFolder = std::make_unique<WorkingFolder>(skin.path());
     }
 
     // "#id" or ".class": the first widget of the tree with it.
@@ -118,7 +117,6 @@ protected:
 
     DiagnosticLog log;
     TempFolder skin;
-    std::unique_ptr<WorkingFolder> workingFolder;
     std::unique_ptr<ToolkitScope> toolkit;
     ManagerContainer* manager = nullptr;
     std::shared_ptr<UpdateWizardMainWidget> wizard;

@@ -5,8 +5,11 @@
 #include "support/StyleTestWidget.h"
 #include "uia/font/Font.h"
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 using namespace Lumo;
 using namespace Lumo::Lwl;
@@ -17,6 +20,8 @@ namespace {
 
 const char* const kMissingSkinFile =
     "Lwl::ManagerContainer::getResourceStream - can't find resource: ";
+const char* const kRefusedSkinFile =
+    "Lwl::ManagerContainer::getResourceStream - skin file refused: ";
 const char* const kMissingBuiltin =
     "Lwl::ManagerContainer::getStreamFromGPResources - can't load linked resource ";
 
@@ -26,40 +31,65 @@ std::string textOf(GP::Stream& stream) {
     return text;
 }
 
-TEST(ManagerContainerLocationTest, TheSettingAndWhereASkinIsDecideTheResourceMode) {
-    TempFolder program, working;
+// Where the skin comes from: only the setting's folder, never the working
+// folder; a named folder must be usable, the default place is taken only
+// when something exists there. A refused folder leaves the built-in look.
+TEST(ManagerContainerLocationTest, TheSettingAndWhatIsThereDecideTheResourceMode) {
+    TempFolder place, working;
+    WorkingFolder cwd(working.path());
+    working.write("skin/stylesheets/Main.txt", std::string("Label { p: 1; }"));
+    const fs::path skin = place.path() / "skin";
     struct Case {
         const char* name;
-        bool useSkin;
-        bool skinBesideProgram, plainFileBesideProgram, skinInWorkingFolder;
+        bool setting, named;
+        enum { eNothing, eFolder, eOpenFolder, ePlainFile } there;
         std::int32_t mode;
-        const TempFolder* folder; // the skin folder's parent in mode 2
         bool noSkinFolder;
+        const char* message; // the end of the refusal, or null for none
     };
     const Case cases[] = {
-        {"setting off", false, true, false, true, ManagerContainer::eBuiltin, nullptr, false},
-        {"beside the program", true, true, false, true, ManagerContainer::eSkinFolder, &program,
-         false},
-        {"in the working folder", true, false, false, true, ManagerContainer::eSkinFolder, &working,
-         false},
-        {"a plain file counts", true, false, true, true, ManagerContainer::eSkinFolder, &program,
-         false},
-        {"nowhere", true, false, false, false, ManagerContainer::eBuiltin, nullptr, true},
+        {"no setting, a skin in the working folder", false, false, Case::eFolder,
+         ManagerContainer::eBuiltin, false, nullptr},
+        {"named", true, true, Case::eFolder, ManagerContainer::eSkinFolder, false, nullptr},
+        {"default place", true, false, Case::eFolder, ManagerContainer::eSkinFolder, false,
+         nullptr},
+        {"nothing at the default place", true, false, Case::eNothing, ManagerContainer::eBuiltin,
+         true, nullptr},
+        {"nothing where named", true, true, Case::eNothing, ManagerContainer::eBuiltin, true,
+         "it does not exist; the built-in look is used"},
+        {"a plain file where named", true, true, Case::ePlainFile, ManagerContainer::eBuiltin, true,
+         "it is not a folder; the built-in look is used"},
+        {"a plain file at the default place", true, false, Case::ePlainFile,
+         ManagerContainer::eBuiltin, true, "it is not a folder; the built-in look is used"},
+        {"a folder others may change", true, false, Case::eOpenFolder, ManagerContainer::eBuiltin,
+         true,
+         "it may be changed by its group or by others (mode 0777); the built-in look is used"},
     };
     for (const Case& c : cases) {
-        fs::remove_all(program.path() / "skin");
-        fs::remove_all(working.path() / "skin");
-        if (c.skinBesideProgram)
-            fs::create_directory(program.path() / "skin");
-        if (c.plainFileBesideProgram)
-            program.write("skin", std::string("not a folder"));
-        if (c.skinInWorkingFolder)
-            fs::create_directory(working.path() / "skin");
-        auto location =
-            ManagerContainer::locateResources(c.useSkin, program.path(), working.path());
+        fs::remove_all(skin);
+        if (c.there == Case::eFolder || c.there == Case::eOpenFolder)
+            fs::create_directory(skin);
+        if (c.there == Case::eOpenFolder)
+            fs::permissions(skin, fs::perms::all);
+        if (c.there == Case::ePlainFile)
+            place.write("skin", std::string("not a folder"));
+        DiagnosticLog log;
+        auto location = ManagerContainer::locateResources(
+            c.setting ? ToolkitSettings::tSkinSetting{skin, c.named}
+                      : ToolkitSettings::tSkinSetting{});
         EXPECT_EQ(location.mode, c.mode) << c.name;
         EXPECT_EQ(location.noSkinFolder, c.noSkinFolder) << c.name;
-        EXPECT_EQ(location.skinFolder, c.folder ? c.folder->path() / "skin" : fs::path()) << c.name;
+        EXPECT_EQ(location.skin ? location.skin->path() : fs::path(),
+                  c.mode == ManagerContainer::eSkinFolder ? skin : fs::path())
+            << c.name;
+        if (!c.message) {
+            EXPECT_TRUE(log.messages().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(log.messages().size(), 1u) << c.name;
+        EXPECT_EQ(log.messages()[0], "Lwl::ManagerContainer - the skin folder " + skin.string() +
+                                         " is refused: " + c.message)
+            << c.name;
     }
 }
 
@@ -69,7 +99,7 @@ protected:
     DiagnosticLog log;
 };
 
-// A skin folder in the working folder, with the toolkit started to use it.
+// A skin folder, with the toolkit started to use it as the user names one.
 class SkinFolderTest : public ManagerContainerTest {
 protected:
     void SetUp() override { fs::create_directories(folder.path() / "skin"); }
@@ -77,8 +107,7 @@ protected:
         return fs::canonical(folder.path()) / "skin" / relative;
     }
     TempFolder folder;
-    WorkingFolder working{folder.path()};
-    ToolkitScope toolkit{true};
+    ToolkitScope toolkit{folder.path() / "skin"};
 };
 
 TEST_F(ManagerContainerTest, BuiltinNamesMatchWithoutRegardToCase) {
@@ -109,8 +138,8 @@ TEST_F(ManagerContainerTest, AResourceRegisteredUnderItsNameAloneIsFoundForAnyKi
 
 TEST_F(ManagerContainerTest, WithoutASkinFolderTheBuiltinResourcesServe) {
     TempFolder empty;
-    WorkingFolder working(empty.path());
-    ToolkitScope toolkit(true);
+    ToolkitScope toolkit;
+    ToolkitSettings::setSkin({empty.path() / "skin", false});
     EXPECT_TRUE(manager().getResourceStream("raldo.ttf", ManagerContainer::eFonts, true));
     EXPECT_EQ(manager().resourceMode(), ManagerContainer::eBuiltin);
     EXPECT_TRUE(manager().noSkinFolder());
@@ -125,8 +154,6 @@ TEST_F(SkinFolderTest, ASkinFolderReplacesTheBuiltinResourcesWithoutFallBack) {
     EXPECT_EQ(textOf(*deep), "picture bytes");
     EXPECT_EQ(manager().resourceMode(), ManagerContainer::eSkinFolder);
     EXPECT_EQ(fs::canonical(manager().skinFolder()), fs::canonical(folder.path()) / "skin");
-    EXPECT_TRUE(manager().getResourceStream("/Sub/Deep.png", ManagerContainer::ePictures, true))
-        << "a leading / stays inside the skin folder";
     EXPECT_TRUE(manager().getResourceStream("Main.txt", ManagerContainer::eStylesheets, true));
     EXPECT_TRUE(log.messages().empty());
 
@@ -234,6 +261,102 @@ TEST_F(SkinFolderTest, ImportedStylesheetsComeThroughTheManager) {
     EXPECT_EQ(StyleValue::toInt(sheet.getProperty(label, InternedName("p"))), 1);
     EXPECT_EQ(StyleValue::toInt(sheet.getProperty(label, InternedName("q"))), 5);
     EXPECT_TRUE(log.messages().empty());
+}
+
+// What the manager does with a file its skin refuses: no stream, and a
+// message naming the file and the reason, also where a missing file would be
+// no news (report off). Each kind has its own cap; a sparse file over it is
+// refused on its size, without a byte of it read.
+TEST_F(SkinFolderTest, RefusedFilesAreReportedAndMissing) {
+    TempFolder outside;
+    outside.write("secret.txt", std::string("Label { p: 9; }"));
+    folder.write("skin/pictures/Sub/Deep.png", std::string("picture bytes"));
+    auto sparse = [&](const std::string& relative, std::uint64_t size) {
+        folder.write("skin/" + relative, std::string());
+        ASSERT_EQ(::truncate((folder.path() / "skin" / relative).c_str(), off_t(size)), 0);
+    };
+    sparse("stylesheets/Huge.txt", std::uint64_t(1) << 40);
+    sparse("stylesheets/Over.txt", SkinFolder::kMaxStylesheetBytes + 1);
+    sparse("fonts/Over.ttf", SkinFolder::kMaxFontBytes + 1);
+    sparse("pictures/Over.png", SkinFolder::kMaxPictureBytes + 1);
+    fs::create_symlink(outside.path() / "secret.txt", folder.path() / "skin/stylesheets/Out.txt");
+    const struct {
+        int kind;
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {ManagerContainer::eStylesheets, "../../secret.txt",
+         "a name with \"..\" reaches outside the skin"},
+        {ManagerContainer::ePictures, "/Sub/Deep.png", "an absolute name reaches outside the skin"},
+        {ManagerContainer::eStylesheets, "Huge.txt",
+         "it holds 1099511627776 bytes, more than the 1048576 a skin file of its kind may hold"},
+        {ManagerContainer::eStylesheets, "Over.txt",
+         "it holds 1048577 bytes, more than the 1048576 a skin file of its kind may hold"},
+        {ManagerContainer::eFonts, "Over.ttf",
+         "it holds 33554433 bytes, more than the 33554432 a skin file of its kind may hold"},
+        {ManagerContainer::ePictures, "Over.png",
+         "it holds 16777217 bytes, more than the 16777216 a skin file of its kind may hold"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_FALSE(manager().getResourceStream(c.name, c.kind, false)) << c.name;
+        ASSERT_EQ(log.messages().size(), 1u) << c.name;
+        EXPECT_EQ(
+            log.messages()[0],
+            kRefusedSkinFile +
+                (fs::path(manager().skinFolder()) / ManagerContainer::subFolder(c.kind)).string() +
+                "/" + c.name + " - " + c.reason);
+    }
+    log.clear();
+    EXPECT_FALSE(manager().getResourceStream("Out.txt", ManagerContainer::eStylesheets, true));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], kRefusedSkinFile + skinPath("stylesheets/Out.txt").string() +
+                                     " - the file " + skinPath("stylesheets/Out.txt").string() +
+                                     " is a symbolic link");
+}
+
+// A skin's stylesheet imports only from its own stylesheets folder: an
+// absolute name or one leading out is refused like any other such name, and
+// the rules of the file it names never take effect.
+TEST_F(SkinFolderTest, ImportsOutsideTheSkinAreRefused) {
+    TempFolder outside;
+    outside.write("Outside.txt", std::string("Label { p: 9; }"));
+    const std::string absolute = (outside.path() / "Outside.txt").string();
+    const std::string relative =
+        (fs::path("..") / ".." / ".." / fs::relative(outside.path(), folder.path()) / "Outside.txt")
+            .string();
+    folder.write("skin/stylesheets/Main.txt", "@import url(\"" + absolute + "\");\n@import url(\"" +
+                                                  relative + "\");\nLabel { q: 1; }\n");
+    StyleTestWidget label("Label", "l");
+    manager().setStylesheetName("Main.txt");
+    StyleSheet& sheet = manager().defaultStyleSheet();
+    EXPECT_EQ(StyleValue::toInt(sheet.getProperty(label, InternedName("q"))), 1);
+    EXPECT_EQ(sheet.getProperty(label, InternedName("p")), nullptr);
+    ASSERT_EQ(log.messages().size(), 4u);
+    EXPECT_EQ(log.messages()[0], kRefusedSkinFile + skinPath("stylesheets").string() + "/" +
+                                     absolute + " - an absolute name reaches outside the skin");
+    EXPECT_THAT(log.messages()[1],
+                ::testing::EndsWith("line 1: Failed to import stylesheet " + absolute));
+    EXPECT_EQ(log.messages()[2], kRefusedSkinFile + skinPath("stylesheets").string() + "/" +
+                                     relative + " - a name with \"..\" reaches outside the skin");
+    EXPECT_THAT(log.messages()[3],
+                ::testing::EndsWith("line 2: Failed to import stylesheet " + relative));
+}
+
+// A skin picture's size is checked on its header, before its pixels are
+// decoded: 18 bytes of TGA header claiming 4097 × 4096 pixels are refused
+// and reported, and nothing is cached. Built-in pictures have no such cap.
+TEST_F(SkinFolderTest, APictureOverThePixelCapIsRefusedBeforeDecoding) {
+    const std::vector<unsigned char> header = {0, 0, 2, 0,    0,    0,    0,    0,  0,
+                                               0, 0, 0, 0x01, 0x10, 0x00, 0x10, 32, 0x20};
+    folder.write("skin/pictures/Huge.png", header);
+    auto lazy = manager().makeStylePicture("Huge.png", UIA::PictureProperties());
+    EXPECT_EQ(lazy->get(1.0f), nullptr);
+    EXPECT_EQ(manager().pictureCacheSize(), 0u);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], kRefusedSkinFile + skinPath("pictures/Huge.png").string() +
+                                     " - it has 4097 x 4096 pixels, more than the 16777216 a "
+                                     "skin picture may have");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 # own as linked resources; further pictures are made while they run. (The
 # wizard's stylesheet over the wizard's own tree is tested with the wizard,
 # in tests/app.)
-foreach(unit Init_Lwl LazyPicture ManagerContainer StyleSheet)
+foreach(unit Init_Lwl LazyPicture ManagerContainer SkinFolder StyleSheet)
   lumo_add_test(lwl_${unit}Test SOURCES ${unit}Test.cpp LIBS lumo_lwl lumo_test_support_widgets)
   if(TARGET lwl_${unit}Test)
     target_compile_definitions(lwl_${unit}Test PRIVATE

@@ -28,11 +28,6 @@ std::unique_ptr<Picture> makePattern(std::int32_t width, std::int32_t height, st
     return picture;
 }
 
-BytesStream::BytesStream(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {
-    m_memory.attach(m_bytes.data(), m_bytes.size());
-    setStorage(&m_memory);
-}
-
 std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -2,8 +2,7 @@
 // Helpers of the picture tests: small pictures from pixel lists, memory
 // streams over encoded bytes, and a comparison that writes both pictures as
 // PNG files when they differ, so the failure can be looked at.
-#include "gp/MemoryStorage.h"
-#include "gp/Stream.h"
+#include "gp/BytesStream.h"
 #include "uia/picture/Picture.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +19,7 @@ std::unique_ptr<Picture> makePattern(std::int32_t width, std::int32_t height, st
                                      bool opaque = false);
 
 // A read stream over bytes it keeps.
-class BytesStream : public GP::Stream {
-public:
-    explicit BytesStream(std::vector<unsigned char> bytes);
-    GP::MemoryStorage& memory() { return m_memory; }
-
-private:
-    std::vector<unsigned char> m_bytes;
-    GP::MemoryStorage m_memory;
-};
+using BytesStream = GP::BytesStream;
 
 std::vector<unsigned char> readFile(const std::string& path);
 

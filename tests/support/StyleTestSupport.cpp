@@ -19,14 +19,14 @@ namespace Lumo::Lwl::Testing {
 
 namespace fs = std::filesystem;
 
-ToolkitScope::ToolkitScope(bool useSkinFolder) {
+ToolkitScope::ToolkitScope(const fs::path& skinFolder) {
     Init_Lwl();
-    ToolkitSettings::setUseSkinFolder(useSkinFolder);
+    ToolkitSettings::setSkin({skinFolder, !skinFolder.empty()});
 }
 
 ToolkitScope::~ToolkitScope() {
     Exit_Lwl();
-    ToolkitSettings::setUseSkinFolder(false);
+    ToolkitSettings::setSkin({});
     GP::BuiltinResources::clearRegistered();
 }
 
@@ -76,8 +76,14 @@ TempFolder::~TempFolder() {
 void TempFolder::write(const fs::path& relative, const std::vector<unsigned char>& bytes) const {
     const fs::path file = m_path / relative;
     fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    for (fs::path folder = file.parent_path(); folder != m_path && folder.has_relative_path();
+         folder = folder.parent_path())
+        fs::permissions(folder, fs::perms(0755));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    fs::permissions(file, fs::perms(0644));
 }
 
 void TempFolder::write(const fs::path& relative, const std::string& text) const {

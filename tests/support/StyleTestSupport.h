@@ -14,11 +14,12 @@ class Picture;
 
 namespace Lumo::Lwl::Testing {
 
-// Init_Lwl for the life of the object; Exit_Lwl, the toolkit settings back
-// to off and the run-time resources dropped afterwards.
+// Init_Lwl for the life of the object, with the skin folder named as the
+// user names one (none: the built-in resources); Exit_Lwl, the toolkit
+// settings back to none and the run-time resources dropped afterwards.
 class ToolkitScope {
 public:
-    explicit ToolkitScope(bool useSkinFolder = false);
+    explicit ToolkitScope(const std::filesystem::path& skinFolder = {});
     ~ToolkitScope();
     ToolkitScope(const ToolkitScope&) = delete;
     ToolkitScope& operator=(const ToolkitScope&) = delete;
@@ -41,7 +42,9 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    // Writes a file below the folder, making its folders.
+    // Writes a file below the folder, making its folders. Whatever the
+    // umask, the file gets mode 0644 and the folders below this one 0755,
+    // as a skin needs them (the folder itself is 0700).
     void write(const std::filesystem::path& relative,
                const std::vector<unsigned char>& bytes) const;
     void write(const std::filesystem::path& relative, const std::string& text) const;

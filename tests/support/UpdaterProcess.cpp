@@ -41,7 +41,7 @@ int instanceCounter = 0;
 } // namespace
 
 UpdaterProcess::UpdaterProcess(std::vector<std::string> arguments, double timeScale,
-                               std::optional<std::string> instanceKey)
+                               std::optional<std::string> instanceKey, const tPlace& place)
     : m_folder(makeFolder()), m_statePath(m_folder + "/state"), m_stderr(m_folder + "/stderr") {
     std::vector<std::string> argv{VQ4_UPDATER, "--state-file", m_statePath};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -49,6 +49,7 @@ UpdaterProcess::UpdaterProcess(std::vector<std::string> arguments, double timeSc
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind("LUMO_TIME_SCALE=", 0) != 0 && entry.rfind("VQ4_INSTANCE_KEY=", 0) != 0 &&
+            entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
             (instanceKey || entry.rfind("XDG_RUNTIME_DIR=", 0) != 0))
             env.push_back(entry);
     }
@@ -57,6 +58,8 @@ UpdaterProcess::UpdaterProcess(std::vector<std::string> arguments, double timeSc
     // runtime directory they were given.
     if (!instanceKey)
         env.push_back("XDG_RUNTIME_DIR=" + m_folder);
+    env.push_back("XDG_DATA_HOME=" +
+                  (place.dataHome.empty() ? m_folder + "/data" : place.dataHome));
     env.push_back("LUMO_TIME_SCALE=" + std::to_string(timeScale));
     env.push_back("VQ4_INSTANCE_KEY=" +
                   instanceKey.value_or("vq4-updater-test-" + std::to_string(getpid()) + "-" +
@@ -72,6 +75,8 @@ UpdaterProcess::UpdaterProcess(std::vector<std::string> arguments, double timeSc
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_stderr.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!place.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, place.workingFolder.c_str());
     if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);

@@ -26,11 +26,20 @@ struct tRect {
 
 class UpdaterProcess {
 public:
+    // Where the program runs: its working folder (empty: the test's) and its
+    // XDG_DATA_HOME (empty: a fresh folder of its own, so that a skin the
+    // user keeps there never changes what a test sees).
+    struct tPlace {
+        std::string workingFolder;
+        std::string dataHome;
+    };
+
     // Starts the program with the arguments, a state file and a time scale
     // (LUMO_TIME_SCALE); every process gets an instance key of its own
     // unless one is given.
     explicit UpdaterProcess(std::vector<std::string> arguments, double timeScale = 0.01,
-                            std::optional<std::string> instanceKey = std::nullopt);
+                            std::optional<std::string> instanceKey = std::nullopt,
+                            const tPlace& place = {});
     // Ends the program if it still runs.
     ~UpdaterProcess();
     UpdaterProcess(const UpdaterProcess&) = delete;

@@ -137,8 +137,12 @@ void convertPlain(const JSAMPLE* in, std::uint32_t* out, std::size_t n, int comp
     }
 }
 
-bool startDecoding(jpeg_decompress_struct& info) {
+// The size is checked before the decompression starts: a progressive image
+// has its whole coefficient buffer allocated then.
+bool startDecoding(jpeg_decompress_struct& info, Picture& picture) {
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (!picture.acceptsSize(std::int32_t(info.image_width), std::int32_t(info.image_height)))
         return false;
     switch (info.num_components) {
     case 1:
@@ -169,7 +173,7 @@ bool decodeImage(jpeg_decompress_struct& info, tError& error, tContext& context,
                        &termSource};
     info.src = &source->manager;
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
-    if (!startDecoding(info))
+    if (!startDecoding(info, picture))
         return false;
     const int components = info.output_components;
     const bool adobeInverted = components == 4 && info.saw_Adobe_marker;

@@ -32,9 +32,22 @@ Picture::~Picture() {
     release();
 }
 
+void Picture::setPixelLimit(std::int64_t pixels) {
+    m_pixelLimit = std::clamp<std::int64_t>(pixels, 0, kMaxPixels);
+}
+
+bool Picture::acceptsSize(std::int32_t width, std::int32_t height) {
+    if (width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension)
+        return false;
+    if (std::int64_t(width) * height > m_pixelLimit) {
+        m_refusedSize = {width, height};
+        return false;
+    }
+    return true;
+}
+
 bool Picture::allocate(std::int32_t width, std::int32_t height, bool exactFit) {
-    if (width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension ||
-        std::int64_t(width) * height > kMaxPixels)
+    if (!acceptsSize(width, height))
         return false;
     const std::size_t needed = std::size_t(width) * std::size_t(height) * 4 + kHeaderSize;
     if (needed > m_capacity || (exactFit && needed != m_capacity)) {
@@ -201,6 +214,7 @@ bool Picture::load(GP::Stream& stream) {
     if (!storage)
         return false;
     const std::int64_t start = storage->position64();
+    m_refusedSize = {};
     using tDecoder = bool (*)(GP::Stream&, Picture&);
     const tDecoder decoders[] = {&PngDecoder::decode, &JpegDecoder::decode, &TgaDecoder::decode};
     bool first = true;
@@ -213,6 +227,10 @@ bool Picture::load(GP::Stream& stream) {
         first = false;
         if (decode(stream, *this))
             return true;
+        // The data was an image of this decoder's format, only too large:
+        // another decoder would only misread it.
+        if (m_refusedSize != tPoint{})
+            return false;
     }
     return false;
 }

@@ -50,8 +50,21 @@ public:
     // Makes room for width × height pixels and takes that size. The block is
     // replaced when it is too small, or when exactFit asks for a block of
     // exactly the needed size. False (and nothing changed) when no block can
-    // be had or the size is negative or too large.
+    // be had or the size is negative or too large (acceptsSize).
     virtual bool allocate(std::int32_t width, std::int32_t height, bool exactFit = false);
+    // The most pixels this picture may hold: kMaxPixels unless lowered, for
+    // pictures whose data comes from a less trusted place. Values above
+    // kMaxPixels count as kMaxPixels.
+    void setPixelLimit(std::int64_t pixels);
+    std::int64_t pixelLimit() const { return m_pixelLimit; }
+    // Whether the picture may take that size: no side negative or above
+    // kMaxDimension and no more pixels than the limit. A size refused for its
+    // pixel count is kept as refusedSize. The decoders ask as soon as they
+    // know an image's size, before decoding anything of it.
+    bool acceptsSize(std::int32_t width, std::int32_t height);
+    // The last size refused for its pixel count since the last load (0 × 0
+    // when none was).
+    tPoint refusedSize() const { return m_refusedSize; }
     // allocate, then no clipping, origin 0 and the clip rectangle the whole picture.
     bool resize(std::int32_t width, std::int32_t height);
     // Frees the pixel block; the picture becomes 0 × 0.
@@ -113,7 +126,9 @@ public:
     std::unique_ptr<Picture> scaled(double factor, bool nearestNeighbour) const;
 
     // Decodes PNG, JPEG or TGA data from the stream (tried in that order,
-    // the stream rewound before each further attempt).
+    // the stream rewound before each further attempt). An image of more
+    // pixels than the limit ends the attempts: refusedSize says how large
+    // it was.
     bool load(GP::Stream& stream);
 
 private:
@@ -122,6 +137,8 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::size_t m_capacity = 0;
+    std::int64_t m_pixelLimit = kMaxPixels;
+    tPoint m_refusedSize;
     std::uint32_t m_headerSize = kHeaderSize;
     bool m_simpleBlend = false;
     bool m_clipping = false;

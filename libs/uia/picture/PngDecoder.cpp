@@ -58,6 +58,9 @@ bool decodeImage(png_structp png, png_infop info, tContext& context) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_read_info(png, info);
+    if (!context.picture->acceptsSize(std::int32_t(png_get_image_width(png, info)),
+                                      std::int32_t(png_get_image_height(png, info))))
+        png_error(png, "picture too large");
     const int colourType = png_get_color_type(png, info);
     if (colourType != PNG_COLOR_TYPE_GRAY && colourType != PNG_COLOR_TYPE_GRAY_ALPHA &&
         colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA &&

@@ -74,7 +74,7 @@ bool TgaDecoder::decode(GP::Stream& stream, Picture& picture) {
         return false;
     if (h.pixelDepth != 32 && (runLength || (h.pixelDepth != 16 && h.pixelDepth != 24)))
         return false;
-    if (h.width == 0 || h.height == 0)
+    if (h.width == 0 || h.height == 0 || !picture.acceptsSize(h.width, h.height))
         return false;
     // The image ID and an (unused) colour map come before the pixels.
     const std::size_t skip =

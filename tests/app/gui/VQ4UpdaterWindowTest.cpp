@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -565,6 +567,80 @@ TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(isMapped(first.pid(), window));
     EXPECT_EQ(first.value("screen"), "UpdateAvailable");
+}
+
+// --- The skin -------------------------------------------------------------------
+
+// A skin that only paints the main widget's background in one colour, with
+// the modes a skin needs whatever the umask.
+void writeSkin(const std::filesystem::path& skin, const std::string& colour) {
+    namespace fs = std::filesystem;
+    fs::create_directories(skin / "stylesheets");
+    fs::permissions(skin, fs::perms(0755));
+    fs::permissions(skin / "stylesheets", fs::perms(0755));
+    const fs::path sheet = skin / "stylesheets/FirmwareUpdaterStyles.txt";
+    std::ofstream(sheet) << "*.FirmwareUpdaterMainWidget { background-color: " << colour
+                         << "; width: 628px; height: 336px; }\n";
+    fs::permissions(sheet, fs::perms(0644));
+}
+
+// The skin comes from --skin, else from the program's folder in the user's
+// data folder, never from the working folder, however inviting a "skin"
+// there is; a skin that others may change is refused, said so on standard
+// error, and the built-in look is shown. Which look the window has is seen
+// in the corner of its screenshot: the main widget's background there is
+// light grey in the built-in look.
+TEST(VQ4UpdaterWindowTest, TheSkinComesFromTheOptionOrTheDataFolderNotTheWorkingFolder) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vq4-updater-skins.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path top = pattern;
+    writeSkin(top / "work/skin", "rgb(255, 0, 0)");
+    writeSkin(top / "named", "rgb(0, 255, 0)");
+    writeSkin(top / "data/vq4-updater/skin", "rgb(0, 0, 255)");
+    writeSkin(top / "open", "rgb(0, 255, 0)");
+    fs::permissions(top / "open", fs::perms::all);
+    const std::string refusal = "vq4-updater: Lwl::ManagerContainer - the skin folder " +
+                                (top / "open").string() +
+                                " is refused: it may be changed by its group or by others (mode "
+                                "0777); the built-in look is used\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> skin;
+        std::string dataHome;
+        std::uint32_t corner;
+        std::string stderrText;
+    } cases[] = {
+        {"--skin", {"--skin", (top / "named").string()}, "", 0x00FF00, ""},
+        {"the data folder", {}, (top / "data").string(), 0x0000FF, ""},
+        {"--skin over the data folder",
+         {"--skin", (top / "named").string()},
+         (top / "data").string(),
+         0x00FF00,
+         ""},
+        {"no skin", {}, "", 0xF2F2F2, ""},
+        {"a refused --skin", {"--skin", (top / "open").string()}, "", 0xF2F2F2, refusal},
+    };
+    for (const auto& c : cases) {
+        const std::string shot = temporaryFile("skin.png");
+        std::vector<std::string> arguments = {"--simulate=0.2.7", "--screenshot", shot,
+                                              "--exit-after-screenshot"};
+        arguments.insert(arguments.end(), c.skin.begin(), c.skin.end());
+        UpdaterProcess updater(arguments, 0.01, std::nullopt,
+                               {(top / "work").string(), c.dataHome});
+        EXPECT_EQ(updater.waitForExit(), 0) << c.name << "\n" << updater.stderrText();
+        auto picture = UpdaterProcess::loadPicture(shot);
+        std::remove(shot.c_str());
+        ASSERT_TRUE(picture) << c.name << "\n" << updater.stderrText();
+        EXPECT_EQ(picture->pixel(2, 2) & 0xFFFFFF, c.corner) << c.name;
+        // The toolkit's messages: the refusal, or none at all.
+        const std::string said = updater.stderrText();
+        if (c.stderrText.empty())
+            EXPECT_FALSE(contains(said, "vq4-updater: ")) << c.name << "\n" << said;
+        else
+            EXPECT_TRUE(contains(said, c.stderrText)) << c.name << "\n" << said;
+    }
+    fs::remove_all(top);
 }
 
 // --- The command line ---------------------------------------------------------

@@ -126,6 +126,15 @@ TEST(JpegDecoderTest, MatchingColourProfileIsConvertedToSrgb) {
     expectColour(*greyConverted.picture, 188, 188, 188, 3, "grey profile on grey data");
 }
 
+TEST(JpegDecoderTest, AnImageOverThePictureLimitIsRefusedBeforeDecoding) {
+    BytesStream stream(encode(JCS_GRAYSCALE, 1, {128}));
+    Picture picture;
+    picture.setPixelLimit(16 * 16 - 1);
+    EXPECT_FALSE(JpegDecoder::decode(stream, picture));
+    EXPECT_EQ(picture.refusedSize(), (Picture::tPoint{16, 16}));
+    EXPECT_EQ(picture.width(), 0);
+}
+
 TEST(JpegDecoderTest, TruncatedOrForeignDataFails) {
     const auto whole = encode(JCS_RGB, 3, {1, 2, 3});
     for (std::size_t cut : {std::size_t(0), std::size_t(2), std::size_t(100), whole.size() - 40})

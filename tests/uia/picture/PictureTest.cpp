@@ -1,5 +1,7 @@
+#include "gp/MemoryStorage.h"
 #include "support/PictureTestSupport.h"
 #include "uia/picture/PictureCombinerFunctors.h"
+#include "uia/picture/PngWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,41 @@ TEST(PictureTest, ImpossibleSizesFailAndLeaveThePictureAsItWas) {
         EXPECT_FALSE(p.allocate(w, h)) << w << "x" << h;
         EXPECT_EQ(p.width() * 10 + p.height(), 32);
     }
+}
+
+// The limit is checked on the size in an image's header: a picture over it
+// is refused before its pixels are decoded, and the size is kept for the
+// message about it. 20 × 10 pixels fit a limit of 200, not one of 199.
+TEST(PictureTest, ALoadedImageOverThePixelLimitIsRefusedWithItsSize) {
+    Lumo::GP::MemoryStorage storage;
+    storage.create(0, 4096, 0);
+    Lumo::GP::Stream out(&storage);
+    ASSERT_TRUE(PngWriter::write(*makePicture(20, 10, 0xFF112233), out));
+    const std::vector<unsigned char> png(storage.data(),
+                                         storage.data() + std::size_t(storage.position64()));
+    // A bottom-up 24-bit TGA header claiming 20 × 10 pixels, without them:
+    // the size is refused before the missing pixels would be.
+    const std::vector<unsigned char> tgaHeader = {0, 0, 2, 0,  0, 0,  0, 0,  0,
+                                                  0, 0, 0, 20, 0, 10, 0, 24, 0};
+    for (const auto& [format, bytes, complete] :
+         {std::tuple{"PNG", png, true}, std::tuple{"TGA", tgaHeader, false}}) {
+        Picture picture;
+        picture.setPixelLimit(199);
+        Testing::BytesStream refused(bytes);
+        EXPECT_FALSE(picture.load(refused)) << format;
+        EXPECT_EQ(picture.refusedSize(), (Picture::tPoint{20, 10})) << format;
+        EXPECT_EQ(picture.width(), 0) << format;
+        if (!complete)
+            continue;
+        picture.setPixelLimit(200);
+        Testing::BytesStream fits(bytes);
+        EXPECT_TRUE(picture.load(fits)) << format;
+        EXPECT_EQ(picture.refusedSize(), Picture::tPoint{}) << format << ": a load starts afresh";
+        EXPECT_EQ(picture.pixel(19, 9), 0xFF112233u) << format;
+    }
+    Picture unlimited;
+    unlimited.setPixelLimit(Picture::kMaxPixels * 2);
+    EXPECT_EQ(unlimited.pixelLimit(), Picture::kMaxPixels) << "the limit only lowers";
 }
 
 TEST(PictureTest, ResizeClearsClippingAndOrigin) {
