@@ -27,3 +27,5 @@ if(TARGET app_WizardStyleTest)
 endif()
 lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_logic)
 lumo_add_test(app_ControllerLockTest SOURCES ControllerLockTest.cpp LIBS lumo_app_logic)
+lumo_add_test(app_FirmwareFileTest SOURCES FirmwareFileTest.cpp
+  LIBS lumo_app_logic lumo_test_support_firmware)
