@@ -95,8 +95,9 @@ bool FirmwareFile::readWhole() {
         return refuse("it is not a regular file");
     const auto tooLarge = [this](unsigned long long size) {
         char text[128];
-        std::snprintf(text, sizeof text, "it has %llu bytes, more than the %zu a firmware file may have",
-                      size, kMaxFileSize);
+        std::snprintf(text, sizeof text,
+                      "it has %llu bytes, more than the %zu a firmware file may have", size,
+                      kMaxFileSize);
         return refuse(text);
     };
     if (st.st_size == 0)
@@ -139,18 +140,21 @@ bool FirmwareFile::takeSuffix() {
         return refuse(m_suffix.problem());
     char text[160];
     if (m_suffix.vendor() != DfuSuffix::kAny && m_suffix.vendor() != Config::kControllerVendorId) {
-        std::snprintf(text, sizeof text, "its DFU suffix is for vendor 0x%04X, not the controller's "
-                      "0x%04X", unsigned(m_suffix.vendor()), unsigned(Config::kControllerVendorId));
+        std::snprintf(text, sizeof text,
+                      "its DFU suffix is for vendor 0x%04X, not the controller's "
+                      "0x%04X",
+                      unsigned(m_suffix.vendor()), unsigned(Config::kControllerVendorId));
         return refuse(text);
     }
     const std::uint16_t product = m_suffix.product();
     if (product != DfuSuffix::kAny && product != Config::kControllerProductId &&
         product != Config::kControllerDfuProductId) {
-        std::snprintf(text, sizeof text,
-                      "its DFU suffix is for product 0x%04X, not the controller's 0x%04X (0x%04X in "
-                      "DFU mode)",
-                      unsigned(product), unsigned(Config::kControllerProductId),
-                      unsigned(Config::kControllerDfuProductId));
+        std::snprintf(
+            text, sizeof text,
+            "its DFU suffix is for product 0x%04X, not the controller's 0x%04X (0x%04X in "
+            "DFU mode)",
+            unsigned(product), unsigned(Config::kControllerProductId),
+            unsigned(Config::kControllerDfuProductId));
         return refuse(text);
     }
     return true;

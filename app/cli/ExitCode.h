@@ -4,7 +4,8 @@
 
 namespace Lumo::Cli::ExitCode {
 
-inline constexpr int kUpdated = 0;      // update: done and confirmed; info: controller shown
+inline constexpr int kUpdated =
+    0; // update: done and confirmed; info: controller shown; check: file taken
 inline constexpr int kUsage = 2;        // bad command line
 inline constexpr int kUpToDate = 3;     // update: the controller already runs the newest revision
 inline constexpr int kNoController = 4; // no controller found
@@ -18,6 +19,9 @@ inline constexpr int kTestImage = 11;          // a test image is never written 
 inline constexpr int kSeveralControllers = 12; // several connected and none chosen (--serial)
 inline constexpr int kInUse = 13; // another updater or program has the controller; nothing sent
 inline constexpr int kImageFailedChecks = 14; // the image failed its checks: never written
+inline constexpr int kFileRefused =
+    15;                              // the firmware file was refused (why is printed); nothing sent
+inline constexpr int kNotNewer = 16; // update: the file's release is not newer than the installed
 
 std::string table();
 

@@ -118,8 +118,11 @@ TEST(FirmwareFileTest, FilesAreTakenWithTheirImageAndReleaseOrRefusedSayingWhy) 
          0x0031,
          nullptr,
          {"raw image", 0x0031, FirmwareFile::eGiven, 8192}},
-        {"raw image without a release", kBare, {}, "its release cannot be known: give it with "
-                                                   "--release X.Y.Z"},
+        {"raw image without a release",
+         kBare,
+         {},
+         "its release cannot be known: give it with "
+         "--release X.Y.Z"},
         {"suffix without a release",
          FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, kAny)),
          {},
@@ -141,19 +144,19 @@ TEST(FirmwareFileTest, FilesAreTakenWithTheirImageAndReleaseOrRefusedSayingWhy) 
          {},
          "its information block gives the release 0.3.0 (0x0030), but its DFU suffix gives 0.3.1 "
          "(0x0031)"},
-        {"file and user disagree",
-         kImage,
-         0x0031,
+        {"file and user disagree", kImage, 0x0031,
          "its information block gives the release 0.3.0 (0x0030), not the 0.3.1 (0x0031) given "
          "with --release"},
         {"suffix and user disagree",
-         FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, 0x0031)),
-         0x0032,
+         FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, 0x0031)), 0x0032,
          "its DFU suffix gives the release 0.3.1 (0x0031), not the 0.3.2 (0x0032) given with "
          "--release"},
         {"DfuSe prefix", dfuSe(), {}, "it is a DfuSe file (it starts with \"DfuSe\")"},
-        {"DfuSe suffix", withDfuVersion(0x011A), {}, "it is a DfuSe file (its suffix gives bcdDFU "
-                                                     "0x011A)"},
+        {"DfuSe suffix",
+         withDfuVersion(0x011A),
+         {},
+         "it is a DfuSe file (its suffix gives bcdDFU "
+         "0x011A)"},
         {"another DFU version", withDfuVersion(0x0101), {}, "DFU version 0x0101, not 0x0100"},
         {"another suffix length", withLength(12), {}, "its DFU suffix gives a length of 12 bytes"},
         {"suffix without its CRC",
@@ -256,8 +259,7 @@ TEST(FirmwareFileTest, SuffixesAddedByDfuSuffixAreRead) {
 
     const FirmwareFile controller(forController);
     ASSERT_TRUE(controller.accepted()) << controller.reason();
-    EXPECT_EQ(controller.formatText(),
-              ".dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0140)");
+    EXPECT_EQ(controller.formatText(), ".dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0140)");
     EXPECT_EQ(controller.fileBytes().size(), kImage.size() + 16);
     EXPECT_TRUE(std::equal(kImage.begin(), kImage.end(), controller.image().bytes().begin(),
                            controller.image().bytes().end()));

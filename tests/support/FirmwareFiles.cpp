@@ -52,8 +52,8 @@ std::vector<std::uint8_t> FirmwareFiles::withSuffix(std::vector<std::uint8_t> by
     le16(s.dfuVersion);
     bytes.insert(bytes.end(), {'U', 'F', 'D', s.length});
     // The usual CRC-32 without its final inversion.
-    const std::uint32_t crc =
-        s.crc.value_or(~std::uint32_t(crc32(crc32(0L, Z_NULL, 0), bytes.data(), uInt(bytes.size()))));
+    const std::uint32_t crc = s.crc.value_or(
+        ~std::uint32_t(crc32(crc32(0L, Z_NULL, 0), bytes.data(), uInt(bytes.size()))));
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(std::uint8_t(crc >> shift));
     return bytes;
@@ -76,8 +76,7 @@ bool FirmwareFiles::haveDfuSuffix() {
     return tool.started() && WIFEXITED(tool.exitStatus()) && WEXITSTATUS(tool.exitStatus()) == 0;
 }
 
-bool FirmwareFiles::addSuffixWithTool(const std::string& path,
-                                      std::optional<std::uint16_t> vendor,
+bool FirmwareFiles::addSuffixWithTool(const std::string& path, std::optional<std::uint16_t> vendor,
                                       std::optional<std::uint16_t> product,
                                       std::optional<std::uint16_t> device) {
     std::vector<std::string> args{"dfu-suffix"};
