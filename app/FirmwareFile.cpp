@@ -141,8 +141,7 @@ bool FirmwareFile::takeSuffix() {
     char text[160];
     if (m_suffix.vendor() != DfuSuffix::kAny && m_suffix.vendor() != Config::kControllerVendorId) {
         std::snprintf(text, sizeof text,
-                      "its DFU suffix is for vendor 0x%04X, not the controller's "
-                      "0x%04X",
+                      "its DFU suffix is for vendor 0x%04X, not the controller's 0x%04X",
                       unsigned(m_suffix.vendor()), unsigned(Config::kControllerVendorId));
         return refuse(text);
     }
