@@ -1,8 +1,10 @@
 #include "FirmwareImage.h"
 
+#include "gp/Utf.h"
 #include "vq4_firmware_record.h"
 
 #include <cstdio>
+#include <cstring>
 
 extern "C" const std::uint8_t vq4_firmware_image[];
 extern "C" const std::uint8_t vq4_firmware_image_end[];
@@ -32,27 +34,34 @@ Lhl2::FirmwareImageCheck::tStated stated(std::uint16_t release,
 } // namespace
 
 FirmwareImage::FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
-                             std::optional<tRecord> record)
-    : m_bytes(bytes), m_release(releaseNumber), m_record(record),
+                             std::optional<tRecord> record, std::string file)
+    : m_bytes(bytes), m_release(releaseNumber), m_record(record), m_file(std::move(file)),
       m_check(Lhl2::FirmwareImageCheck::run(bytes, stated(releaseNumber, record))) {}
 
 std::string FirmwareImage::description() const {
-    char text[512];
     const unsigned r = m_release;
+    const std::string from =
+        isFromFile() ? " from the file " + GP::Utf::escapeControls(m_file) : "";
+    std::string text(512 + from.size(), '\0');
     if (!passedChecks())
-        std::snprintf(text, sizeof text,
-                      "a firmware image of %u.%u.%u (%zu bytes) that failed its checks and is "
+        std::snprintf(text.data(), text.size(),
+                      "a firmware image of %u.%u.%u (%zu bytes)%s that failed its checks and is "
                       "never written: %s",
-                      r >> 8, (r >> 4) & 0xF, r & 0xF, size(), problem().c_str());
+                      r >> 8, (r >> 4) & 0xF, r & 0xF, size(), from.c_str(), problem().c_str());
+    else if (isTestImage() && isFromFile())
+        std::snprintf(text.data(), text.size(),
+                      "a test image of %u.%u.%u (%zu bytes)%s, for the virtual controller only",
+                      r >> 8, (r >> 4) & 0xF, r & 0xF, size(), from.c_str());
     else if (isTestImage())
-        std::snprintf(text, sizeof text,
+        std::snprintf(text.data(), text.size(),
                       "a generated test image of %u.%u.%u (%zu bytes) for the virtual controller "
                       "only; build with -DVQ4_FIRMWARE_IMAGE=FILE to carry the controller's "
                       "firmware",
                       r >> 8, (r >> 4) & 0xF, r & 0xF, size());
     else
-        std::snprintf(text, sizeof text, "controller firmware %u.%u.%u (%zu bytes)", r >> 8,
-                      (r >> 4) & 0xF, r & 0xF, size());
+        std::snprintf(text.data(), text.size(), "controller firmware %u.%u.%u (%zu bytes)%s",
+                      r >> 8, (r >> 4) & 0xF, r & 0xF, size(), from.c_str());
+    text.resize(std::strlen(text.c_str()));
     return text;
 }
 

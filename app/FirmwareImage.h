@@ -3,7 +3,8 @@
 // release it carries. The program carries one in its read-only data, made by
 // the build: the controller's real firmware (-DVQ4_FIRMWARE_IMAGE=FILE) or,
 // without it, a generated test image whose information block marks it as
-// such. A test image updates the virtual controller only.
+// such. A test image updates the virtual controller only. A user may give
+// one in a file instead (FirmwareFile), which holds the bytes.
 //
 // An image is checked when it is made (Lhl2::FirmwareImageCheck, against
 // its declared release and, for the built-in one, the size and CRC-32 the
@@ -34,14 +35,19 @@ public:
     // The image built into the program.
     static const FirmwareImage& builtIn();
 
+    // bytes stay the caller's and must outlive the image. file: the path of
+    // the file the image was read from, or empty for the built-in one.
     FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
-                  std::optional<tRecord> record = std::nullopt);
+                  std::optional<tRecord> record = std::nullopt, std::string file = {});
 
     std::span<const std::uint8_t> bytes() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
     std::uint16_t releaseNumber() const { return m_release; }
     // What the build recorded about it (the built-in image has a record).
     const std::optional<tRecord>& record() const { return m_record; }
+    // The file it was read from; empty for the built-in image.
+    const std::string& file() const { return m_file; }
+    bool isFromFile() const { return !m_file.empty(); }
     // Whether it passed its checks; only then may it be written.
     bool passedChecks() const { return m_check.passed(); }
     // Why it failed them ("its CRC-32 is ..."), or empty.
@@ -50,14 +56,16 @@ public:
     // checks).
     bool isTestImage() const { return m_check.passed() && m_check.info().testImage; }
     // One line for users: which image this is ("controller firmware 0.2.7
-    // (223476 bytes)", a test image and how to carry the real one, or an
-    // image that failed its checks and why).
+    // (223476 bytes)", then "from the file F" for a file's image; a test
+    // image and, built in, how to carry the real one; or an image that
+    // failed its checks and why).
     std::string description() const;
 
 private:
     std::span<const std::uint8_t> m_bytes;
     std::uint16_t m_release;
     std::optional<tRecord> m_record;
+    std::string m_file;
     Lhl2::FirmwareImageCheck m_check;
 };
 

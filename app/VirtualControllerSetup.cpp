@@ -139,10 +139,11 @@ bool VirtualControllerSetup::applyFault(const std::string& option, VirtualContro
 
 namespace {
 
-// The simulated controller reports the built-in image's release after it
-// runs an image that carries none of its own (the controller's firmware).
-VirtualControllerSettings withImageRelease(VirtualControllerSettings s) {
-    s.foreignImageRelease = FirmwareImage::builtIn().releaseNumber();
+// The simulated controller reports the sent image's release after it runs
+// an image that carries none of its own (the controller's firmware).
+VirtualControllerSettings withImageRelease(VirtualControllerSettings s,
+                                           std::optional<std::uint16_t> release) {
+    s.foreignImageRelease = release.value_or(FirmwareImage::builtIn().releaseNumber());
     return s;
 }
 
@@ -167,7 +168,8 @@ VirtualControllerSettings VirtualControllerSetup::nth(const VirtualControllerSet
 VirtualControllerSetup::VirtualControllerSetup(const VirtualControllerSettings& settings)
     : VirtualControllerSetup(std::vector<VirtualControllerSettings>{settings}) {}
 
-VirtualControllerSetup::VirtualControllerSetup(const std::vector<VirtualControllerSettings>& all)
+VirtualControllerSetup::VirtualControllerSetup(const std::vector<VirtualControllerSettings>& all,
+                                               std::optional<std::uint16_t> imageRelease)
     : m_driver(std::make_shared<Lhl2::VirtualDriver>()) {
     // Only a simulation may run its waits faster: there is no real device
     // whose timing it could break.
@@ -176,7 +178,7 @@ VirtualControllerSetup::VirtualControllerSetup(const std::vector<VirtualControll
     Lhl2::DriverRegistry::instance().add(m_driver);
     for (const VirtualControllerSettings& settings : all) {
         m_controllers.push_back(
-            std::make_shared<Lhl2::VirtualController>(withImageRelease(settings)));
+            std::make_shared<Lhl2::VirtualController>(withImageRelease(settings, imageRelease)));
         m_driver->attach(m_controllers.back());
         if (!settings.startUnplugged)
             m_controllers.back()->plug();

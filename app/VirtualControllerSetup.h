@@ -29,9 +29,13 @@ public:
                                                std::size_t n);
 
     // Registers a virtual driver with the controllers plugged in, and takes
-    // the time scale from LUMO_TIME_SCALE when it is set.
+    // the time scale from LUMO_TIME_SCALE when it is set. After an image
+    // without an information block (the controller's own firmware) they
+    // report imageRelease: the release of the image the front end sends
+    // (by default the built-in one's).
     explicit VirtualControllerSetup(const Lhl2::VirtualControllerSettings& settings);
-    explicit VirtualControllerSetup(const std::vector<Lhl2::VirtualControllerSettings>& settings);
+    explicit VirtualControllerSetup(const std::vector<Lhl2::VirtualControllerSettings>& settings,
+                                    std::optional<std::uint16_t> imageRelease = std::nullopt);
     ~VirtualControllerSetup();
 
     // The first controller, or the n-th.

@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
 #include "ExitCode.h"
+#include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "SimulationOptions.h"
+#include "VirtualControllerSetup.h"
 
 #include <boost/program_options.hpp>
 #include <sstream>
@@ -17,9 +19,58 @@ po::options_description visibleOptions() {
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "yes,y", "update without asking first")(
         "serial", po::value<std::string>()->value_name("SERIAL"),
-        "the controller with this serial number (needed when several are connected)");
+        "the controller with this serial number (needed when several are connected)")(
+        "firmware", po::value<std::string>()->value_name("FILE"),
+        "use the firmware in FILE (a .dfu file or a raw image) instead of the built-in image")(
+        "release", po::value<std::string>()->value_name("X.Y.Z"),
+        "the release of a firmware file that does not carry its own")(
+        "allow-older", "update also with a firmware file whose release is not newer than the "
+                       "installed one");
     SimulationOptions::describe(o);
     return o;
+}
+
+// check takes its file either way: --firmware FILE check, or check FILE.
+bool readFirmware(const po::variables_map& vm, CommandLine& line, std::string& error) {
+    if (vm.count("firmware")) {
+        line.firmware = vm["firmware"].as<std::string>();
+        if (line.firmware.empty()) {
+            error = "--firmware needs a file";
+            return false;
+        }
+    }
+    if (vm.count("file")) {
+        if (line.command != CommandLine::eCheck) {
+            error = "unexpected argument: " + vm["file"].as<std::string>() +
+                    " (a firmware file goes with --firmware FILE)";
+            return false;
+        }
+        if (!line.firmware.empty()) {
+            error = "give the firmware file once: check FILE or --firmware FILE check";
+            return false;
+        }
+        line.firmware = vm["file"].as<std::string>();
+    }
+    if (line.command == CommandLine::eCheck && line.firmware.empty()) {
+        error = "check needs a firmware file: check FILE";
+        return false;
+    }
+    if (vm.count("release")) {
+        line.release = VirtualControllerSetup::parseRevision(vm["release"].as<std::string>());
+        if (!line.release) {
+            error = "--release takes a revision like 0.2.7";
+            return false;
+        }
+    }
+    line.allowOlder = vm.count("allow-older") != 0;
+    const char* needsFile = line.release      ? "--release"
+                            : line.allowOlder ? "--allow-older"
+                                              : nullptr;
+    if (needsFile && line.firmware.empty()) {
+        error = std::string(needsFile) + " goes with a firmware file (--firmware FILE)";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -27,9 +78,9 @@ po::options_description visibleOptions() {
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
                                               std::string& error) {
     po::options_description all = visibleOptions();
-    all.add_options()("command", po::value<std::string>());
+    all.add_options()("command", po::value<std::string>())("file", po::value<std::string>());
     po::positional_options_description positional;
-    positional.add("command", 1);
+    positional.add("command", 1).add("file", 1);
     po::variables_map vm;
     if (!SimulationOptions::read(argc, argv, all, positional, vm, error))
         return std::nullopt;
@@ -49,7 +100,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         return line;
     }
     if (!vm.count("command")) {
-        error = "no command given (info or update)";
+        error = "no command given (info, update or check)";
         return std::nullopt;
     }
     std::string command = vm["command"].as<std::string>();
@@ -57,10 +108,14 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         line.command = eInfo;
     else if (command == "update")
         line.command = eUpdate;
+    else if (command == "check")
+        line.command = eCheck;
     else {
         error = "unknown command: " + command;
         return std::nullopt;
     }
+    if (!readFirmware(vm, line, error))
+        return std::nullopt;
     if (!SimulationOptions::apply(vm, line.simulate, line.simulation, error))
         return std::nullopt;
     return line;
@@ -68,13 +123,21 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
 
 std::string CommandLine::helpText() {
     std::ostringstream out;
-    out << "Usage: vq4-update [OPTIONS] info|update\n\n"
+    out << "Usage: vq4-update [OPTIONS] info|update\n"
+        << "       vq4-update [OPTIONS] check FILE\n\n"
         << "  info    show the controller's serial number, installed and newest revision\n"
-        << "  update  update the controller to the newest revision\n\n"
+        << "  update  update the controller to the newest revision (with --firmware FILE: to the "
+           "file's)\n"
+        << "  check   check a firmware file without a controller and show what it holds\n\n"
         << visibleOptions() << "\n"
         << SimulationOptions::faultList()
         << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
-        << "\n\nLUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
+        << "\n\nFirmware files: a .dfu file (the image followed by a DFU 1.1 suffix, which is "
+           "checked and never sent) or a raw image, at most "
+        << FirmwareFile::kMaxFileSize
+        << " bytes. Its release comes from the image's information block, else from the "
+           "suffix, else from --release.\n\n"
+        << "LUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << ExitCode::table();
     return out.str();

@@ -1,7 +1,9 @@
 #pragma once
-// The command line of vq4-update: a command (info or update) and options.
+// The command line of vq4-update: a command (info, update or check) and
+// options.
 #include "hl/driver/VirtualControllerSettings.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,13 +11,20 @@
 namespace Lumo::Cli {
 
 struct CommandLine {
-    enum eCommand { eInfo, eUpdate, eHelp, eVersion };
+    enum eCommand { eInfo, eUpdate, eCheck, eHelp, eVersion };
 
     eCommand command = eHelp;
     bool yes = false;
     std::string serial; // empty: the one controller connected
     bool simulate = false;
     std::vector<Lhl2::VirtualControllerSettings> simulation;
+    // A firmware file to use instead of the built-in image (--firmware FILE,
+    // or check FILE); empty: the built-in image.
+    std::string firmware;
+    // The release of a file that carries none (--release X.Y.Z).
+    std::optional<std::uint16_t> release;
+    // update: also a file whose release is not newer than the installed one.
+    bool allowOlder = false;
 
     // Parses argv; on a usage error returns nothing and sets `error`.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);

@@ -30,10 +30,13 @@ int CommandLineUpdater::scanAndShow() {
     const std::string product =
         GP::Utf::escapeControls(m_info.product.empty() ? m_config.productName : m_info.product);
     const std::string serial = GP::Utf::escapeControls(m_info.serialNumber);
+    // A file's image need not be the newest: it is shown as the file's.
     std::fprintf(m_io.out,
                  "Controller:         %s\nSerial number:      %s\nInstalled revision: %s\n"
-                 "Newest revision:    %s\n",
-                 product.c_str(), serial.c_str(), m_installed.c_str(), m_newest.c_str());
+                 "%s%s\n",
+                 product.c_str(), serial.c_str(), m_installed.c_str(),
+                 m_logic.image().isFromFile() ? "File revision:      " : "Newest revision:    ",
+                 m_newest.c_str());
     return 0;
 }
 
@@ -167,30 +170,61 @@ int CommandLineUpdater::confirmRevision() {
     }
 }
 
-int CommandLineUpdater::update(bool assumeYes) {
-    if (int code = scanAndShow())
-        return code;
-    if (!m_updateAvailable) {
+bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
+    const FirmwareImage& image = m_logic.image();
+    if (!m_updateAvailable && !image.isFromFile()) {
         std::fprintf(m_io.out, "The controller is up to date.\n");
-        return ExitCode::kUpToDate;
+        code = ExitCode::kUpToDate;
+        return false;
+    }
+    if (!m_updateAvailable && !allowOlder) {
+        std::fprintf(m_io.err,
+                     "Not updated: the firmware file's revision %s is not newer than the "
+                     "installed %s; nothing was sent. --allow-older installs it all the same.\n",
+                     m_newest.c_str(), m_installed.c_str());
+        code = ExitCode::kNotNewer;
+        return false;
     }
     switch (m_logic.imageRefusal()) {
     case VQ4UpdaterUpgradeLogic::eImageFailedChecks:
-        std::fprintf(m_io.err,
-                     "Not updated: the firmware image this program carries failed its checks: "
-                     "%s. Nothing was sent; install the program again.\n",
-                     m_logic.image().problem().c_str());
-        return ExitCode::kImageFailedChecks;
+        if (image.isFromFile())
+            std::fprintf(m_io.err, "Not updated: %s. Nothing was sent.\n",
+                         image.description().c_str());
+        else
+            std::fprintf(m_io.err,
+                         "Not updated: the firmware image this program carries failed its "
+                         "checks: %s. Nothing was sent; install the program again.\n",
+                         image.problem().c_str());
+        code = image.isFromFile() ? ExitCode::kFileRefused : ExitCode::kImageFailedChecks;
+        return false;
     case VQ4UpdaterUpgradeLogic::eTestImageForRealController:
-        std::fprintf(m_io.err, "Not updated: this program carries %s.\n",
-                     m_logic.image().description().c_str());
-        return ExitCode::kTestImage;
+        std::fprintf(m_io.err, "Not updated: %s %s.\n",
+                     image.isFromFile() ? "the firmware is" : "this program carries",
+                     image.description().c_str());
+        code = ExitCode::kTestImage;
+        return false;
     case VQ4UpdaterUpgradeLogic::eImageWritable:
         break;
     }
+    return true;
+}
+
+int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
+    if (int code = scanAndShow())
+        return code;
+    if (int code = 0; !imageFits(allowOlder, code))
+        return code;
     char question[128];
-    std::snprintf(question, sizeof question, "Update the controller from %s to %s?",
-                  m_installed.c_str(), m_newest.c_str());
+    if (m_updateAvailable)
+        std::snprintf(question, sizeof question, "Update the controller from %s to %s?",
+                      m_installed.c_str(), m_newest.c_str());
+    else if (m_info.releaseNumber == m_logic.newestRelease())
+        std::snprintf(question, sizeof question, "Install revision %s on the controller again?",
+                      m_newest.c_str());
+    else
+        std::snprintf(question, sizeof question,
+                      "Replace revision %s on the controller with the older %s?",
+                      m_installed.c_str(), m_newest.c_str());
     if (!assumeYes && !confirmStart(question)) {
         std::fprintf(m_io.err, "Not updated%s.\n", m_io.inIsTerminal ? "" : " (use --yes)");
         return ExitCode::kCancelled;

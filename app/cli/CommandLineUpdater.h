@@ -1,9 +1,10 @@
 #pragma once
 // The command-line front end on the same update logic and configuration
 // record as the wizard: `info` shows the controller and the image the
-// program carries, `update` switches it into DFU mode (or finds it already
-// there), downloads with a progress view, waits for the reboot with the same
-// checks the wizard makes and confirms the new revision.
+// logic carries (the built-in one or a firmware file's), `update` switches
+// it into DFU mode (or finds it already there), downloads with a progress
+// view, waits for the reboot with the same checks the wizard makes and
+// confirms the new revision.
 // Returns the exit code.
 #include "FirmwareUpdaterConfig.h"
 
@@ -29,7 +30,10 @@ public:
     CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io);
 
     int info();
-    int update(bool assumeYes);
+    // allowOlder: a firmware file's image also when its release is not
+    // newer than the installed one (the built-in image only updates an
+    // older controller).
+    int update(bool assumeYes, bool allowOlder = false);
 
 private:
     int scanAndShow();
@@ -37,6 +41,9 @@ private:
     int notFound();
     // Says that another program has the controller; the exit code.
     int inUse();
+    // Whether the image may go to this controller; else says why not and
+    // sets the exit code.
+    bool imageFits(bool allowOlder, int& code);
     bool confirmStart(const char* question);
     int download();
     // Waits for the updated controller to come back and presents the

@@ -4,20 +4,25 @@
 
 namespace Lumo::Cli::ExitCode {
 
-inline constexpr int kUpdated = 0;      // update: done and confirmed; info: controller shown
+inline constexpr int kUpdated =
+    0; // update: done and confirmed; info: controller shown; check: file taken
 inline constexpr int kUsage = 2;        // bad command line
 inline constexpr int kUpToDate = 3;     // update: the controller already runs the newest revision
 inline constexpr int kNoController = 4; // no controller found
 inline constexpr int kNoDfuMode = 5;    // it could not be switched into DFU mode
 inline constexpr int kDownloadFailed = 6;
-inline constexpr int kNotBack = 7;             // it did not come back after the update
-inline constexpr int kWrongRevision = 8;       // it came back with another revision than the newest
-inline constexpr int kCancelled = 9;           // not confirmed, or interrupted by the user
-inline constexpr int kUsbUnavailable = 10;     // USB could not be searched at all
-inline constexpr int kTestImage = 11;          // a test image is never written to a real controller
+inline constexpr int kNotBack = 7;         // it did not come back after the update
+inline constexpr int kWrongRevision = 8;   // it came back with another revision than the newest
+inline constexpr int kCancelled = 9;       // not confirmed, or interrupted by the user
+inline constexpr int kUsbUnavailable = 10; // USB could not be searched at all
+inline constexpr int kTestImage =
+    11; // a test image (built in or a file's) never goes to a real controller
 inline constexpr int kSeveralControllers = 12; // several connected and none chosen (--serial)
 inline constexpr int kInUse = 13; // another updater or program has the controller; nothing sent
 inline constexpr int kImageFailedChecks = 14; // the image failed its checks: never written
+inline constexpr int kFileRefused =
+    15;                              // the firmware file was refused (why is printed); nothing sent
+inline constexpr int kNotNewer = 16; // update: the file's release is not newer than the installed
 
 std::string table();
 

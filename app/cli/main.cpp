@@ -2,6 +2,8 @@
 #include "CommandLine.h"
 #include "CommandLineUpdater.h"
 #include "ExitCode.h"
+#include "FirmwareFile.h"
+#include "FirmwareFileReport.h"
 #include "FirmwareUpdaterConfig.h"
 #include "RealDrivers.h"
 #include "VQ4UpdaterUpgradeLogic.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace Lumo;
@@ -18,13 +21,26 @@ using namespace Lumo;
 namespace {
 
 int run(const Cli::CommandLine& line) {
+    // A firmware file is read and checked before any device is looked at:
+    // a refused one leaves every controller alone.
+    std::optional<FirmwareFile> file;
+    if (!line.firmware.empty()) {
+        file.emplace(line.firmware, line.release);
+        if (line.command == Cli::CommandLine::eCheck)
+            return Cli::FirmwareFileReport::check(*file, stdout, stderr);
+        if (!file->accepted())
+            return Cli::FirmwareFileReport::refused(*file, stderr,
+                                                    line.command == Cli::CommandLine::eUpdate);
+    }
+    const FirmwareImage& image = file ? file->image() : FirmwareImage::builtIn();
     std::unique_ptr<VirtualControllerSetup> simulation;
     std::unique_ptr<RealDrivers> drivers;
     if (line.simulate)
-        simulation = std::make_unique<VirtualControllerSetup>(line.simulation);
+        simulation =
+            std::make_unique<VirtualControllerSetup>(line.simulation, image.releaseNumber());
     else
         drivers = std::make_unique<RealDrivers>();
-    VQ4UpdaterUpgradeLogic logic;
+    VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(line.serial);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
@@ -32,7 +48,8 @@ int run(const Cli::CommandLine& line) {
     io.outIsTerminal = isatty(STDOUT_FILENO);
     io.inIsTerminal = isatty(STDIN_FILENO);
     Cli::CommandLineUpdater updater(logic, config, io);
-    return line.command == Cli::CommandLine::eInfo ? updater.info() : updater.update(line.yes);
+    return line.command == Cli::CommandLine::eInfo ? updater.info()
+                                                   : updater.update(line.yes, line.allowOlder);
 }
 
 } // namespace

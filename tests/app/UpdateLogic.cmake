@@ -29,3 +29,5 @@ lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_
 lumo_add_test(app_ControllerLockTest SOURCES ControllerLockTest.cpp LIBS lumo_app_logic)
 # Where the desktop program takes its skin from.
 lumo_add_test(app_SkinSettingTest SOURCES SkinSettingTest.cpp LIBS lumo_wizard)
+lumo_add_test(app_FirmwareFileTest SOURCES FirmwareFileTest.cpp
+  LIBS lumo_app_logic lumo_test_support_firmware)

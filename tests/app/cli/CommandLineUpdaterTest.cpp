@@ -5,6 +5,7 @@
 #include "CommandLineUpdater.h"
 #include "ControllerLock.h"
 #include "ExitCode.h"
+#include "FirmwareFile.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
@@ -12,6 +13,7 @@
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/VirtualController.h"
 #include "hl/driver/VirtualDriver.h"
+#include "support/FirmwareFiles.h"
 
 #include <cstdio>
 #include <functional>
@@ -308,6 +310,64 @@ TEST_F(CommandLineUpdaterTest, AControllerAnotherUpdaterHoldsIsLeftAlone) {
                                     .c_str()))
         << update.out;
     EXPECT_EQ(controller->detachRequests(), 0u);
+    controller->unplug();
+    driver->detachAll();
+}
+
+namespace {
+
+using FirmwareTestSupport::FirmwareFiles;
+
+// A .dfu file for the controller holding an image of 0.3.0.
+std::vector<std::uint8_t> dfuFileBytes(const std::vector<std::uint8_t>& image) {
+    FirmwareFiles::tSuffix suffix;
+    suffix.vendor = Lhl2::Config::kControllerVendorId;
+    suffix.product = Lhl2::Config::kControllerProductId;
+    return FirmwareFiles::withSuffix(image, suffix);
+}
+
+} // namespace
+
+// A .dfu file's image reaches the controller's flash without the suffix.
+TEST_F(CommandLineUpdaterTest, AFirmwareFileIsWrittenWithoutItsSuffix) {
+    FirmwareFiles files;
+    const std::vector<std::uint8_t> image = FirmwareFiles::image(8192, 0x0030);
+    const FirmwareFile file(files.write("new.dfu", dfuFileBytes(image)));
+    ASSERT_TRUE(file.accepted()) << file.reason();
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    auto controller = std::make_shared<Lhl2::VirtualController>();
+    driver->attach(controller);
+    controller->plug();
+
+    Outcome update = run(true, {}, file.image());
+    EXPECT_EQ(update.code, ExitCode::kUpdated) << update.out;
+    EXPECT_TRUE(has(update.out, "Updated to revision 0.3.0.")) << update.out;
+    EXPECT_EQ(controller->flashImage(), image);
+    controller->unplug();
+    driver->detachAll();
+}
+
+// A test image in a file is still one: a real controller never gets it.
+TEST_F(CommandLineUpdaterTest, ATestImageFromAFileIsRefusedForARealController) {
+    FirmwareFiles files;
+    const FirmwareFile file(
+        files.write("test.dfu", dfuFileBytes(FirmwareFiles::image(8192, 0x0030, true))));
+    ASSERT_TRUE(file.accepted()) << file.reason();
+    auto driver = std::make_shared<HardwareLikeDriver>();
+    add(driver);
+    auto controller = std::make_shared<Lhl2::VirtualController>();
+    driver->attach(controller);
+    controller->plug();
+
+    Outcome refused = run(true, {}, file.image());
+    EXPECT_EQ(refused.code, ExitCode::kTestImage) << refused.out;
+    EXPECT_TRUE(has(refused.out, ("Not updated: the firmware is a test image of 0.3.0 (8192 bytes) "
+                                  "from the file " +
+                                  file.path() + ", for the virtual controller only.")
+                                     .c_str()))
+        << refused.out;
+    EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
     controller->unplug();
     driver->detachAll();
 }

@@ -1,6 +1,8 @@
 // Runs the vq4-update program against its virtual controller and checks
 // its exit codes and what it tells the user.
 #include "ExitCode.h"
+#include "hl/DeviceConfiguration.h"
+#include "support/FirmwareFiles.h"
 
 #include <csignal>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 namespace ExitCode = Lumo::Cli::ExitCode;
+using FirmwareTestSupport::FirmwareFiles;
 
 namespace {
 
@@ -159,6 +162,18 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
         {{"--simulate=0.2.6,", "info"}, ExitCode::kUpdated, "VQ4-0001234"},
         {{"--simulate=0.2.6,x", "info"}, ExitCode::kUsage, "up to 8 separated by commas"},
         {{"--serial", "", "info"}, ExitCode::kUsage, "--serial needs a serial number"},
+        {{"check"}, ExitCode::kUsage, "check needs a firmware file: check FILE"},
+        {{"--firmware", "a.dfu", "check", "b.dfu"},
+         ExitCode::kUsage,
+         "give the firmware file once"},
+        {{"update", "a.dfu"}, ExitCode::kUsage, "unexpected argument: a.dfu"},
+        {{"--release", "0.3.0", "update"}, ExitCode::kUsage, "--release goes with a firmware file"},
+        {{"--allow-older", "update"}, ExitCode::kUsage, "--allow-older goes with a firmware file"},
+        {{"--firmware", "a.dfu", "--release", "3", "update"},
+         ExitCode::kUsage,
+         "--release takes a revision like 0.2.7"},
+        {{"--help"}, 0, "vq4-update [OPTIONS] check FILE"},
+        {{"--help"}, 0, " 15  the firmware file was refused (the reason is printed)"},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);
@@ -199,4 +214,149 @@ TEST(VQ4UpdateTest, AClosedOutputPipeDoesNotEndTheUpdate) {
                     "Downloaded 0%", kCloseOutput);
     EXPECT_EQ(r.code, ExitCode::kUpdated) << "ended by a signal, or failed: " << r.err;
     EXPECT_FALSE(has(r.err, "interrupted")) << r.err;
+}
+
+namespace {
+
+constexpr std::uint16_t kVendor = Lumo::Lhl2::Config::kControllerVendorId;
+constexpr std::uint16_t kProduct = Lumo::Lhl2::Config::kControllerProductId;
+
+// A .dfu file for the controller with an image of that release (in its
+// information block and its suffix).
+std::string dfuFile(const FirmwareFiles& files, std::uint16_t release,
+                    std::uint16_t vendor = kVendor, bool testImage = false) {
+    FirmwareFiles::tSuffix suffix;
+    suffix.vendor = vendor;
+    suffix.product = kProduct;
+    suffix.device = release;
+    char name[32];
+    std::snprintf(name, sizeof name, "%04x-%04x.dfu", unsigned(release), unsigned(vendor));
+    return files.write(
+        name, FirmwareFiles::withSuffix(FirmwareFiles::image(8192, release, testImage), suffix));
+}
+
+// The controller's own kind of image: no information block, so no release.
+std::string bareImage(const FirmwareFiles& files) {
+    return files.write("bare.bin", FirmwareFiles::withoutInfoBlock(FirmwareFiles::image(8192, 0)));
+}
+
+} // namespace
+
+// The controller gets the file's image (the suffix is never sent) and comes
+// back running the file's release; a release the file does not carry comes
+// from --release.
+TEST(VQ4UpdateTest, UpdatesWithTheImageOfAFirmwareFile) {
+    FirmwareFiles files;
+    const struct {
+        std::vector<std::string> args;
+        const char* revision;
+    } cases[] = {
+        {{"--firmware", dfuFile(files, 0x0030)}, "0.3.0"},
+        {{"--firmware", bareImage(files), "--release", "0.3.1"}, "0.3.1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--simulate=0.2.6", "update", "--yes"});
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, ExitCode::kUpdated) << r.out << r.err;
+        EXPECT_TRUE(has(r.out, (std::string("File revision:      ") + c.revision).c_str()))
+            << r.out;
+        EXPECT_TRUE(has(r.out, "Downloaded 100% (8192 of 8192 bytes)")) << r.out;
+        EXPECT_TRUE(has(r.out, (std::string("Updated to revision ") + c.revision + ".").c_str()))
+            << r.out;
+    }
+}
+
+// A refused file ends the program before any controller is looked for.
+TEST(VQ4UpdateTest, ARefusedFirmwareFileLeavesTheControllerAlone) {
+    FirmwareFiles files;
+    const std::string other = dfuFile(files, 0x0030, 0x1234);
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--firmware", other, "update", "--yes"},
+         "The firmware file " + other +
+             " was refused: its DFU suffix is for vendor 0x1234, not the controller's 0x3A7C. "
+             "Nothing was sent to the controller.\n"},
+        {{"--firmware", bareImage(files), "update", "--yes"},
+         "was refused: its release cannot be known: give it with --release X.Y.Z."},
+        {{"--firmware", files.folder(), "info"},
+         "The firmware file " + files.folder() + " was refused: it is a directory.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--simulate=0.2.6");
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, ExitCode::kFileRefused) << r.out << r.err;
+        EXPECT_TRUE(has(r.err, c.says.c_str())) << r.err;
+        EXPECT_EQ(r.out, "") << "a controller was looked at";
+    }
+}
+
+TEST(VQ4UpdateTest, CheckShowsWhatAFirmwareFileHoldsWithoutAController) {
+    FirmwareFiles files;
+    const std::string dfu = dfuFile(files, 0x0030);
+    const std::string test = dfuFile(files, 0x0027, 0xFFFF, true);
+    const std::string bare = bareImage(files);
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"check", dfu},
+         "Firmware file:      " + dfu +
+             "\nFormat:             .dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0140)\n"
+             "Image size:         8192 bytes\nRelease:            0.3.0 (from its information "
+             "block)\nCRC-32:             0x"},
+        {{"--firmware", dfu, "check"}, "\nTest image:         no\n"},
+        {{"check", test},
+         "vendor 0xFFFF, product 0x0140)\nImage size:         8192 bytes\nRelease:            "
+         "0.2.7 (from its information block)"},
+        {{"check", test}, "\nTest image:         yes (for the virtual controller only)\n"},
+        {{"check", bare, "--release", "1.2.3"},
+         "Format:             raw image\nImage size:         8192 bytes\nRelease:            1.2.3 "
+         "(given with --release)"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_TRUE(has(r.out, c.says.c_str())) << r.out;
+    }
+    Outcome refused = run({"check", bare});
+    EXPECT_EQ(refused.code, ExitCode::kFileRefused);
+    EXPECT_TRUE(has(refused.err, "its release cannot be known")) << refused.err;
+}
+
+// A file no newer than the installed release is refused unless asked for,
+// and then it is installed like any other.
+TEST(VQ4UpdateTest, AFirmwareFileNotNewerThanTheInstalledReleaseNeedsAllowOlder) {
+    FirmwareFiles files;
+    const std::string file = dfuFile(files, 0x0030);
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"--simulate=0.3.1", "update", "--yes"},
+         ExitCode::kNotNewer,
+         "Not updated: the firmware file's revision 0.3.0 is not newer than the installed 0.3.1; "
+         "nothing was sent. --allow-older installs it all the same."},
+        {{"--simulate=0.3.0", "update", "--yes"}, ExitCode::kNotNewer, "is not newer"},
+        {{"--simulate=0.3.1", "--allow-older", "update"},
+         ExitCode::kCancelled,
+         "Replace revision 0.3.1 on the controller with the older 0.3.0? [y/N]"},
+        {{"--simulate=0.3.0", "--allow-older", "update"},
+         ExitCode::kCancelled,
+         "Install revision 0.3.0 on the controller again? [y/N]"},
+        {{"--simulate=0.3.1", "--allow-older", "update", "--yes"},
+         ExitCode::kUpdated,
+         "Updated to revision 0.3.0."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--firmware", file});
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_TRUE(has(r.out + r.err, c.says)) << r.out << r.err;
+    }
 }

@@ -1,0 +1,97 @@
+#pragma once
+// A firmware file the user gives in place of the built-in image: a .dfu file
+// (the firmware followed by a USB DFU 1.1 suffix, DfuSuffix) or a raw image.
+// It is read once, whole, into memory: the bytes checked are the bytes sent.
+// Nothing of it reaches a controller unless every check below has passed;
+// otherwise the file is refused and refusal() says why.
+//
+// - The path is opened once without blocking (a FIFO or a device would
+//   otherwise wait for a writer or for hardware) and looked at through that
+//   descriptor: anything but a regular file is refused, and so is an empty
+//   one or one larger than kMaxFileSize, before a byte is read.
+// - A .dfu file: its suffix must be whole, give DFU 1.1, match its CRC, and
+//   name the controller's vendor and product (normal or DFU-mode product
+//   ID), or 0xFFFF for any. The image is the file without the suffix. A
+//   DfuSe file (its "DfuSe" prefix, or bcdDFU 0x011A) is refused.
+// - Its release comes from the image's information block, else from the
+//   suffix's bcdDevice (unless 0xFFFF), else from the user (givenRelease);
+//   otherwise it cannot be known and the file is refused. Two sources that
+//   disagree (block and suffix, or the file and the user) refuse it too.
+// - The image then passes the checks of the built-in one (FirmwareImage:
+//   size within the flash, vector table, information block), without a
+//   recorded size and CRC-32. A test image is one as the built-in test
+//   image is (the update logic refuses it for a real controller).
+//
+// A signature over the file (a detached signature beside it) would be
+// checked on fileBytes() before the image is taken: see accept() in the
+// source.
+#include "DfuSuffix.h"
+#include "FirmwareImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Lumo {
+
+class FirmwareFile {
+public:
+    // Well above the controller's flash (256 KiB) and a suffix: nothing
+    // larger can be firmware for it, and nothing larger is read.
+    static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+    enum eFormat { eRawImage, eDfuFile };
+    enum eReleaseSource { eInfoBlock, eSuffix, eGiven };
+
+    // Reads and checks the file at path. givenRelease: the release the user
+    // states for it (--release), needed when the file carries none.
+    explicit FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease = {});
+    // The image refers to the bytes this object holds.
+    FirmwareFile(const FirmwareFile&) = delete;
+    FirmwareFile& operator=(const FirmwareFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+    bool accepted() const { return m_image.has_value(); }
+    // Why it was refused, in words that follow "refused: " ("it is a
+    // directory", "its DFU suffix is for vendor 0x1234, not the
+    // controller's 0x3A7C"); empty when accepted.
+    const std::string& reason() const { return m_reason; }
+    // "The firmware file F was refused: REASON." (F with its control
+    // characters escaped); empty when accepted.
+    std::string refusal() const;
+
+    // Every byte that was read, suffix included.
+    std::span<const std::uint8_t> fileBytes() const { return m_bytes; }
+    // What was found before the refusal, if any; all of it when accepted.
+    eFormat format() const { return m_suffix.kind() == DfuSuffix::eNone ? eRawImage : eDfuFile; }
+    const DfuSuffix& suffix() const { return m_suffix; }
+    // Of an accepted file.
+    const FirmwareImage& image() const { return *m_image; }
+    eReleaseSource releaseSource() const { return m_releaseSource; }
+    // ".dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0140)" or
+    // "raw image".
+    std::string formatText() const;
+    // "its information block", "its DFU suffix", "--release".
+    std::string releaseSourceText() const;
+
+private:
+    bool readWhole();
+    bool takeSuffix();
+    bool findRelease(const Lhl2::FirmwareImageCheck& check, std::optional<std::uint16_t> given);
+    void accept();
+    bool refuse(std::string reason);
+    std::span<const std::uint8_t> imageBytes() const;
+
+    std::string m_path;
+    std::vector<std::uint8_t> m_bytes;
+    DfuSuffix m_suffix;
+    std::uint16_t m_release = 0;
+    eReleaseSource m_releaseSource = eGiven;
+    std::string m_reason;
+    std::optional<FirmwareImage> m_image;
+};
+
+} // namespace Lumo

@@ -1,0 +1,279 @@
+// Firmware files as users give them: .dfu files with a DFU 1.1 suffix made
+// by hand and by dfu-suffix, raw images, and paths that are no firmware file
+// at all. Each is taken with the image and release it holds, or refused with
+// the reason.
+#include "FirmwareFile.h"
+#include "hl/DeviceConfiguration.h"
+#include "support/FirmwareFiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Lumo;
+using FirmwareTestSupport::FirmwareFiles;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr std::uint16_t kVendor = Lhl2::Config::kControllerVendorId;
+constexpr std::uint16_t kProduct = Lhl2::Config::kControllerProductId;
+constexpr std::uint16_t kAny = 0xFFFF;
+
+// An image of 0.3.0 with its information block, and one without.
+const Bytes kImage = FirmwareFiles::image(8192, 0x0030);
+const Bytes kBare = FirmwareFiles::withoutInfoBlock(kImage);
+
+FirmwareFiles::tSuffix suffix(std::uint16_t vendor, std::uint16_t product, std::uint16_t device) {
+    FirmwareFiles::tSuffix s;
+    s.vendor = vendor;
+    s.product = product;
+    s.device = device;
+    return s;
+}
+
+Bytes changed(Bytes bytes, std::size_t at, std::uint8_t value) {
+    bytes.at(at) = value;
+    return bytes;
+}
+
+Bytes withDfuVersion(std::uint16_t version) {
+    FirmwareFiles::tSuffix s = suffix(kVendor, kProduct, kAny);
+    s.dfuVersion = version;
+    return FirmwareFiles::withSuffix(kImage, s);
+}
+
+Bytes withLength(std::uint8_t length) {
+    FirmwareFiles::tSuffix s = suffix(kVendor, kProduct, kAny);
+    s.length = length;
+    return FirmwareFiles::withSuffix(kImage, s);
+}
+
+Bytes cut(Bytes bytes, std::size_t fromEnd) {
+    bytes.resize(bytes.size() - fromEnd);
+    return bytes;
+}
+
+Bytes dfuSe() {
+    Bytes bytes{'D', 'f', 'u', 'S', 'e', 0x01};
+    bytes.insert(bytes.end(), kImage.begin(), kImage.end());
+    return bytes;
+}
+
+// What an accepted file holds.
+struct tHolds {
+    const char* format = nullptr;
+    std::uint16_t release = 0;
+    FirmwareFile::eReleaseSource source = FirmwareFile::eGiven;
+    std::size_t imageSize = 0;
+};
+
+} // namespace
+
+TEST(FirmwareFileTest, FilesAreTakenWithTheirImageAndReleaseOrRefusedSayingWhy) {
+    const std::string dfu0140 = ".dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0140)";
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::optional<std::uint16_t> given;
+        const char* refused; // the reason, or nullptr when the file is taken
+        tHolds holds = {};
+    } cases[] = {
+        {"suffix for the controller",
+         FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, 0x0030)),
+         {},
+         nullptr,
+         {dfu0140.c_str(), 0x0030, FirmwareFile::eInfoBlock, kImage.size()}},
+        {"suffix for its DFU mode",
+         FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct + 2, kAny)),
+         {},
+         nullptr,
+         {".dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0142)", 0x0030,
+          FirmwareFile::eInfoBlock, kImage.size()}},
+        {"suffix for any device",
+         FirmwareFiles::withSuffix(kImage, suffix(kAny, kAny, kAny)),
+         {},
+         nullptr,
+         {".dfu file (DFU 1.1 suffix, vendor 0xFFFF, product 0xFFFF)", 0x0030,
+          FirmwareFile::eInfoBlock, kImage.size()}},
+        {"release in the suffix only",
+         FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, 0x0031)),
+         {},
+         nullptr,
+         {dfu0140.c_str(), 0x0031, FirmwareFile::eSuffix, kBare.size()}},
+        {"release given for a suffix without one",
+         FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, kAny)),
+         0x0102,
+         nullptr,
+         {dfu0140.c_str(), 0x0102, FirmwareFile::eGiven, kBare.size()}},
+        {"release given as the file gives it",
+         FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, kAny)),
+         0x0030,
+         nullptr,
+         {dfu0140.c_str(), 0x0030, FirmwareFile::eInfoBlock, kImage.size()}},
+        {"raw image", kImage, {}, nullptr, {"raw image", 0x0030, FirmwareFile::eInfoBlock, 8192}},
+        {"raw image given a release",
+         kBare,
+         0x0031,
+         nullptr,
+         {"raw image", 0x0031, FirmwareFile::eGiven, 8192}},
+        {"raw image without a release",
+         kBare,
+         {},
+         "its release cannot be known: give it with "
+         "--release X.Y.Z"},
+        {"suffix without a release",
+         FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, kAny)),
+         {},
+         "its release cannot be known: give it with --release X.Y.Z"},
+        {"another CRC",
+         changed(FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, kAny)), 4000, 0x5A),
+         {},
+         "its DFU suffix gives the CRC 0x"},
+        {"another vendor",
+         FirmwareFiles::withSuffix(kImage, suffix(0x1234, kProduct, kAny)),
+         {},
+         "its DFU suffix is for vendor 0x1234, not the controller's 0x3A7C"},
+        {"another product",
+         FirmwareFiles::withSuffix(kImage, suffix(kVendor, 0x0150, kAny)),
+         {},
+         "its DFU suffix is for product 0x0150, not the controller's 0x0140 (0x0142 in DFU mode)"},
+        {"block and suffix disagree",
+         FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, 0x0031)),
+         {},
+         "its information block gives the release 0.3.0 (0x0030), but its DFU suffix gives 0.3.1 "
+         "(0x0031)"},
+        {"file and user disagree", kImage, 0x0031,
+         "its information block gives the release 0.3.0 (0x0030), not the 0.3.1 (0x0031) given "
+         "with --release"},
+        {"suffix and user disagree",
+         FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, 0x0031)), 0x0032,
+         "its DFU suffix gives the release 0.3.1 (0x0031), not the 0.3.2 (0x0032) given with "
+         "--release"},
+        {"DfuSe prefix", dfuSe(), {}, "it is a DfuSe file (it starts with \"DfuSe\")"},
+        {"DfuSe suffix",
+         withDfuVersion(0x011A),
+         {},
+         "it is a DfuSe file (its suffix gives bcdDFU "
+         "0x011A)"},
+        {"another DFU version", withDfuVersion(0x0101), {}, "DFU version 0x0101, not 0x0100"},
+        {"another suffix length", withLength(12), {}, "its DFU suffix gives a length of 12 bytes"},
+        {"suffix without its CRC",
+         cut(FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, kAny)), 4),
+         {},
+         "it ends with a DFU suffix that is cut short"},
+        {"suffix cut in its CRC",
+         cut(FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, kAny)), 2),
+         {},
+         "it ends with a DFU suffix that is cut short"},
+        {"no vector table",
+         changed(kImage, 3, 0x10),
+         {},
+         "the image in it failed its checks: it does not start with a Cortex-M vector table"},
+        {"damaged information block",
+         changed(kImage, 4000, 0x5A),
+         {},
+         "the image in it failed its checks: its information block gives the CRC-32 0x"},
+        {"larger than the flash",
+         FirmwareFiles::image(300000, 0x0030),
+         {},
+         "the image in it failed its checks: it has 300000 bytes, more than the controller's "
+         "262144 bytes of flash"},
+    };
+    FirmwareFiles files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FirmwareFile file(files.write("firmware.dfu", c.bytes), c.given);
+        if (c.refused) {
+            EXPECT_FALSE(file.accepted());
+            EXPECT_NE(file.reason().find(c.refused), std::string::npos) << file.reason();
+            continue;
+        }
+        ASSERT_TRUE(file.accepted()) << file.reason();
+        EXPECT_EQ(file.formatText(), c.holds.format);
+        EXPECT_EQ(file.image().releaseNumber(), c.holds.release);
+        EXPECT_EQ(file.releaseSource(), c.holds.source);
+        // The image is the file's bytes as read, without the suffix.
+        ASSERT_EQ(file.image().size(), c.holds.imageSize);
+        EXPECT_EQ(file.image().bytes().data(), file.fileBytes().data());
+        EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.begin() + c.holds.imageSize,
+                               file.image().bytes().begin()));
+        EXPECT_TRUE(file.image().passedChecks());
+        EXPECT_FALSE(file.image().isTestImage());
+    }
+}
+
+TEST(FirmwareFileTest, ATestImageInAFileStaysATestImage) {
+    FirmwareFiles files;
+    const FirmwareFile file(files.write("test.bin", FirmwareFiles::image(8192, 0x0027, true)));
+    ASSERT_TRUE(file.accepted()) << file.reason();
+    EXPECT_TRUE(file.image().isTestImage());
+    EXPECT_EQ(file.image().file(), file.path());
+    EXPECT_NE(file.image().description().find("a test image of 0.2.7 (8192 bytes) from the file "),
+              std::string::npos)
+        << file.image().description();
+}
+
+// Whatever the path names, nothing waits for a writer or a device, and
+// nothing large is read.
+TEST(FirmwareFileTest, PathsThatAreNoFirmwareFileAreRefusedWithoutBlocking) {
+    FirmwareFiles files;
+    const std::string fifo = files.folder() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = files.write("large.bin", {});
+    ASSERT_EQ(::truncate(large.c_str(), off_t(FirmwareFile::kMaxFileSize + 1)), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {files.folder(), "it is a directory"},
+        {fifo, "it is a named pipe (FIFO), not a regular file"},
+        {"/dev/null", "it is a device, not a regular file"},
+        {files.write("empty.bin", {}), "it is empty"},
+        {large, "it has 1048577 bytes, more than the 1048576 a firmware file may have"},
+        {files.folder() + "/missing.dfu", "it cannot be opened (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        const FirmwareFile file(c.path);
+        EXPECT_FALSE(file.accepted()) << c.path;
+        EXPECT_EQ(file.reason(), c.reason) << c.path;
+        EXPECT_TRUE(file.fileBytes().empty()) << c.path;
+    }
+    EXPECT_EQ(FirmwareFile(files.folder()).refusal(),
+              "The firmware file " + files.folder() + " was refused: it is a directory.");
+}
+
+// Files whose suffix dfu-suffix (dfu-util) added, as makers of .dfu files
+// add it.
+TEST(FirmwareFileTest, SuffixesAddedByDfuSuffixAreRead) {
+    if (!FirmwareFiles::haveDfuSuffix())
+        GTEST_SKIP() << "dfu-suffix (dfu-util) is not installed; scripts/setup.sh installs it";
+    FirmwareFiles files;
+    const std::string forController = files.write("controller.dfu", kImage);
+    ASSERT_TRUE(FirmwareFiles::addSuffixWithTool(forController, kVendor, kProduct, 0x0030));
+    const std::string forAny = files.write("any.dfu", kBare);
+    ASSERT_TRUE(FirmwareFiles::addSuffixWithTool(forAny, {}, {}, {}));
+    const std::string forOther = files.write("other.dfu", kImage);
+    ASSERT_TRUE(FirmwareFiles::addSuffixWithTool(forOther, 0x1234, kProduct, {}));
+
+    const FirmwareFile controller(forController);
+    ASSERT_TRUE(controller.accepted()) << controller.reason();
+    EXPECT_EQ(controller.formatText(), ".dfu file (DFU 1.1 suffix, vendor 0x3A7C, product 0x0140)");
+    EXPECT_EQ(controller.fileBytes().size(), kImage.size() + 16);
+    EXPECT_TRUE(std::equal(kImage.begin(), kImage.end(), controller.image().bytes().begin(),
+                           controller.image().bytes().end()));
+    // The hand-made suffix is the tool's, byte for byte.
+    EXPECT_EQ(FirmwareFiles::read(forController),
+              FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, 0x0030)));
+
+    EXPECT_EQ(FirmwareFile(forAny).reason(),
+              "its release cannot be known: give it with --release X.Y.Z");
+    const FirmwareFile given(forAny, 0x0031);
+    ASSERT_TRUE(given.accepted()) << given.reason();
+    EXPECT_EQ(given.image().releaseNumber(), 0x0031);
+    EXPECT_EQ(given.image().size(), kBare.size());
+
+    EXPECT_EQ(FirmwareFile(forOther).reason(),
+              "its DFU suffix is for vendor 0x1234, not the controller's 0x3A7C");
+}
