@@ -29,3 +29,6 @@ lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_
 lumo_add_test(app_ControllerLockTest SOURCES ControllerLockTest.cpp LIBS lumo_app_logic)
 # Where the desktop program takes its skin from.
 lumo_add_test(app_SkinSettingTest SOURCES SkinSettingTest.cpp LIBS lumo_wizard)
+# Signatures made with minisign while the test runs.
+lumo_add_test(app_MinisignVerifierTest SOURCES MinisignVerifierTest.cpp
+  LIBS lumo_app_logic lumo_test_support_process)
