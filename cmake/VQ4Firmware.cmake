@@ -53,3 +53,33 @@ function(vq4_firmware_image out record)
   set(${out} "${file}" PARENT_SCOPE)
   set(${record} "${header}" PARENT_SCOPE)
 endfunction()
+
+# vq4_firmware_public_keys(<source variable>)
+#
+# The maker's minisign public keys that firmware files must be signed with:
+# -DVQ4_FIRMWARE_PUBLIC_KEYS takes a CMake list (entries separated by ";") of
+# public key lines, the base64 line of a minisign .pub file ("RW...", the one
+# `minisign -G` prints); empty (the default) for none. At build time
+# lumo-firmware-keys checks each with the parser the programs use and writes
+# the source of MakerPublicKeys::lines() (the source variable's file); a key
+# that is not a minisign Ed25519 public key, or two with one key id, stop the
+# build naming the key.
+set(VQ4_FIRMWARE_PUBLIC_KEYS "" CACHE STRING
+  "The maker's minisign public keys (base64 key lines, ;-separated) for firmware files; empty for none")
+
+function(vq4_firmware_public_keys out)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/vq4-firmware)
+  # One key a line; the file changes (and the keys are checked again) only
+  # when the list does.
+  list(JOIN VQ4_FIRMWARE_PUBLIC_KEYS "\n" keys)
+  file(CONFIGURE OUTPUT ${dir}/public-keys.txt CONTENT "${keys}\n" @ONLY)
+  set(source ${dir}/MakerPublicKeyLines.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND lumo-firmware-keys ${dir}/public-keys.txt ${source}
+    DEPENDS lumo-firmware-keys ${dir}/public-keys.txt
+    COMMENT "Checking the maker's public keys for firmware files"
+    VERBATIM)
+  list(LENGTH VQ4_FIRMWARE_PUBLIC_KEYS count)
+  message(STATUS "Maker's public keys for firmware files: ${count}")
+  set(${out} "${source}" PARENT_SCOPE)
+endfunction()

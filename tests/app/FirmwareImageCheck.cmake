@@ -49,3 +49,21 @@ foreach(case
   add_test(NAME app_FirmwareImageRecord.${name} COMMAND ${_record} ${release} "${damageAt}")
   set_tests_properties(app_FirmwareImageRecord.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
 endforeach()
+
+# The build-time check of the maker's public keys (VQ4_FIRMWARE_PUBLIC_KEYS):
+# a good key goes into the program's source, a key that is not one or a
+# second key with the same key id stops the build naming the key.
+set(_keys ${CMAKE_CURRENT_SOURCE_DIR}/firmware-keys-check.sh $<TARGET_FILE:lumo-firmware-keys>)
+foreach(case
+    "good|MAKER|\"MAKER\","
+    "none||keys = {[ \n]+};"
+    "not-base64|MAKER,RWQnot-a-key|\"RWQnot-a-key\" is not a minisign public key: the key is not base64"
+    "twice|MAKER,MAKER|has the key id [0-9A-F]+ of ")
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 keys)
+  list(GET fields 2 says)
+  string(REPLACE "," ";" keys "${keys}")
+  add_test(NAME app_FirmwareKeys.${name} COMMAND ${_keys} ${keys})
+  set_tests_properties(app_FirmwareKeys.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
+endforeach()

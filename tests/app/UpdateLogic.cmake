@@ -31,3 +31,6 @@ lumo_add_test(app_ControllerLockTest SOURCES ControllerLockTest.cpp LIBS lumo_ap
 lumo_add_test(app_SkinSettingTest SOURCES SkinSettingTest.cpp LIBS lumo_wizard)
 lumo_add_test(app_FirmwareFileTest SOURCES FirmwareFileTest.cpp
   LIBS lumo_app_logic lumo_test_support_firmware)
+# Signatures made with minisign while the test runs.
+lumo_add_test(app_MinisignVerifierTest SOURCES MinisignVerifierTest.cpp
+  LIBS lumo_app_logic lumo_test_support_process)
