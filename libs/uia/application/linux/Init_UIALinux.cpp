@@ -71,6 +71,9 @@ bool Init_UIA() {
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The application object takes the signals (SIGINT, SIGTERM,
+        // SIGHUP); SDL's event start would install handlers of its own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         chooseCharacterLocale();
         preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
