@@ -110,6 +110,8 @@ bool VQ4UpdaterAppModule::createApplication() {
     checks.scanFailure = [logic] { return logic->scanFailure(); };
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
+    checks.confirmedBytes = [logic] { return logic->confirmedBytes(); };
+    checks.imageSize = static_cast<std::uint32_t>(logic->image().size());
     auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)

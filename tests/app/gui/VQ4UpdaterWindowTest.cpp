@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace UpdaterTesting {
 namespace {
@@ -522,6 +525,60 @@ TEST_F(QuitDuringUpdateTest, YesWaitsForTheTransferAndSaysSo) {
     EXPECT_EQ(s["quitVisible"], "0");
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
+
+// --- Stop requests from the system -------------------------------------------
+
+// A running download of a few seconds, with bytes already acknowledged.
+bool startDownload(UpdaterProcess& updater) {
+    return updater.waitForScreen("UpdateAvailable") && updater.click("actionRect") &&
+           updater.waitFor([](const State& s) {
+               return get(s, "screen") == "Updating" && get(s, "transferred") != "0";
+           });
+}
+
+struct tStopCase {
+    const char* name;
+    int signal;
+    bool duringUpdate;
+};
+
+void PrintTo(const tStopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// SIGTERM (a session or service manager, kill) and SIGHUP (the terminal
+// closed) need no answer: without an update the program ends at once, as
+// on QUIT; during one it says that the update is being finished, lets the
+// transfer end and then ends with its usual exit code. A question would
+// block the program here: nobody answers it.
+class StopRequestTest : public ::testing::TestWithParam<tStopCase> {};
+
+TEST_P(StopRequestTest, EndsWithoutAQuestionAndNeverCutsTheTransfer) {
+    const tStopCase& c = GetParam();
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=150"}, 0.1);
+    const bool ready =
+        c.duringUpdate ? startDownload(updater) : updater.waitForScreen("UpdateAvailable");
+    ASSERT_TRUE(ready) << updater.stderrText();
+    ASSERT_EQ(kill(updater.pid(), c.signal), 0);
+    if (c.duringUpdate) {
+        ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "closing") == "1"; }));
+    }
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    State last = updater.state();
+    if (c.duringUpdate) {
+        EXPECT_TRUE(contains(last["message"], "is being finished")) << last["message"];
+        EXPECT_EQ(last["transferred"], last["imageSize"]) << "the transfer was cut";
+    } else {
+        EXPECT_EQ(last["screen"], "UpdateAvailable");
+        EXPECT_EQ(last["transferred"], "0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopRequestTest,
+                         ::testing::Values(tStopCase{"TermDuringTheDownload", SIGTERM, true},
+                                           tStopCase{"HangUpDuringTheDownload", SIGHUP, true},
+                                           tStopCase{"TermWithoutAnUpdate", SIGTERM, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The window and the instance ----------------------------------------------
 
