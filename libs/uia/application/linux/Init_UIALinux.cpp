@@ -77,6 +77,7 @@ bool Init_UIA() {
         chooseCharacterLocale();
         preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
+        DETAIL::NativeX11::installLostConnectionHandler();
         if (!session.startVideo()) {
             // The reason stays SDL's error for the caller to show; the
             // clean-up must not replace it.
@@ -104,6 +105,8 @@ void Exit_UIA() {
     // The cursors, the window kinds, the key table and the displays go
     // with the session, and SDL's video stops.
     DETAIL::SDLSession::end();
+    // Last: a connection found lost while it closes ends the program too.
+    DETAIL::NativeX11::removeLostConnectionHandler();
 }
 
 } // namespace Lumo::UIA
