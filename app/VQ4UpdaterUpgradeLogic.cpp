@@ -60,9 +60,12 @@ VQ4UpdaterUpgradeLogic::VQ4UpdaterUpgradeLogic(const FirmwareImage& image) : m_i
 }
 
 VQ4UpdaterUpgradeLogic::~VQ4UpdaterUpgradeLogic() {
-    if (m_worker.joinable()) {
-        m_worker.interrupt();
-        m_worker.join();
+    {
+        std::lock_guard join(m_joinLock);
+        if (m_worker.joinable()) {
+            m_worker.interrupt();
+            m_worker.join();
+        }
     }
     std::lock_guard lock(g_logicsLock);
     for (VQ4UpdaterUpgradeLogic** at = &g_logics; *at; at = &(*at)->m_nextLogic) {
@@ -81,13 +84,15 @@ bool VQ4UpdaterUpgradeLogic::workersRunning() {
     return false;
 }
 
+// Locks: g_logicsLock before a logic's m_joinLock, never the other way.
 bool VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd() {
-    std::vector<const VQ4UpdaterUpgradeLogic*> running;
+    std::vector<VQ4UpdaterUpgradeLogic*> running;
     {
         std::lock_guard lock(g_logicsLock);
         for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic) {
             if (logic->workerActive() && !logic->isWorkerThread()) {
                 running.push_back(logic);
+                std::lock_guard join(logic->m_joinLock);
                 logic->m_worker.interrupt();
             }
         }
@@ -99,17 +104,24 @@ bool VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd() {
                  "%s: an update is running: its firmware transfer is finished first; do not "
                  "disconnect the controller from USB.\n",
                  program);
-    // Not joined: the owner's thread may be joining the worker itself.
     while (workersRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::lock_guard lock(g_logicsLock);
-    for (const VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic)
-        if (std::find(running.begin(), running.end(), logic) != running.end())
-            std::fprintf(stderr,
-                         "%s: the firmware transfer has ended (%u of %zu bytes taken by the "
-                         "controller); check the controller's revision (vq4-update info) before "
-                         "you use it.\n",
-                         program, logic->confirmedBytes(), logic->image().size());
+    for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic) {
+        if (std::find(running.begin(), running.end(), logic) == running.end())
+            continue;
+        // Its thread is about to end; joined, so that nothing of it is left.
+        {
+            std::lock_guard join(logic->m_joinLock);
+            if (logic->m_worker.joinable())
+                logic->m_worker.join();
+        }
+        std::fprintf(stderr,
+                     "%s: the firmware transfer has ended (%u of %zu bytes taken by the "
+                     "controller); check the controller's revision (vq4-update info) before "
+                     "you use it.\n",
+                     program, logic->confirmedBytes(), logic->image().size());
+    }
     return true;
 }
 
@@ -315,8 +327,11 @@ bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
 bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     // Two workers on one device would interleave their blocks: while the
     // last one still runs, nothing new starts (and its result is untouched).
-    if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
-        return false;
+    {
+        std::lock_guard join(m_joinLock);
+        if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
+            return false;
+    }
     if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused() ||
         !lockController()) {
         result.store(kNotStarted, std::memory_order_release);
@@ -326,7 +341,12 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     result.store(kRunning, std::memory_order_release);
     m_workerActive.store(true, std::memory_order_release);
     try {
-        m_worker = boost::thread([this, &result] { runUpdate(result); });
+        std::lock_guard join(m_joinLock);
+        m_worker = boost::thread([this, &result] {
+            m_workerThread.store(std::this_thread::get_id());
+            runUpdate(result);
+            m_workerThread.store(std::thread::id());
+        });
     } catch (...) {
         m_workerActive.store(false, std::memory_order_release);
         throw;
@@ -397,18 +417,19 @@ void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
 }
 
 void VQ4UpdaterUpgradeLogic::throwIfWorker() const {
-    if (m_worker.joinable() && boost::this_thread::get_id() == m_worker.get_id())
+    if (isWorkerThread())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
 }
 
 bool VQ4UpdaterUpgradeLogic::isWorkerThread() const {
-    return m_worker.get_id() == boost::this_thread::get_id();
+    return m_workerThread.load() == std::this_thread::get_id();
 }
 
 bool VQ4UpdaterUpgradeLogic::isUpdateRunning() {
+    throwIfWorker();
+    std::lock_guard join(m_joinLock);
     if (!m_worker.joinable())
         return false;
-    throwIfWorker();
     auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
     return !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count()));
 }
@@ -417,6 +438,7 @@ void VQ4UpdaterUpgradeLogic::setWindow(Lwl::Window<UIA::StandaloneWindow>*) {}
 
 void VQ4UpdaterUpgradeLogic::stopUpdate() {
     throwIfWorker();
+    std::lock_guard join(m_joinLock);
     auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
     if (!m_worker.joinable() || !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count())))
         m_worker.interrupt();

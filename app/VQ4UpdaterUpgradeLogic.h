@@ -30,7 +30,9 @@
 #include <boost/thread/thread.hpp>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Lumo {
@@ -147,7 +149,14 @@ private:
 
     const FirmwareImage m_image;
     Lhl2::DFUDevice m_device;
+    // A boost::thread may not be joined, interrupted or replaced from two
+    // threads at once, and besides the owner's thread a helper waiting for
+    // the worker (the wizard's closing screen) or the end of the process
+    // may do so: every use of m_worker holds m_joinLock.
+    std::mutex m_joinLock;
     boost::thread m_worker;
+    // The worker's thread while it runs (for the refusals of calls from it).
+    std::atomic<std::thread::id> m_workerThread{};
     // From startUpdate until the worker has finished with the device; the
     // release store at its end publishes the device's state.
     std::atomic<bool> m_workerActive{false};
