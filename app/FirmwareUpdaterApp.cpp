@@ -64,9 +64,14 @@ bool FirmwareUpdaterApp::initialize() {
     m_wizard->setScanFailure(m_checks.scanFailure);
     m_wizard->setSeveralControllers(m_checks.severalControllers);
     m_wizard->setInUseBy(m_checks.inUseBy);
+    // After a stop request the program is about to end: a switch into DFU
+    // mode that ran meanwhile is not followed by a transfer.
+    auto startUpdate = [this, start = c.startUpdate](std::atomic<std::int32_t>& result) {
+        return !m_stopRequested && start(result);
+    };
     // The first scan runs here, before the window exists.
     m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),
-                            m_runner.wrap(c.findDfuDevice), c.startUpdate, c.getDeviceInfo);
+                            m_runner.wrap(c.findDfuDevice), startUpdate, c.getDeviceInfo);
     if (!createWindow()) {
         m_exitCode = 1;
         return false;
@@ -135,6 +140,8 @@ bool FirmwareUpdaterApp::handleEvent(std::uint32_t type, void* data) {
     }
     if (type == Events::kQuitQuery && data)
         return onQuitQuery(*static_cast<std::uint8_t*>(data), data);
+    if (type == Events::kStopRequest)
+        m_stopRequested = true; // then taken as the quit command
     return Application::handleEvent(type, data);
 }
 
@@ -152,9 +159,14 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
     }
     if (m_finished || !m_config->isUpdateRunning())
         return Application::handleEvent(Events::kQuitQuery, data);
+    allow = 0;
+    if (m_stopRequested) {
+        // A stop request needs no answer: the Yes path without the question.
+        finishUpdateThenQuit();
+        return true;
+    }
     const int answer = GP::ShowMessageBox(kQuitQuestion, std::strlen(kQuitQuestion), kYesNoButtons,
                                           GP::MessageBox::eNo, GP::MessageBox::eQuestion, nullptr);
-    allow = 0;
     // Only Yes quits. A question closed without an answer (the desktop's
     // close button on the box) comes back as OK, and means "not now".
     if (answer == GP::MessageBox::eYes)
@@ -162,7 +174,7 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
     return true;
 }
 
-// Yes: the worker's final wait is interrupted, the download (if it still
+// Yes (or a stop request): the worker's final wait is interrupted, the download (if it still
 // runs) goes on to its end while the window turns the wheel and says so;
 // then the quit comes again and goes through.
 void FirmwareUpdaterApp::finishUpdateThenQuit() {
@@ -226,7 +238,9 @@ void FirmwareUpdaterApp::watch() {
 void FirmwareUpdaterApp::reportState() {
     if (m_report && m_wizard)
         m_report->update(*m_wizard, {m_runner.busy(), m_runner.completed(),
-                                     m_window ? m_window->raiseCount() : 0, m_screenshots});
+                                     m_window ? m_window->raiseCount() : 0, m_screenshots,
+                                     m_checks.confirmedBytes ? m_checks.confirmedBytes() : 0,
+                                     m_checks.imageSize});
 }
 
 void FirmwareUpdaterApp::stopWatch() {

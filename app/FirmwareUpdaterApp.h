@@ -13,6 +13,11 @@
 // the worker's final wait is interrupted (stopUpdate), but the transfer is
 // never cut: the window says that the update is being finished and stays
 // until the worker has ended, then the program quits.
+//
+// A stop request from the system (SIGTERM, SIGHUP: the session ends, a
+// service manager or kill, the terminal closed) needs no answer: it is the
+// quit as if QUIT was clicked, and during an update the Yes path without the
+// question. No transfer starts after it.
 #include "DeviceOperationRunner.h"
 #include "FirmwareUpdaterConfig.h"
 #include "UpdaterOptions.h"
@@ -42,13 +47,17 @@ public:
     static const char* const kKnowledgeBaseUrl;
     static const char* const kWebSiteUrl;
 
-    // What the wizard needs from the logic beyond the configuration record.
+    // What the wizard and the state report need from the logic beyond the
+    // configuration record.
     struct tLogicChecks {
         boost::function<bool()> imageRefused;
         boost::function<std::string()> imageProblem; // empty while the image passes its checks
         boost::function<std::string()> scanFailure;
         boost::function<bool()> severalControllers;
         boost::function<std::string()> inUseBy;
+        // Bytes of the image the controller has acknowledged, and its size.
+        boost::function<std::uint32_t()> confirmedBytes;
+        std::uint32_t imageSize = 0;
     };
 
     FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks, UpdaterOptions options);
@@ -86,7 +95,10 @@ private:
     FirmwareUpdaterWindow* m_window = nullptr;
     // A quit that waits for the running device operation.
     bool m_quitAfterOperation = false;
-    // Yes was answered during an update: waiting for the worker.
+    // The system asked the program to stop: no question, no new transfer.
+    bool m_stopRequested = false;
+    // Yes was answered (or a stop requested) during an update: waiting for
+    // the worker.
     bool m_finishing = false;
     // The worker has ended after that: the next quit goes through.
     bool m_finished = false;

@@ -12,6 +12,7 @@
 #include "lwl/ToolkitSettings.h"
 #include "uia/application/FileVersion.h"
 #include "uia/application/Init_UIA.h"
+#include "uia/window/DisplayLoss.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -62,6 +63,7 @@ VQ4UpdaterAppModule::~VQ4UpdaterAppModule() {
     // The application goes first (AppModule's destructor would release it
     // after these members): it borrows the record.
     releaseApplication();
+    UIA::DisplayLoss::setBeforeEnd({});
     destroyParts();
 }
 
@@ -94,6 +96,9 @@ bool VQ4UpdaterAppModule::createApplication() {
     else
         m_drivers = std::make_unique<RealDrivers>();
     m_logic = std::make_unique<VQ4UpdaterUpgradeLogic>();
+    // With the display gone the window cannot say that the update is being
+    // finished: the logic says so on stderr.
+    UIA::DisplayLoss::setBeforeEnd([] { VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd(); });
 
     auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4(*m_logic));
     config->version = kDefaultVersion;
@@ -110,6 +115,8 @@ bool VQ4UpdaterAppModule::createApplication() {
     checks.scanFailure = [logic] { return logic->scanFailure(); };
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
+    checks.confirmedBytes = [logic] { return logic->confirmedBytes(); };
+    checks.imageSize = static_cast<std::uint32_t>(logic->image().size());
     auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)
@@ -121,6 +128,7 @@ void VQ4UpdaterAppModule::destroyApplication(bool /*created*/) {
     if (auto* app = dynamic_cast<FirmwareUpdaterApp*>(application()); app && app->exitCode())
         m_exitCode = app->exitCode();
     releaseApplication();
+    UIA::DisplayLoss::setBeforeEnd({});
     destroyParts();
     if (m_lwlStarted)
         Lwl::Exit_Lwl();

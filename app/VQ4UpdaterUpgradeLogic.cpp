@@ -8,9 +8,15 @@
 #include "hl/driver/DriverRegistry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace Lumo {
 
@@ -30,15 +36,93 @@ private:
     std::atomic<bool>& m_flag;
 };
 
+// Every logic of the process, for the end of the process. Nothing here has a
+// destructor, so the list outlives every static destructor.
+std::mutex g_logicsLock;
+VQ4UpdaterUpgradeLogic* g_logics = nullptr;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
+// Registered with every worker's start (on_exit hands over the code given
+// to exit()).
+void finishTransfersAtExit(int code, void*) {
+    if (VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd()) {
+        std::fflush(nullptr);
+        _exit(code);
+    }
+}
+
 } // namespace
 
-VQ4UpdaterUpgradeLogic::VQ4UpdaterUpgradeLogic(const FirmwareImage& image) : m_image(image) {}
+VQ4UpdaterUpgradeLogic::VQ4UpdaterUpgradeLogic(const FirmwareImage& image) : m_image(image) {
+    std::lock_guard lock(g_logicsLock);
+    m_nextLogic = g_logics;
+    g_logics = this;
+}
 
 VQ4UpdaterUpgradeLogic::~VQ4UpdaterUpgradeLogic() {
-    if (m_worker.joinable()) {
-        m_worker.interrupt();
-        m_worker.join();
+    {
+        std::lock_guard join(m_joinLock);
+        if (m_worker.joinable()) {
+            m_worker.interrupt();
+            m_worker.join();
+        }
     }
+    std::lock_guard lock(g_logicsLock);
+    for (VQ4UpdaterUpgradeLogic** at = &g_logics; *at; at = &(*at)->m_nextLogic) {
+        if (*at == this) {
+            *at = m_nextLogic;
+            break;
+        }
+    }
+}
+
+bool VQ4UpdaterUpgradeLogic::workersRunning() {
+    std::lock_guard lock(g_logicsLock);
+    for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic)
+        if (logic->workerActive() && !logic->isWorkerThread())
+            return true;
+    return false;
+}
+
+// Locks: g_logicsLock before a logic's m_joinLock, never the other way.
+bool VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd() {
+    std::vector<VQ4UpdaterUpgradeLogic*> running;
+    {
+        std::lock_guard lock(g_logicsLock);
+        for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic) {
+            if (logic->workerActive() && !logic->isWorkerThread()) {
+                running.push_back(logic);
+                std::lock_guard join(logic->m_joinLock);
+                logic->m_worker.interrupt();
+            }
+        }
+    }
+    if (running.empty())
+        return false;
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr,
+                 "%s: an update is running: its firmware transfer is finished first; do not "
+                 "disconnect the controller from USB.\n",
+                 program);
+    while (workersRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard lock(g_logicsLock);
+    for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic) {
+        if (std::find(running.begin(), running.end(), logic) == running.end())
+            continue;
+        // Its thread is about to end; joined, so that nothing of it is left.
+        {
+            std::lock_guard join(logic->m_joinLock);
+            if (logic->m_worker.joinable())
+                logic->m_worker.join();
+        }
+        std::fprintf(stderr,
+                     "%s: the firmware transfer has ended (%u of %zu bytes taken by the "
+                     "controller); check the controller's revision (vq4-update info) before "
+                     "you use it.\n",
+                     program, logic->confirmedBytes(), logic->image().size());
+    }
+    return true;
 }
 
 std::string VQ4UpdaterUpgradeLogic::revisionText(std::uint16_t release) {
@@ -243,8 +327,11 @@ bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
 bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     // Two workers on one device would interleave their blocks: while the
     // last one still runs, nothing new starts (and its result is untouched).
-    if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
-        return false;
+    {
+        std::lock_guard join(m_joinLock);
+        if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
+            return false;
+    }
     if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused() ||
         !lockController()) {
         result.store(kNotStarted, std::memory_order_release);
@@ -254,11 +341,20 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     result.store(kRunning, std::memory_order_release);
     m_workerActive.store(true, std::memory_order_release);
     try {
-        m_worker = boost::thread([this, &result] { runUpdate(result); });
+        std::lock_guard join(m_joinLock);
+        m_worker = boost::thread([this, &result] {
+            m_workerThread.store(std::this_thread::get_id());
+            runUpdate(result);
+            m_workerThread.store(std::thread::id());
+        });
     } catch (...) {
         m_workerActive.store(false, std::memory_order_release);
         throw;
     }
+    // Registered anew with every worker: at-exit functions and static
+    // destructors run in the reverse order of their registration, so this
+    // one runs before anything the worker may use is destroyed.
+    on_exit(finishTransfersAtExit, nullptr);
     return true;
 }
 
@@ -321,14 +417,19 @@ void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
 }
 
 void VQ4UpdaterUpgradeLogic::throwIfWorker() const {
-    if (m_worker.joinable() && boost::this_thread::get_id() == m_worker.get_id())
+    if (isWorkerThread())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
 }
 
+bool VQ4UpdaterUpgradeLogic::isWorkerThread() const {
+    return m_workerThread.load() == std::this_thread::get_id();
+}
+
 bool VQ4UpdaterUpgradeLogic::isUpdateRunning() {
+    throwIfWorker();
+    std::lock_guard join(m_joinLock);
     if (!m_worker.joinable())
         return false;
-    throwIfWorker();
     auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
     return !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count()));
 }
@@ -337,6 +438,7 @@ void VQ4UpdaterUpgradeLogic::setWindow(Lwl::Window<UIA::StandaloneWindow>*) {}
 
 void VQ4UpdaterUpgradeLogic::stopUpdate() {
     throwIfWorker();
+    std::lock_guard join(m_joinLock);
     auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
     if (!m_worker.joinable() || !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count())))
         m_worker.interrupt();

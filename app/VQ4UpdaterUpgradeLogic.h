@@ -30,7 +30,9 @@
 #include <boost/thread/thread.hpp>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Lumo {
@@ -73,6 +75,23 @@ public:
     bool isUpdateRunning();
     void setWindow(Lwl::Window<UIA::StandaloneWindow>* window);
     void stopUpdate();
+
+    // For the end of the process (a lost display, exit() called while a
+    // worker runs): when a worker of any logic in the process runs (the
+    // calling thread's own excepted), says so on stderr, lets every running
+    // transfer finish (cutting only the final wait) and reports how far
+    // each got. False, at once and silently, when none runs.
+    //
+    // exit() runs the static destructors (the driver registry's, the device
+    // notifications') whoever calls it, while a worker may still write the
+    // firmware and the controller's reboot it caused is still being
+    // reported. Each worker's start therefore registers an at-exit function
+    // that runs before anything made until then is destroyed: it finishes
+    // the transfers this way and, if there were any, ends the process with
+    // the code exit() was given and without the destructors. The front ends
+    // join their worker before they return from main, so normally it finds
+    // nothing to do.
+    static bool finishTransfersBeforeTheEnd();
 
     // Firmware bytes the controller has acknowledged in the running download.
     std::uint32_t confirmedBytes() const { return m_device.confirmedBytes(); }
@@ -125,10 +144,19 @@ private:
     std::int32_t downloadImage();
     bool runsNewestAfterReboot();
     void throwIfWorker() const;
+    bool isWorkerThread() const;
+    static bool workersRunning();
 
     const FirmwareImage m_image;
     Lhl2::DFUDevice m_device;
+    // A boost::thread may not be joined, interrupted or replaced from two
+    // threads at once, and besides the owner's thread a helper waiting for
+    // the worker (the wizard's closing screen) or the end of the process
+    // may do so: every use of m_worker holds m_joinLock.
+    std::mutex m_joinLock;
     boost::thread m_worker;
+    // The worker's thread while it runs (for the refusals of calls from it).
+    std::atomic<std::thread::id> m_workerThread{};
     // From startUpdate until the worker has finished with the device; the
     // release store at its end publishes the device's state.
     std::atomic<bool> m_workerActive{false};
@@ -141,6 +169,8 @@ private:
     std::unique_ptr<ControllerLock> m_lock;
     long m_lockHolder = -1;                  // -1: the lock was not refused
     std::atomic<bool> m_claimRefused{false}; // set by the worker too
+    // The next logic of the process (finishTransfersBeforeTheEnd).
+    VQ4UpdaterUpgradeLogic* m_nextLogic = nullptr;
 };
 
 } // namespace Lumo

@@ -57,6 +57,8 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "operations=" << extras.operations << "\n"
         << "raised=" << extras.raised << "\n"
         << "screenshots=" << extras.screenshots << "\n"
+        << "transferred=" << extras.transferred << "\n"
+        << "imageSize=" << extras.imageSize << "\n"
         << "message=" << escaped(w.message()) << "\n"
         << "infoBackground=" << attribute(w.infoPanel(), "background") << "\n"
         << "infoIcon=" << attribute(w.infoIcon(), "icon") << "\n"

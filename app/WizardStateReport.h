@@ -4,6 +4,7 @@
 // pixels), written to a file whenever it changes. A way for tests and for
 // the scripts that make the README's pictures to follow the real program
 // from outside (--state-file); the program itself never reads it.
+#include <cstdint>
 #include <string>
 
 namespace Lumo {
@@ -17,6 +18,8 @@ public:
         int operations = 0; // device operations that have ended
         int raised = 0;     // requests to bring the window to the front
         int screenshots = 0;
+        std::uint32_t transferred = 0; // image bytes the controller acknowledged
+        std::uint32_t imageSize = 0;
     };
 
     explicit WizardStateReport(std::string path) : m_path(std::move(path)) {}

@@ -1,11 +1,11 @@
 #include "CommandLineUpdater.h"
 
 #include "ExitCode.h"
-#include "InterruptRequest.h"
 #include "ProgressView.h"
 #include "QuitQuestion.h"
 #include "UpdateVerdict.h"
 #include "VQ4UpdaterUpgradeLogic.h"
+#include "gp/InterruptRequest.h"
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
 
@@ -99,18 +99,18 @@ int CommandLineUpdater::download() {
         std::fprintf(m_io.err, "The controller is not in DFU mode; nothing was sent.\n");
         return ExitCode::kNoDfuMode;
     }
-    InterruptRequest interrupts;
+    GP::InterruptRequest interrupts;
     ProgressView view(m_io.out, m_io.outIsTerminal, std::uint32_t(m_logic.image().size()));
     QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view, m_io.outIsTerminal);
     bool stopped = false;
     while (result.load(std::memory_order_acquire) == VQ4UpdaterUpgradeLogic::kRunning) {
         view.show(m_logic.confirmedBytes());
         auto request = interrupts.take();
-        if (request == InterruptRequest::eTerminate && !stopped) {
+        if (request == GP::InterruptRequest::eTerminate && !stopped) {
             // A stop request from a script or service manager needs no answer.
             m_config.stopUpdate();
             stopped = true;
-        } else if (request == InterruptRequest::eInterrupt && !stopped && !question.isAsked()) {
+        } else if (request == GP::InterruptRequest::eInterrupt && !stopped && !question.isAsked()) {
             question.ask();
         }
         if (auto yes = question.answer(); yes && *yes && !stopped) {

@@ -309,6 +309,40 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DestroyingTheLogicDuringADownloadLetsTheDownl
 
 namespace {
 
+using VQ4UpdaterUpgradeLogicDeathTest = VQ4UpdaterUpgradeLogicTest;
+
+} // namespace
+
+// exit() called while the worker writes (by anything: a library, a handler)
+// would run the static destructors under the worker and under the helper
+// threads that report the controller's reboot. The transfer finishes
+// first, then the process ends with the code exit() was given and without
+// those destructors (the sanitizers would report them).
+TEST_F(VQ4UpdaterUpgradeLogicDeathTest, ExitDuringADownloadLetsTheTransferFinishFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto s = controller();
+    s.busyPollsPerBlock = 3;
+    s.attributes |= Lhl2::Dfu::kManifestationTolerant;
+    const std::string size = std::to_string(FirmwareImage::builtIn().size());
+    EXPECT_EXIT(
+        {
+            VirtualControllerSetup sim(s);
+            VQ4UpdaterUpgradeLogic logic;
+            if (!logic.scanForDevice() || !logic.enterDfuMode())
+                std::_Exit(99);
+            logic.startUpdate(result);
+            while (logic.confirmedBytes() == 0)
+                std::this_thread::sleep_for(100us);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3),
+        "an update is running: its firmware transfer is finished first; do not disconnect the "
+        "controller from USB.\n.*: the firmware transfer has ended \\(" +
+            size + " of " + size + " bytes taken by the controller\\)");
+}
+
+namespace {
+
 // Controllers on a virtual bus of the test's own, for the cases one
 // simulation set-up cannot show (several controllers, a controller replaced).
 class TestBus {

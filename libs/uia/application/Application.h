@@ -8,8 +8,15 @@
 // Quit protocol: the quit command (event 1200 with command 30002) asks the
 // application itself with the quit query; when nobody clears the allow
 // byte, the main window is destroyed, the quit flag is set and the loop
-// ends after the current turn. A termination request from the system
-// (SDL_QUIT, e.g. on SIGTERM) goes through the same quit command.
+// ends after the current turn. A quit request from the system (SDL_QUIT,
+// SIGINT) goes through the same quit command.
+//
+// Signals: the current application takes SIGINT, SIGTERM and SIGHUP
+// (GP::InterruptRequest) for as long as it exists; they reach its loop as
+// events, also while the loop waits. SIGINT is the quit command; SIGTERM and
+// SIGHUP are the stop request (event 10010), which a derived application
+// answers without asking (an application that does not handle it gets the
+// quit command).
 #include "uia/application/AcceleratorManagerImplMap.h"
 #include "uia/application/IApplication.h"
 #include "uia/loop/EventTarget.h"
@@ -21,6 +28,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace Lumo::GP {
+class FdWatcher;
+class InterruptRequest;
+} // namespace Lumo::GP
 
 namespace Lumo::UIA {
 
@@ -90,8 +102,14 @@ public:
 
 private:
     void turn();
+    void takeSignals();
+    void deliverSignal(int kind);
 
     std::unique_ptr<DETAIL::MainLoopSDL> m_loop;
+    // The signals, for the current application: caught, and watched on a
+    // helper thread that hands them to the loop.
+    std::unique_ptr<GP::InterruptRequest> m_signals;
+    std::unique_ptr<GP::FdWatcher> m_signalWatch;
     AppModule* m_module = nullptr;
     std::string m_name;
     IMainWindow* m_mainWindow = nullptr;

@@ -19,6 +19,10 @@ inline constexpr std::uint32_t kOpenDocument = 10003;
 inline constexpr std::uint32_t kDisplaysChanged = 10005;
 // A URL handed over by a second instance; data: UTF-8 text (std::string).
 inline constexpr std::uint32_t kOpenUrl = 10006;
+// The system asks the program to stop (SIGTERM from a session or service
+// manager, SIGHUP from a closed terminal); no data. A stop request needs no
+// answer from the user; unhandled, it is taken as the quit command.
+inline constexpr std::uint32_t kStopRequest = 10010;
 
 // Window events (records in WindowEvents.h). Coordinates are in
 // device-independent pixels unless a record says otherwise.

@@ -16,13 +16,22 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace UpdaterTesting {
 namespace {
@@ -521,6 +530,149 @@ TEST_F(QuitDuringUpdateTest, YesWaitsForTheTransferAndSaysSo) {
     EXPECT_EQ(s["wheelRunning"], "1");
     EXPECT_EQ(s["quitVisible"], "0");
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
+
+// --- Stop requests from the system -------------------------------------------
+
+// A running download of a few seconds, with bytes already acknowledged.
+bool startDownload(UpdaterProcess& updater) {
+    return updater.waitForScreen("UpdateAvailable") && updater.click("actionRect") &&
+           updater.waitFor([](const State& s) {
+               return get(s, "screen") == "Updating" && get(s, "transferred") != "0";
+           });
+}
+
+struct tStopCase {
+    const char* name;
+    int signal;
+    bool duringUpdate;
+};
+
+void PrintTo(const tStopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// SIGTERM (a session or service manager, kill) and SIGHUP (the terminal
+// closed) need no answer: without an update the program ends at once, as
+// on QUIT; during one it says that the update is being finished, lets the
+// transfer end and then ends with its usual exit code. A question would
+// block the program here: nobody answers it.
+class StopRequestTest : public ::testing::TestWithParam<tStopCase> {};
+
+TEST_P(StopRequestTest, EndsWithoutAQuestionAndNeverCutsTheTransfer) {
+    const tStopCase& c = GetParam();
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=150"}, 0.1);
+    const bool ready =
+        c.duringUpdate ? startDownload(updater) : updater.waitForScreen("UpdateAvailable");
+    ASSERT_TRUE(ready) << updater.stderrText();
+    ASSERT_EQ(kill(updater.pid(), c.signal), 0);
+    if (c.duringUpdate) {
+        ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "closing") == "1"; }));
+    }
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    State last = updater.state();
+    if (c.duringUpdate) {
+        EXPECT_TRUE(contains(last["message"], "is being finished")) << last["message"];
+        EXPECT_EQ(last["transferred"], last["imageSize"]) << "the transfer was cut";
+    } else {
+        EXPECT_EQ(last["screen"], "UpdateAvailable");
+        EXPECT_EQ(last["transferred"], "0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopRequestTest,
+                         ::testing::Values(tStopCase{"TermDuringTheDownload", SIGTERM, true},
+                                           tStopCase{"HangUpDuringTheDownload", SIGHUP, true},
+                                           tStopCase{"TermWithoutAnUpdate", SIGTERM, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An X server of the test's own (Xvfb on the first free display), the
+// display of the programs the test starts while it exists.
+class OwnXServer {
+public:
+    OwnXServer() {
+        if (const char* before = std::getenv("DISPLAY"))
+            m_displayBefore = before;
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        const std::string fd = std::to_string(ready[1]);
+        std::vector<std::string> argv{"Xvfb", "-displayfd",   fd,          "-screen",
+                                      "0",    "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number and a line feed once it
+        // accepts clients; it ends when it cannot write all of it.
+        std::string number;
+        char c = 0;
+        while (m_pid > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (c == '\n' && !number.empty()) {
+            m_display = ":" + number;
+            setenv("DISPLAY", m_display.c_str(), 1);
+        }
+    }
+    ~OwnXServer() {
+        kill();
+        if (m_displayBefore)
+            setenv("DISPLAY", m_displayBefore->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    bool started() const { return !m_display.empty(); }
+    const std::string& display() const { return m_display; }
+    void kill() {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+    std::optional<std::string> m_displayBefore;
+};
+
+// The X server goes away in the middle of a transfer (XWayland crashed, an
+// ssh -X session dropped): the program says so, lets the transfer finish
+// and ends with exit code 1, without the exit of the window system's
+// library, which ran the static destructors under the worker (the
+// sanitizers would report that).
+TEST(VQ4UpdaterWindowTest, ALostDisplayLetsTheTransferFinishThenEnds) {
+    OwnXServer server;
+    ASSERT_TRUE(server.started());
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=150"}, 0.1);
+    ASSERT_TRUE(startDownload(updater)) << updater.stderrText();
+    const std::string size = updater.value("imageSize");
+    server.kill();
+    EXPECT_EQ(updater.waitForExit(), 1);
+    const std::string err = updater.stderrText();
+    EXPECT_TRUE(contains(err, "vq4-updater: lost the connection to the display \"" +
+                                  server.display() + "\"; the program ends."))
+        << err;
+    EXPECT_TRUE(contains(err, "transfer is finished first")) << err;
+    EXPECT_TRUE(
+        contains(err, "the firmware transfer has ended (" + size + " of " + size + " bytes"))
+        << err;
+    EXPECT_FALSE(contains(err, "Sanitizer")) << err;
+    EXPECT_FALSE(contains(err, "runtime error")) << err;
 }
 
 // --- The window and the instance ----------------------------------------------

@@ -5,11 +5,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Lumo::UIA;
 
@@ -19,6 +23,8 @@ namespace {
 class TestApp : public Application {
 public:
     bool handleEvent(std::uint32_t type, void* data) override {
+        if (type == Events::kStopRequest)
+            ++stopRequests;
         if (type == Events::kQuitQuery) {
             ++queries;
             *static_cast<std::uint8_t*>(data) = allowQuit ? 1 : 0;
@@ -32,6 +38,7 @@ public:
     }
     bool allowQuit = true;
     int queries = 0;
+    int stopRequests = 0;
 };
 
 struct FakeWindow : IMainWindow {
@@ -190,4 +197,30 @@ TEST(ApplicationTest, SystemQuitRequestIsAskedLikeTheQuitCommand) {
     app.run();
     EXPECT_EQ(app.queries, 2);
     EXPECT_TRUE(app.quitRequested());
+}
+
+// Signals sent while the loop waits reach it: SIGTERM and SIGHUP as the
+// stop request, which an application that does not answer it gets as the
+// quit command; SIGINT as the quit command itself.
+TEST(ApplicationTest, SignalsReachTheLoopAsStopRequestOrQuitCommand) {
+    const struct {
+        int signal;
+        int stopRequests;
+    } cases[] = {{SIGTERM, 1}, {SIGHUP, 1}, {SIGINT, 0}};
+    for (const auto& c : cases) {
+        TestApp app;
+        std::thread sender;
+        app.postToMainThread([&] { sender = std::thread([&] { kill(getpid(), c.signal); }); });
+        std::uint64_t limit = 0;
+        bool timedOut = false;
+        app.startTimer(limit, 30000000, [&] {
+            timedOut = true;
+            app.quit();
+        });
+        app.run();
+        sender.join();
+        EXPECT_FALSE(timedOut) << strsignal(c.signal);
+        EXPECT_EQ(app.stopRequests, c.stopRequests) << strsignal(c.signal);
+        EXPECT_EQ(app.queries, 1) << strsignal(c.signal) << ": asked like the quit command";
+    }
 }

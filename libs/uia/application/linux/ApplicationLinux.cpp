@@ -1,5 +1,7 @@
 #include "uia/application/Application.h"
 
+#include "gp/FdWatcher.h"
+#include "gp/InterruptRequest.h"
 #include "gp/MainThreadHandOff.h"
 #include "uia/clipboard/IDragDropDelegate.h"
 #include "uia/clipboard/WindowingDragDropDelegate.h"
@@ -21,8 +23,9 @@ void dispatchNative(Application& app, DETAIL::MainLoopSDL& loop, const SDL_Event
     if (event.type == loop.wakeEventType())
         return; // the posted calls run after it
     if (event.type == SDL_QUIT) {
-        // A termination signal: asked like any other quit, so that the
-        // application can refuse while it must not stop (an update runs).
+        // The desktop asks the program to quit: asked like any other quit,
+        // so that the application can refuse while it must not stop (an
+        // update runs).
         std::uint32_t command = Events::kQuitCommand;
         app.sendEvent(Events::kCommand, &command);
         return;
@@ -47,11 +50,28 @@ Application::Application()
         });
         IDragDropDelegate::install(std::make_unique<WindowingDragDropDelegate>());
         IWindowHost::setCurrent(this);
+        // The loop waits in SDL, which cannot watch a descriptor of ours: a
+        // helper thread watches the signals' pipe and posts them, and the
+        // post wakes the wait.
+        m_signals = std::make_unique<GP::InterruptRequest>();
+        m_signalWatch = std::make_unique<GP::FdWatcher>();
+        const bool watched =
+            m_signals->wakeFd() >= 0 &&
+            m_signalWatch->start(m_signals->wakeFd(), [this](GP::FdWatcher::eReady) {
+                takeSignals();
+                return true;
+            });
+        // Signals nobody would see keep their usual effect.
+        if (!watched)
+            m_signals.reset();
     }
 }
 
 Application::~Application() {
     if (g_current == this) {
+        // Calls the watcher posted and the loop has not run go with the loop.
+        m_signalWatch->stop();
+        m_signals.reset();
         IWindowHost::setCurrent(nullptr);
         IDragDropDelegate::install(nullptr);
         GP::MainThreadHandOff::setPoster({});
@@ -126,7 +146,27 @@ void Application::stopTimer(std::uint64_t id) {
     m_loop->stopTimer(id);
 }
 
+// On the watcher's thread: the loop alone is used.
+void Application::takeSignals() {
+    const GP::InterruptRequest::eKind kind = m_signals->take();
+    if (kind != GP::InterruptRequest::eNone)
+        m_loop->post([this, kind] { deliverSignal(kind); });
+}
+
+void Application::deliverSignal(int kind) {
+    if (kind == GP::InterruptRequest::eTerminate) {
+        sendEvent(Events::kStopRequest, nullptr);
+        return;
+    }
+    std::uint32_t command = Events::kQuitCommand;
+    sendEvent(Events::kCommand, &command);
+}
+
 bool Application::handleEvent(std::uint32_t type, void* data) {
+    if (type == Events::kStopRequest) {
+        std::uint32_t command = Events::kQuitCommand;
+        return handleEvent(Events::kCommand, &command);
+    }
     if (type != Events::kCommand || !data ||
         *static_cast<const std::uint32_t*>(data) != Events::kQuitCommand)
         return false;

@@ -71,9 +71,13 @@ bool Init_UIA() {
         // Closing the last window is a close request of that window, which
         // the application may refuse; it must not end the loop by itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The application object takes the signals (SIGINT, SIGTERM,
+        // SIGHUP); SDL's event start would install handlers of its own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         chooseCharacterLocale();
         preferX11();
         DETAIL::NativeX11::rememberErrorHandler();
+        DETAIL::NativeX11::installLostConnectionHandler();
         if (!session.startVideo()) {
             // The reason stays SDL's error for the caller to show; the
             // clean-up must not replace it.
@@ -101,6 +105,8 @@ void Exit_UIA() {
     // The cursors, the window kinds, the key table and the displays go
     // with the session, and SDL's video stops.
     DETAIL::SDLSession::end();
+    // Last: a connection found lost while it closes ends the program too.
+    DETAIL::NativeX11::removeLostConnectionHandler();
 }
 
 } // namespace Lumo::UIA

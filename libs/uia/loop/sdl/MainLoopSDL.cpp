@@ -30,6 +30,9 @@ int millisecondsUntil(MainLoopSDL::Clock::time_point when) {
 } // namespace
 
 MainLoopSDL::MainLoopSDL() {
+    // The application takes the signals itself (SIGINT, SIGTERM, SIGHUP):
+    // SDL's own handlers would turn two of them into SDL_QUIT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL events: ") + SDL_GetError());
     m_wakeType = wakeType();

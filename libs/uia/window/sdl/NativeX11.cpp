@@ -1,6 +1,7 @@
 #include "uia/window/sdl/NativeX11.h"
 
 #include "gp/Trace.h"
+#include "uia/window/DisplayLoss.h"
 #include "uia/window/sdl/SDLSession.h"
 
 #include <SDL.h>
@@ -32,7 +33,34 @@ int reportError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// The handler the lost-connection handler replaced; process-wide, as Xlib's
+// handlers are.
+XIOErrorHandler g_ioHandlerBefore = nullptr;
+bool g_ioHandlerInstalled = false;
+
+int endOnLostConnection(Display* display) {
+    DisplayLoss::end(display ? DisplayString(display) : nullptr);
+}
+
 } // namespace
+
+void NativeX11::installLostConnectionHandler() {
+    if (g_ioHandlerInstalled)
+        return;
+    g_ioHandlerBefore = XSetIOErrorHandler(endOnLostConnection);
+    g_ioHandlerInstalled = true;
+}
+
+void NativeX11::removeLostConnectionHandler() {
+    if (!g_ioHandlerInstalled)
+        return;
+    // Another handler installed meanwhile stays.
+    XIOErrorHandler current = XSetIOErrorHandler(g_ioHandlerBefore);
+    if (current != endOnLostConnection)
+        XSetIOErrorHandler(current);
+    g_ioHandlerBefore = nullptr;
+    g_ioHandlerInstalled = false;
+}
 
 void NativeX11::rememberErrorHandler() {
     // SDL's video keeps the handler it finds and puts it back when it ends,

@@ -33,6 +33,15 @@ public:
     // puts back the handler it found) do not end the program either, and
     // remembers the handler in place.
     static void rememberErrorHandler();
+    // Xlib's I/O error handler, called when a connection to the X server
+    // is lost, exits the program. While the user-interface layer runs, the
+    // handler hands the loss to DisplayLoss, which never returns into Xlib.
+    // Xlib keeps one such handler for the process, so it covers SDL's
+    // connections, the clipboard's and those SDL opens for message boxes;
+    // the per-connection exit handler of newer Xlib versions would miss
+    // the connections SDL makes itself. Remove puts back the handler found.
+    static void installLostConnectionHandler();
+    static void removeLostConnectionHandler();
     // The DPI the X server reports: the Xft.dpi setting, else the screen's
     // size in pixels and millimetres, rounded to a whole DPI; 0 without an
     // X server.
