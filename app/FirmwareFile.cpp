@@ -1,15 +1,11 @@
 #include "FirmwareFile.h"
 
+#include "BoundedFileReader.h"
 #include "gp/Utf.h"
 #include "hl/DeviceConfiguration.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace Lumo {
 namespace {
@@ -23,25 +19,6 @@ std::string releaseText(std::uint16_t release) {
                   unsigned((release >> 4) & 0xF), unsigned(release & 0xF), unsigned(release));
     return text;
 }
-
-std::string systemError(int error) {
-    return std::system_category().message(error);
-}
-
-class tDescriptor {
-public:
-    explicit tDescriptor(int fd) : m_fd(fd) {}
-    ~tDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    tDescriptor(const tDescriptor&) = delete;
-    tDescriptor& operator=(const tDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 constexpr char kDfuSeMagic[] = "DfuSe";
 
@@ -75,57 +52,12 @@ std::string FirmwareFile::refusal() const {
            ".";
 }
 
-// Opened without blocking and judged by its descriptor, so that what is
-// read is what was judged; read up to one byte past the limit, so that a
-// file that grew after the look is still caught.
+// Read with BoundedFileReader's care: what is read is what was judged.
 bool FirmwareFile::readWhole() {
-    const tDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return refuse("it cannot be opened (" + systemError(errno) + ")");
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return refuse("it cannot be examined (" + systemError(errno) + ")");
-    if (S_ISDIR(st.st_mode))
-        return refuse("it is a directory");
-    if (S_ISFIFO(st.st_mode))
-        return refuse("it is a named pipe (FIFO), not a regular file");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return refuse("it is a device, not a regular file");
-    if (!S_ISREG(st.st_mode))
-        return refuse("it is not a regular file");
-    const auto tooLarge = [this](unsigned long long size) {
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "it has %llu bytes, more than the %zu a firmware file may have", size,
-                      kMaxFileSize);
-        return refuse(text);
-    };
-    if (st.st_size == 0)
-        return refuse("it is empty");
-    if (std::size_t(st.st_size) > kMaxFileSize)
-        return tooLarge((unsigned long long)st.st_size);
-    m_bytes.resize(std::size_t(st.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == m_bytes.size()) {
-            if (got > kMaxFileSize)
-                break;
-            m_bytes.resize(kMaxFileSize + 1);
-        }
-        const ssize_t n = ::read(fd.get(), m_bytes.data() + got, m_bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refuse("it cannot be read (" + systemError(errno) + ")");
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    m_bytes.resize(got);
-    if (got == 0)
-        return refuse("it is empty");
-    if (got > kMaxFileSize)
-        return tooLarge(got);
+    BoundedFileReader::tRead read = BoundedFileReader::read(m_path, kMaxFileSize, "firmware file");
+    if (!read.read())
+        return refuse("it " + read.problem);
+    m_bytes = std::move(read.bytes);
     return true;
 }
 

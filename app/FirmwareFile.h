@@ -5,10 +5,10 @@
 // Nothing of it reaches a controller unless every check below has passed;
 // otherwise the file is refused and refusal() says why.
 //
-// - The path is opened once without blocking (a FIFO or a device would
-//   otherwise wait for a writer or for hardware) and looked at through that
-//   descriptor: anything but a regular file is refused, and so is an empty
-//   one or one larger than kMaxFileSize, before a byte is read.
+// - The path is read with BoundedFileReader's care: opened once without
+//   blocking and looked at through that descriptor; anything but a regular
+//   file is refused, and so is an empty one or one larger than
+//   kMaxFileSize, before a byte is read.
 // - A .dfu file: its suffix must be whole, give DFU 1.1, match its CRC, and
 //   name the controller's vendor and product (normal or DFU-mode product
 //   ID), or 0xFFFF for any. The image is the file without the suffix. A
