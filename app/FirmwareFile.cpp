@@ -1,11 +1,14 @@
 #include "FirmwareFile.h"
 
 #include "BoundedFileReader.h"
+#include "MakerPublicKeys.h"
 #include "gp/Utf.h"
 #include "hl/DeviceConfiguration.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Lumo {
 namespace {
@@ -24,7 +27,12 @@ constexpr char kDfuSeMagic[] = "DfuSe";
 
 } // namespace
 
-FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease)
+FirmwareFile::tMakerKeys FirmwareFile::tMakerKeys::ofBuild() {
+    return {MakerPublicKeys::keys(), !MakerPublicKeys::lines().empty()};
+}
+
+FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease,
+                           const tMakerKeys& makerKeys)
     : m_path(std::move(path)) {
     if (!readWhole() || !takeSuffix())
         return;
@@ -36,7 +44,7 @@ FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenR
         return;
     }
     if (findRelease(check, givenRelease))
-        accept();
+        accept(makerKeys);
 }
 
 bool FirmwareFile::refuse(std::string reason) {
@@ -125,10 +133,45 @@ bool FirmwareFile::findRelease(const Lhl2::FirmwareImageCheck& check,
     return true;
 }
 
-// Every check has passed. A signature check of fileBytes() belongs here,
-// before the image is taken.
-void FirmwareFile::accept() {
-    m_image.emplace(imageBytes(), m_release, std::nullopt, m_path);
+std::string FirmwareFile::signaturePath(const std::string& path) {
+    return path + ".minisig";
+}
+
+// The signature speaks for the bytes that were read, not for the file as it
+// may be by now: it is verified over fileBytes(), and read once.
+std::optional<FirmwareOrigin> FirmwareFile::checkOrigin(const tMakerKeys& makerKeys) {
+    std::string signature = signaturePath(m_path);
+    if (!makerKeys.any) {
+        struct stat st {};
+        return FirmwareOrigin::uncheckable(signature, ::stat(signature.c_str(), &st) == 0);
+    }
+    const std::string named = "its signature " + GP::Utf::escapeControls(signature);
+    BoundedFileReader::tRead read = BoundedFileReader::read(
+        signature, MinisignVerifier::kMaxSignatureFileSize, "signature file");
+    if (read.openError == ENOENT)
+        return FirmwareOrigin::unsignedFile(std::move(signature));
+    if (!read.read()) {
+        refuse(named + " " + read.problem);
+        return std::nullopt;
+    }
+    const MinisignVerifier::tVerification verification = MinisignVerifier::verify(
+        m_bytes, {reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()},
+        makerKeys.keys);
+    if (!verification.verified()) {
+        refuse(named + " does not verify: " + verification.reason);
+        return std::nullopt;
+    }
+    return FirmwareOrigin::makerSigned(std::move(signature), verification.keyId,
+                                       verification.trustedComment);
+}
+
+// Every other check has passed; the origin comes last, before the image is
+// taken.
+void FirmwareFile::accept(const tMakerKeys& makerKeys) {
+    std::optional<FirmwareOrigin> origin = checkOrigin(makerKeys);
+    if (!origin)
+        return;
+    m_image.emplace(imageBytes(), m_release, std::nullopt, m_path, std::move(*origin));
     if (!m_image->passedChecks())
         refuse("the image in it failed its checks: " + m_image->problem());
 }
