@@ -1,15 +1,14 @@
 #include "FirmwareFile.h"
 
+#include "BoundedFileReader.h"
+#include "MakerPublicKeys.h"
 #include "gp/Utf.h"
 #include "hl/DeviceConfiguration.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace Lumo {
 namespace {
@@ -24,30 +23,16 @@ std::string releaseText(std::uint16_t release) {
     return text;
 }
 
-std::string systemError(int error) {
-    return std::system_category().message(error);
-}
-
-class tDescriptor {
-public:
-    explicit tDescriptor(int fd) : m_fd(fd) {}
-    ~tDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    tDescriptor(const tDescriptor&) = delete;
-    tDescriptor& operator=(const tDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 constexpr char kDfuSeMagic[] = "DfuSe";
 
 } // namespace
 
-FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease)
+FirmwareFile::tMakerKeys FirmwareFile::tMakerKeys::ofBuild() {
+    return {MakerPublicKeys::keys(), !MakerPublicKeys::lines().empty()};
+}
+
+FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease,
+                           const tMakerKeys& makerKeys)
     : m_path(std::move(path)) {
     if (!readWhole() || !takeSuffix())
         return;
@@ -59,7 +44,7 @@ FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenR
         return;
     }
     if (findRelease(check, givenRelease))
-        accept();
+        accept(makerKeys);
 }
 
 bool FirmwareFile::refuse(std::string reason) {
@@ -75,57 +60,12 @@ std::string FirmwareFile::refusal() const {
            ".";
 }
 
-// Opened without blocking and judged by its descriptor, so that what is
-// read is what was judged; read up to one byte past the limit, so that a
-// file that grew after the look is still caught.
+// Read with BoundedFileReader's care: what is read is what was judged.
 bool FirmwareFile::readWhole() {
-    const tDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return refuse("it cannot be opened (" + systemError(errno) + ")");
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return refuse("it cannot be examined (" + systemError(errno) + ")");
-    if (S_ISDIR(st.st_mode))
-        return refuse("it is a directory");
-    if (S_ISFIFO(st.st_mode))
-        return refuse("it is a named pipe (FIFO), not a regular file");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return refuse("it is a device, not a regular file");
-    if (!S_ISREG(st.st_mode))
-        return refuse("it is not a regular file");
-    const auto tooLarge = [this](unsigned long long size) {
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "it has %llu bytes, more than the %zu a firmware file may have", size,
-                      kMaxFileSize);
-        return refuse(text);
-    };
-    if (st.st_size == 0)
-        return refuse("it is empty");
-    if (std::size_t(st.st_size) > kMaxFileSize)
-        return tooLarge((unsigned long long)st.st_size);
-    m_bytes.resize(std::size_t(st.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == m_bytes.size()) {
-            if (got > kMaxFileSize)
-                break;
-            m_bytes.resize(kMaxFileSize + 1);
-        }
-        const ssize_t n = ::read(fd.get(), m_bytes.data() + got, m_bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refuse("it cannot be read (" + systemError(errno) + ")");
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    m_bytes.resize(got);
-    if (got == 0)
-        return refuse("it is empty");
-    if (got > kMaxFileSize)
-        return tooLarge(got);
+    BoundedFileReader::tRead read = BoundedFileReader::read(m_path, kMaxFileSize, "firmware file");
+    if (!read.read())
+        return refuse("it " + read.problem);
+    m_bytes = std::move(read.bytes);
     return true;
 }
 
@@ -193,10 +133,45 @@ bool FirmwareFile::findRelease(const Lhl2::FirmwareImageCheck& check,
     return true;
 }
 
-// Every check has passed. A signature check of fileBytes() belongs here,
-// before the image is taken.
-void FirmwareFile::accept() {
-    m_image.emplace(imageBytes(), m_release, std::nullopt, m_path);
+std::string FirmwareFile::signaturePath(const std::string& path) {
+    return path + ".minisig";
+}
+
+// The signature speaks for the bytes that were read, not for the file as it
+// may be by now: it is verified over fileBytes(), and read once.
+std::optional<FirmwareOrigin> FirmwareFile::checkOrigin(const tMakerKeys& makerKeys) {
+    std::string signature = signaturePath(m_path);
+    if (!makerKeys.any) {
+        struct stat st {};
+        return FirmwareOrigin::uncheckable(signature, ::stat(signature.c_str(), &st) == 0);
+    }
+    const std::string named = "its signature " + GP::Utf::escapeControls(signature);
+    BoundedFileReader::tRead read = BoundedFileReader::read(
+        signature, MinisignVerifier::kMaxSignatureFileSize, "signature file");
+    if (read.openError == ENOENT)
+        return FirmwareOrigin::unsignedFile(std::move(signature));
+    if (!read.read()) {
+        refuse(named + " " + read.problem);
+        return std::nullopt;
+    }
+    const MinisignVerifier::tVerification verification = MinisignVerifier::verify(
+        m_bytes, {reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()},
+        makerKeys.keys);
+    if (!verification.verified()) {
+        refuse(named + " does not verify: " + verification.reason);
+        return std::nullopt;
+    }
+    return FirmwareOrigin::makerSigned(std::move(signature), verification.keyId,
+                                       verification.trustedComment);
+}
+
+// Every other check has passed; the origin comes last, before the image is
+// taken.
+void FirmwareFile::accept(const tMakerKeys& makerKeys) {
+    std::optional<FirmwareOrigin> origin = checkOrigin(makerKeys);
+    if (!origin)
+        return;
+    m_image.emplace(imageBytes(), m_release, std::nullopt, m_path, std::move(*origin));
     if (!m_image->passedChecks())
         refuse("the image in it failed its checks: " + m_image->problem());
 }

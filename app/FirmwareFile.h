@@ -5,10 +5,10 @@
 // Nothing of it reaches a controller unless every check below has passed;
 // otherwise the file is refused and refusal() says why.
 //
-// - The path is opened once without blocking (a FIFO or a device would
-//   otherwise wait for a writer or for hardware) and looked at through that
-//   descriptor: anything but a regular file is refused, and so is an empty
-//   one or one larger than kMaxFileSize, before a byte is read.
+// - The path is read with BoundedFileReader's care: opened once without
+//   blocking and looked at through that descriptor; anything but a regular
+//   file is refused, and so is an empty one or one larger than
+//   kMaxFileSize, before a byte is read.
 // - A .dfu file: its suffix must be whole, give DFU 1.1, match its CRC, and
 //   name the controller's vendor and product (normal or DFU-mode product
 //   ID), or 0xFFFF for any. The image is the file without the suffix. A
@@ -22,11 +22,20 @@
 //   recorded size and CRC-32. A test image is one as the built-in test
 //   image is (the update logic refuses it for a real controller).
 //
-// A signature over the file (a detached signature beside it) would be
-// checked on fileBytes() before the image is taken: see accept() in the
-// source.
+// - Last, its origin (FirmwareOrigin). With the maker's keys, a signature
+//   beside it (FILE.minisig, read with the same care, at most
+//   MinisignVerifier::kMaxSignatureFileSize bytes) must verify over every
+//   byte that was read (fileBytes(), suffix included) against one of them:
+//   a signature that is there and does not verify (another key, a damaged
+//   signature or file, a signature that is not one, or one that cannot be
+//   read) refuses the file. No signature: the file is unsigned, which the
+//   update logic holds against it for a real controller. Without keys
+//   (a build without -DVQ4_FIRMWARE_PUBLIC_KEYS) the origin cannot be
+//   checked, and a signature beside the file is not read at all: there is
+//   nothing to check it against, so what it holds changes nothing.
 #include "DfuSuffix.h"
 #include "FirmwareImage.h"
+#include "MinisignVerifier.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,9 +55,24 @@ public:
     enum eFormat { eRawImage, eDfuFile };
     enum eReleaseSource { eInfoBlock, eSuffix, eGiven };
 
+    // The keys a file's signature must come from. any: whether there are
+    // keys at all; a build given keys has them even when they could not be
+    // made ready (libsodium did not start), and then no signature verifies.
+    struct tMakerKeys {
+        std::span<const MinisignVerifier::tPublicKey> keys;
+        bool any = false;
+
+        // The keys the program was built with (MakerPublicKeys).
+        static tMakerKeys ofBuild();
+        static tMakerKeys of(std::span<const MinisignVerifier::tPublicKey> keys) {
+            return {keys, !keys.empty()};
+        }
+    };
+
     // Reads and checks the file at path. givenRelease: the release the user
     // states for it (--release), needed when the file carries none.
-    explicit FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease = {});
+    explicit FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease = {},
+                          const tMakerKeys& makerKeys = tMakerKeys::ofBuild());
     // The image refers to the bytes this object holds.
     FirmwareFile(const FirmwareFile&) = delete;
     FirmwareFile& operator=(const FirmwareFile&) = delete;
@@ -77,11 +101,15 @@ public:
     // "its information block", "its DFU suffix", "--release".
     std::string releaseSourceText() const;
 
+    // Where the signature of the file at path is looked for: "path.minisig".
+    static std::string signaturePath(const std::string& path);
+
 private:
     bool readWhole();
     bool takeSuffix();
     bool findRelease(const Lhl2::FirmwareImageCheck& check, std::optional<std::uint16_t> given);
-    void accept();
+    std::optional<FirmwareOrigin> checkOrigin(const tMakerKeys& makerKeys);
+    void accept(const tMakerKeys& makerKeys);
     bool refuse(std::string reason);
     std::span<const std::uint8_t> imageBytes() const;
 

@@ -34,8 +34,9 @@ Lhl2::FirmwareImageCheck::tStated stated(std::uint16_t release,
 } // namespace
 
 FirmwareImage::FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
-                             std::optional<tRecord> record, std::string file)
+                             std::optional<tRecord> record, std::string file, FirmwareOrigin origin)
     : m_bytes(bytes), m_release(releaseNumber), m_record(record), m_file(std::move(file)),
+      m_origin(std::move(origin)),
       m_check(Lhl2::FirmwareImageCheck::run(bytes, stated(releaseNumber, record))) {}
 
 std::string FirmwareImage::description() const {

@@ -4,12 +4,14 @@
 // the build: the controller's real firmware (-DVQ4_FIRMWARE_IMAGE=FILE) or,
 // without it, a generated test image whose information block marks it as
 // such. A test image updates the virtual controller only. A user may give
-// one in a file instead (FirmwareFile), which holds the bytes.
+// one in a file instead (FirmwareFile), which holds the bytes; a file's
+// image carries what its signature says of its origin (FirmwareOrigin).
 //
 // An image is checked when it is made (Lhl2::FirmwareImageCheck, against
 // its declared release and, for the built-in one, the size and CRC-32 the
 // build recorded): one that fails is never written to any controller, so a
 // damaged program file refuses instead of writing damaged firmware.
+#include "FirmwareOrigin.h"
 #include "hl/FirmwareImageCheck.h"
 
 #include <cstddef>
@@ -36,9 +38,11 @@ public:
     static const FirmwareImage& builtIn();
 
     // bytes stay the caller's and must outlive the image. file: the path of
-    // the file the image was read from, or empty for the built-in one.
+    // the file the image was read from, or empty for the built-in one, and
+    // origin what the file's signature says.
     FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
-                  std::optional<tRecord> record = std::nullopt, std::string file = {});
+                  std::optional<tRecord> record = std::nullopt, std::string file = {},
+                  FirmwareOrigin origin = {});
 
     std::span<const std::uint8_t> bytes() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
@@ -48,6 +52,7 @@ public:
     // The file it was read from; empty for the built-in image.
     const std::string& file() const { return m_file; }
     bool isFromFile() const { return !m_file.empty(); }
+    const FirmwareOrigin& origin() const { return m_origin; }
     // Whether it passed its checks; only then may it be written.
     bool passedChecks() const { return m_check.passed(); }
     // Why it failed them ("its CRC-32 is ..."), or empty.
@@ -66,6 +71,7 @@ private:
     std::uint16_t m_release;
     std::optional<tRecord> m_record;
     std::string m_file;
+    FirmwareOrigin m_origin;
     Lhl2::FirmwareImageCheck m_check;
 };
 

@@ -60,7 +60,7 @@ bool FirmwareUpdaterApp::initialize() {
         c.contributorsLine1, c.contributorsLine2, c.contributorsLine3, c.contributorsLine4,
         c.contributorsLine5);
     m_aboutAction = [wizard = m_wizard] { wizard->showAbout(); };
-    m_wizard->setImageCheck(m_checks.imageRefused, m_checks.imageProblem);
+    m_wizard->setImageCheck(m_checks.imageRefused, m_checks.imageProblem, m_checks.unsignedFile);
     m_wizard->setScanFailure(m_checks.scanFailure);
     m_wizard->setSeveralControllers(m_checks.severalControllers);
     m_wizard->setInUseBy(m_checks.inUseBy);

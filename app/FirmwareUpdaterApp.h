@@ -52,6 +52,9 @@ public:
     struct tLogicChecks {
         boost::function<bool()> imageRefused;
         boost::function<std::string()> imageProblem; // empty while the image passes its checks
+        // The firmware file the maker did not sign, when that is why the
+        // image is refused for the controller; else empty.
+        boost::function<std::string()> unsignedFile;
         boost::function<std::string()> scanFailure;
         boost::function<bool()> severalControllers;
         boost::function<std::string()> inUseBy;

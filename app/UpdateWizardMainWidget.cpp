@@ -57,9 +57,11 @@ void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
 }
 
 void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused,
-                                           boost::function<std::string()> imageProblem) {
+                                           boost::function<std::string()> imageProblem,
+                                           boost::function<std::string()> unsignedFile) {
     m_imageRefused = std::move(imageRefused);
     m_imageProblem = std::move(imageProblem);
+    m_unsignedFile = std::move(unsignedFile);
 }
 
 void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanFailure) {

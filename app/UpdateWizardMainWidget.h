@@ -82,13 +82,15 @@ public:
                        tInfoOperation getDeviceInfo);
     // Optional, before setOperations. imageRefused says that the program
     // will not write its image to the controller found (it then shows why
-    // instead of offering the update): a test image for a real controller,
+    // instead of offering the update): a test image for a real controller;
     // or, when imageProblem says what is wrong with it, an image that failed
-    // its checks; scanFailure says why USB could not be searched, or nothing;
-    // severalControllers says that the scan found more than one controller
-    // and took none.
+    // its checks; or, when unsignedFile names it, a firmware file the maker
+    // did not sign, for a real controller. scanFailure says why USB could
+    // not be searched, or nothing; severalControllers says that the scan
+    // found more than one controller and took none.
     void setImageCheck(tDeviceOperation imageRefused,
-                       boost::function<std::string()> imageProblem = {});
+                       boost::function<std::string()> imageProblem = {},
+                       boost::function<std::string()> unsignedFile = {});
     void setScanFailure(boost::function<std::string()> scanFailure);
     void setSeveralControllers(tDeviceOperation severalControllers);
     // Optional: who has the controller when switching it into DFU mode
@@ -141,7 +143,7 @@ private:
     void buildAbout();
 
     // Screens (UpdateWizardScreens.cpp).
-    std::string format(const std::string& text) const;
+    std::string format(const std::string& text, const std::string& file = {}) const;
     void showInfo(const std::string& text);
     void showOk(const std::string& text);
     void showError(const std::string& text);
@@ -209,6 +211,7 @@ private:
     tInfoOperation m_getDeviceInfo;
     tDeviceOperation m_imageRefused;
     boost::function<std::string()> m_imageProblem;
+    boost::function<std::string()> m_unsignedFile;
     boost::function<std::string()> m_scanFailure;
     tDeviceOperation m_severalControllers;
     boost::function<std::string()> m_inUseBy;

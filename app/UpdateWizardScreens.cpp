@@ -33,19 +33,24 @@ const char* const kImageRefusedMessage =
 const char* const kImageFailedChecksMessage =
     "The firmware image this %3% carries is damaged, so it is not written to your %1%. Your %1% "
     "was not changed. Please install the %3% again.";
+const char* const kUnsignedFileMessage =
+    "The firmware file %4% is not signed by the maker of your %1%, so it is not written to it. "
+    "Your %1% was not changed. Please use a firmware file from the maker, with its signature "
+    "(the .minisig file) beside it.";
 const char* const kClosingMessage =
     "The update of your %1% is being finished before the %3% quits. Please do not disconnect it "
     "from USB.";
 
 } // namespace
 
-// Messages take productName as %1%, updateResult as %2% and
-// applicationName as %3%; a message need not use all three.
-std::string UpdateWizardMainWidget::format(const std::string& text) const {
+// Messages take productName as %1%, updateResult as %2%, applicationName
+// as %3% and a firmware file as %4%; a message need not use them all.
+std::string UpdateWizardMainWidget::format(const std::string& text, const std::string& file) const {
     boost::format f(text);
     f.exceptions(boost::io::all_error_bits ^
                  (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
-    return (f % m_productName % updateResult() % m_applicationName).str();
+    return (f % m_productName % updateResult() % m_applicationName % GP::Utf::escapeControls(file))
+        .str();
 }
 
 void UpdateWizardMainWidget::showInfo(const std::string& text) {
@@ -176,13 +181,16 @@ void UpdateWizardMainWidget::enterFailed() {
     highlightButton(m_quitButton.get());
 }
 
-// A controller was found, but the program carries an image that it never
-// writes to it (a test image for a real controller, or an image that failed
-// its checks): the failure screen says so instead of offering an update that
-// cannot happen.
+// A controller was found, but the program has an image that it never
+// writes to it (a test image or a file the maker did not sign for a real
+// controller, or an image that failed its checks): the failure screen says
+// so instead of offering an update that cannot happen.
 void UpdateWizardMainWidget::enterImageRefused() {
     const std::string problem = m_imageProblem ? m_imageProblem() : std::string();
-    if (problem.empty())
+    const std::string unsignedFile = m_unsignedFile ? m_unsignedFile() : std::string();
+    if (!unsignedFile.empty())
+        showError(format(kUnsignedFileMessage, unsignedFile));
+    else if (problem.empty())
         showError(format(kImageRefusedMessage));
     else
         showError(format(kImageFailedChecksMessage) + "\nThe image failed its checks: " + problem +

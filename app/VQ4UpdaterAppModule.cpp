@@ -112,6 +112,11 @@ bool VQ4UpdaterAppModule::createApplication() {
     FirmwareUpdaterApp::tLogicChecks checks;
     checks.imageRefused = [logic] { return logic->imageRefused(); };
     checks.imageProblem = [logic] { return logic->image().problem(); };
+    checks.unsignedFile = [logic] {
+        return logic->imageRefusal() == VQ4UpdaterUpgradeLogic::eUnsignedForRealController
+                   ? logic->image().file()
+                   : std::string();
+    };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };

@@ -235,10 +235,22 @@ VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() con
         return eImageWritable;
     if (!m_image.passedChecks())
         return eImageFailedChecks;
-    if (m_image.isTestImage() && m_device.isOpen() &&
-        !DriverRegistry::instance().isVirtual(m_device.path()))
+    if (!realControllerOpen())
+        return eImageWritable;
+    if (m_image.isTestImage())
         return eTestImageForRealController;
+    if (m_image.origin().needsPermission() && !m_allowUnsigned)
+        return eUnsignedForRealController;
     return eImageWritable;
+}
+
+bool VQ4UpdaterUpgradeLogic::writesUnsignedImage() const {
+    return !workerActive() && m_allowUnsigned && m_image.origin().needsPermission() &&
+           realControllerOpen() && imageRefusal() == eImageWritable;
+}
+
+bool VQ4UpdaterUpgradeLogic::realControllerOpen() const {
+    return m_device.isOpen() && !DriverRegistry::instance().isVirtual(m_device.path());
 }
 
 bool VQ4UpdaterUpgradeLogic::dfuModeReady() {

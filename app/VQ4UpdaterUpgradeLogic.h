@@ -18,9 +18,12 @@
 // before anything is sent, and inUseBy says so.
 //
 // An image that failed its checks is never written to any controller, and a
-// test image (see FirmwareImage) never to a real one: enterDfuMode,
+// test image (see FirmwareImage) never to a real one; nor is a file the
+// maker did not sign, in a build with the maker's keys (its origin says
+// so, FirmwareOrigin::needsPermission), unless allowUnsigned: enterDfuMode,
 // findDfuDevice and startUpdate refuse it (imageRefusal says why) before
-// anything is sent, DETACH included.
+// anything is sent, DETACH included. The virtual controller takes any image
+// that passed its checks.
 #include "ControllerLock.h"
 #include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
@@ -113,11 +116,25 @@ public:
     // its boot loader answers there, and the firmware's release is unknown.
     static constexpr const char* kDfuModeRevision = "DFU mode";
     // Why the image is not written, if it is not: it failed its checks (for
-    // any controller), or it is a test image and the open controller a real
-    // one. While the worker runs, the image it writes is not refused.
-    enum eImageRefusal { eImageWritable, eImageFailedChecks, eTestImageForRealController };
+    // any controller); or the open controller is a real one and it is a test
+    // image, or a file the maker did not sign that allowUnsigned did not
+    // let through. While the worker runs, the image it writes is not
+    // refused.
+    enum eImageRefusal {
+        eImageWritable,
+        eImageFailedChecks,
+        eTestImageForRealController,
+        eUnsignedForRealController,
+    };
     eImageRefusal imageRefusal() const;
     bool imageRefused() const { return imageRefusal() != eImageWritable; }
+    // Lets a file the maker did not sign go to a real controller (the
+    // user's choice, vq4-update --allow-unsigned). Set before the device
+    // operations.
+    void allowUnsigned(bool allow) { m_allowUnsigned = allow; }
+    // Whether the open controller is a real one that gets a file the maker
+    // did not sign only because allowUnsigned lets it: the front end warns.
+    bool writesUnsignedImage() const;
     const FirmwareImage& image() const { return m_image; }
     std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
 
@@ -141,6 +158,7 @@ private:
     static std::string lockKey(const std::string& path, const std::string& serial);
     void noteClaimRefused();
     bool dfuModeReady();
+    bool realControllerOpen() const;
     std::int32_t downloadImage();
     bool runsNewestAfterReboot();
     void throwIfWorker() const;
@@ -164,6 +182,7 @@ private:
     std::vector<tFound> m_found; // during a scan
     std::vector<std::string> m_several;
     std::string m_chosenSerial;
+    bool m_allowUnsigned = false;
     std::string m_updatedSerial; // of the controller the last download went to
     std::string m_controllerKey; // the lock key of the controller the scan took
     std::unique_ptr<ControllerLock> m_lock;

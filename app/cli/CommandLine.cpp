@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
+#include "MakerPublicKeys.h"
 #include "SimulationOptions.h"
 #include "VirtualControllerSetup.h"
 
@@ -25,7 +26,9 @@ po::options_description visibleOptions() {
         "release", po::value<std::string>()->value_name("X.Y.Z"),
         "the release of a firmware file that does not carry its own")(
         "allow-older", "update also with a firmware file whose release is not newer than the "
-                       "installed one");
+                       "installed one")(
+        "allow-unsigned", "update a real controller also with a firmware file that is not "
+                          "signed by the maker");
     SimulationOptions::describe(o);
     return o;
 }
@@ -63,9 +66,11 @@ bool readFirmware(const po::variables_map& vm, CommandLine& line, std::string& e
         }
     }
     line.allowOlder = vm.count("allow-older") != 0;
-    const char* needsFile = line.release      ? "--release"
-                            : line.allowOlder ? "--allow-older"
-                                              : nullptr;
+    line.allowUnsigned = vm.count("allow-unsigned") != 0;
+    const char* needsFile = line.release         ? "--release"
+                            : line.allowOlder    ? "--allow-older"
+                            : line.allowUnsigned ? "--allow-unsigned"
+                                                 : nullptr;
     if (needsFile && line.firmware.empty()) {
         error = std::string(needsFile) + " goes with a firmware file (--firmware FILE)";
         return false;
@@ -137,6 +142,15 @@ std::string CommandLine::helpText() {
         << FirmwareFile::kMaxFileSize
         << " bytes. Its release comes from the image's information block, else from the "
            "suffix, else from --release.\n\n"
+        << "Signatures: a firmware file signed by the maker has its minisign signature beside "
+           "it (FILE.minisig), checked against the maker's public keys this program was built "
+           "with. A signature that does not verify refuses the file. "
+        << (MakerPublicKeys::lines().empty()
+                ? "This build has no maker keys: the origin of a file cannot be checked, and "
+                  "signatures are not read."
+                : "A real controller gets a file without a signature only with "
+                  "--allow-unsigned.")
+        << "\n\n"
         << "LUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << ExitCode::table();

@@ -25,6 +25,9 @@ struct CommandLine {
     std::optional<std::uint16_t> release;
     // update: also a file whose release is not newer than the installed one.
     bool allowOlder = false;
+    // update: also a file the maker did not sign, to a real controller of a
+    // build with the maker's keys.
+    bool allowUnsigned = false;
 
     // Parses argv; on a usage error returns nothing and sets `error`.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);

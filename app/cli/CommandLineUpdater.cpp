@@ -37,6 +37,8 @@ int CommandLineUpdater::scanAndShow() {
                  product.c_str(), serial.c_str(), m_installed.c_str(),
                  m_logic.image().isFromFile() ? "File revision:      " : "Newest revision:    ",
                  m_newest.c_str());
+    if (m_logic.image().isFromFile())
+        std::fprintf(m_io.out, "Origin:             %s\n", m_logic.image().origin().text().c_str());
     return 0;
 }
 
@@ -203,9 +205,21 @@ bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
                      image.description().c_str());
         code = ExitCode::kTestImage;
         return false;
+    case VQ4UpdaterUpgradeLogic::eUnsignedForRealController:
+        std::fprintf(m_io.err,
+                     "Not updated: the firmware file %s is %s; nothing was sent. "
+                     "--allow-unsigned writes it all the same.\n",
+                     GP::Utf::escapeControls(image.file()).c_str(), image.origin().text().c_str());
+        code = ExitCode::kUnsigned;
+        return false;
     case VQ4UpdaterUpgradeLogic::eImageWritable:
         break;
     }
+    if (m_logic.writesUnsignedImage())
+        std::fprintf(m_io.err,
+                     "Warning: the firmware file %s is not signed by the maker; it is written "
+                     "because of --allow-unsigned.\n",
+                     GP::Utf::escapeControls(image.file()).c_str());
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The command-line front end on the same update logic and configuration
 // record as the wizard: `info` shows the controller and the image the
-// logic carries (the built-in one or a firmware file's), `update` switches
+// logic carries (the built-in one or a firmware file's, with the file's
+// origin: what the maker's signature says of it), `update` switches
 // it into DFU mode (or finds it already there), downloads with a progress
 // view, waits for the reboot with the same checks the wizard makes and
 // confirms the new revision.
@@ -42,7 +43,8 @@ private:
     // Says that another program has the controller; the exit code.
     int inUse();
     // Whether the image may go to this controller; else says why not and
-    // sets the exit code.
+    // sets the exit code. Warns when it goes to a real controller unsigned
+    // because the user allowed it.
     bool imageFits(bool allowOlder, int& code);
     bool confirmStart(const char* question);
     int download();

@@ -21,7 +21,9 @@ std::string table() {
            " 14  the firmware image this program carries failed its checks (nothing was sent)\n"
            " 15  the firmware file was refused (the reason is printed); nothing was sent\n"
            " 16  the release of the firmware file is not newer than the installed one (see "
-           "--allow-older)\n";
+           "--allow-older)\n"
+           " 17  the firmware file is not signed by the maker (see --allow-unsigned); nothing was "
+           "sent\n";
 }
 
 } // namespace Lumo::Cli::ExitCode

@@ -23,6 +23,8 @@ inline constexpr int kImageFailedChecks = 14; // the image failed its checks: ne
 inline constexpr int kFileRefused =
     15;                              // the firmware file was refused (why is printed); nothing sent
 inline constexpr int kNotNewer = 16; // update: the file's release is not newer than the installed
+inline constexpr int kUnsigned =
+    17; // update: a real controller gets no file the maker did not sign (--allow-unsigned)
 
 std::string table();
 

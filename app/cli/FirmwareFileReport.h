@@ -10,8 +10,10 @@ class FirmwareFile;
 namespace Lumo::Cli::FirmwareFileReport {
 
 // check: the file's path, format, image size, release and where it comes
-// from, CRC-32 of the image and whether it is a test image, on out; 0. A
-// refused file: why, on err; ExitCode::kFileRefused.
+// from, CRC-32 of the image, whether it is a test image and its origin (the
+// maker's signature), on out; 0, also for a file the maker did not sign,
+// which a real controller gets only with --allow-unsigned (the origin line
+// says so). A refused file: why, on err; ExitCode::kFileRefused.
 int check(const FirmwareFile& file, std::FILE* out, std::FILE* err);
 // Why the file was refused, on err (for update, that nothing was sent);
 // ExitCode::kFileRefused.

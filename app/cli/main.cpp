@@ -42,6 +42,7 @@ int run(const Cli::CommandLine& line) {
         drivers = std::make_unique<RealDrivers>();
     VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(line.serial);
+    logic.allowUnsigned(line.allowUnsigned);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
     io.in = STDIN_FILENO;

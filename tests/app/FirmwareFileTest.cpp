@@ -1,13 +1,16 @@
 // Firmware files as users give them: .dfu files with a DFU 1.1 suffix made
 // by hand and by dfu-suffix, raw images, and paths that are no firmware file
-// at all. Each is taken with the image and release it holds, or refused with
-// the reason.
+// at all, with and without a signature made by minisign. Each is taken with
+// the image, release and origin it holds, or refused with the reason.
 #include "FirmwareFile.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,4 +279,201 @@ TEST(FirmwareFileTest, SuffixesAddedByDfuSuffixAreRead) {
 
     EXPECT_EQ(FirmwareFile(forOther).reason(),
               "its DFU suffix is for vendor 0x1234, not the controller's 0x3A7C");
+}
+
+namespace {
+
+// Two key pairs made with minisign for the suite: the maker's, whose key the
+// build trusts, and another one.
+class FirmwareFileSignatureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!FirmwareFiles::haveMinisign())
+            return;
+        keys = std::make_unique<FirmwareFiles>();
+        maker = keys->makeKeyPair("maker");
+        other = keys->makeKeyPair("other");
+        std::string problem;
+        if (maker && other) {
+            makerKey = MinisignVerifier::parsePublicKey(maker->publicKey, problem);
+            otherKey = MinisignVerifier::parsePublicKey(other->publicKey, problem);
+        }
+    }
+    static void TearDownTestSuite() { keys.reset(); }
+    void SetUp() override {
+        if (!FirmwareFiles::haveMinisign())
+            GTEST_SKIP() << "minisign is not installed; scripts/setup.sh installs it";
+        ASSERT_TRUE(makerKey && otherKey) << "minisign could not make the key pairs";
+    }
+
+    static inline std::unique_ptr<FirmwareFiles> keys;
+    static inline std::optional<FirmwareFiles::tKeyPair> maker, other;
+    static inline std::optional<MinisignVerifier::tPublicKey> makerKey, otherKey;
+};
+
+// The signature file beside path, with its n-th line (from 0) changed by edit.
+void editSignatureLine(const std::string& path, std::size_t n,
+                       const std::function<void(std::string&)>& edit) {
+    const std::string signature = FirmwareFile::signaturePath(path);
+    const Bytes bytes = FirmwareFiles::read(signature);
+    std::vector<std::string> lines(1);
+    for (std::uint8_t c : bytes) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(char(c));
+    }
+    edit(lines.at(n));
+    std::ofstream out(signature, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        out << lines[i] << '\n';
+}
+
+// Another base64 character in the middle of the line.
+void damageBase64(std::string& line) {
+    char& c = line[line.size() / 2];
+    c = c == 'A' ? 'B' : 'A';
+}
+
+} // namespace
+
+// With the maker's keys, a signature beside the file decides its origin: one
+// that verifies over the whole file as read (a .dfu file's suffix included)
+// makes it the maker's; one that is there and does not verify refuses the
+// file, saying why; none leaves it unsigned. Without keys nothing is
+// checked and the signature is not read: every file's origin cannot be
+// checked, and no file is refused for its signature.
+TEST_F(FirmwareFileSignatureTest, TheMakersSignatureDecidesTheOrigin) {
+    FirmwareFiles files;
+    const Bytes dfu = FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, 0x0030));
+    const struct {
+        const char* name;
+        // Makes the file and what lies beside it; returns its path.
+        std::function<std::string()> make;
+        // With the maker's key: the origin's text, or the refusal's reason.
+        std::string withKeys;
+        bool refusedWithKeys;
+        // Without keys: whether a signature lies beside it.
+        bool signaturePresent;
+    } cases[] = {
+        {"signed by the maker",
+         [&] {
+             const std::string path = files.write("good.dfu", dfu);
+             EXPECT_TRUE(FirmwareFiles::sign(path, *maker, "VQ4 firmware 0.3.0"));
+             return path;
+         },
+         "signed by the maker (key id " + MinisignVerifier::keyIdText(makerKey->keyId) +
+             ", \"VQ4 firmware 0.3.0\")",
+         false, true},
+        {"a comment with control characters",
+         [&] {
+             const std::string path = files.write("comment.dfu", dfu);
+             EXPECT_TRUE(FirmwareFiles::sign(path, *maker, "VQ4 \x1b[2J firmware"));
+             return path;
+         },
+         "\"VQ4 \\x1b[2J firmware\")", false, true},
+        {"signed by another key",
+         [&] {
+             const std::string path = files.write("other.dfu", dfu);
+             EXPECT_TRUE(FirmwareFiles::sign(path, *other, "VQ4 firmware 0.3.0"));
+             return path;
+         },
+         ".minisig does not verify: signed by another key (key id " +
+             MinisignVerifier::keyIdText(otherKey->keyId) + ")",
+         true, true},
+        {"the signature of another file",
+         [&] {
+             const std::string path = files.write("replaced.dfu", dfu);
+             EXPECT_TRUE(FirmwareFiles::sign(path, *maker, "VQ4 firmware 0.3.0"));
+             files.write("replaced.dfu",
+                         FirmwareFiles::withSuffix(FirmwareFiles::image(8192, 0x0031),
+                                                   suffix(kVendor, kProduct, 0x0031)));
+             return path;
+         },
+         ".minisig does not verify: the signature does not match the file", true, true},
+        {"a damaged signature",
+         [&] {
+             const std::string path = files.write("damaged.dfu", dfu);
+             EXPECT_TRUE(FirmwareFiles::sign(path, *maker, "VQ4 firmware 0.3.0"));
+             editSignatureLine(path, 1, damageBase64);
+             return path;
+         },
+         ".minisig does not verify: the signature does not match the file", true, true},
+        {"a changed trusted comment",
+         [&] {
+             const std::string path = files.write("comment-changed.dfu", dfu);
+             EXPECT_TRUE(FirmwareFiles::sign(path, *maker, "VQ4 firmware 0.3.0"));
+             editSignatureLine(path, 2, [](std::string& line) { line += " (tested)"; });
+             return path;
+         },
+         ".minisig does not verify: the trusted comment's signature does not match", true, true},
+        {"a signature cut short",
+         [&] {
+             const std::string path = files.write("cut.dfu", dfu);
+             files.write("cut.dfu.minisig", {'u', 'n', 't', 'r', 'u', 's', 't', 'e', 'd', '\n'});
+             return path;
+         },
+         ".minisig does not verify: malformed signature: the signature file has 1 lines, not 4",
+         true, true},
+        {"an empty signature",
+         [&] {
+             files.write("empty-signature.dfu.minisig", {});
+             return files.write("empty-signature.dfu", dfu);
+         },
+         "empty-signature.dfu.minisig is empty", true, true},
+        {"a signature that is a folder",
+         [&] {
+             EXPECT_EQ(::mkdir((files.folder() + "/folder.dfu.minisig").c_str(), 0700), 0);
+             return files.write("folder.dfu", dfu);
+         },
+         "folder.dfu.minisig is a directory", true, true},
+        {"no signature", [&] { return files.write("unsigned.dfu", dfu); },
+         "not signed by the maker (no signature " + files.folder() +
+             "/unsigned.dfu.minisig beside it)",
+         false, false},
+    };
+    const std::vector<MinisignVerifier::tPublicKey> trusted{*makerKey};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make();
+        const FirmwareFile withKeys(path, {}, FirmwareFile::tMakerKeys::of(trusted));
+        if (c.refusedWithKeys) {
+            EXPECT_FALSE(withKeys.accepted());
+            EXPECT_NE(withKeys.reason().find("its signature " + path), std::string::npos)
+                << withKeys.reason();
+            EXPECT_NE(withKeys.reason().find(c.withKeys), std::string::npos) << withKeys.reason();
+        } else {
+            ASSERT_TRUE(withKeys.accepted()) << withKeys.reason();
+            EXPECT_NE(withKeys.image().origin().text().find(c.withKeys), std::string::npos)
+                << withKeys.image().origin().text();
+            EXPECT_EQ(withKeys.image().origin().needsPermission(), !c.signaturePresent);
+        }
+
+        const FirmwareFile withoutKeys(path, {}, FirmwareFile::tMakerKeys{});
+        ASSERT_TRUE(withoutKeys.accepted()) << withoutKeys.reason();
+        const FirmwareOrigin& origin = withoutKeys.image().origin();
+        EXPECT_EQ(origin.kind(), FirmwareOrigin::eUncheckable);
+        EXPECT_FALSE(origin.needsPermission());
+        EXPECT_EQ(origin.text(), "cannot be checked: this build has no maker keys" +
+                                     (c.signaturePresent ? "; the signature " + path +
+                                                               ".minisig beside it is "
+                                                               "not checked"
+                                                         : std::string()));
+    }
+}
+
+// A build given keys that could not be made ready (libsodium did not
+// start) still has keys: a file without a signature is unsigned, not
+// uncheckable, and a signature verifies against none of them.
+TEST_F(FirmwareFileSignatureTest, KeysGivenButNotReadyStillMakeAFileUnsigned) {
+    FirmwareFiles files;
+    const std::string plain = files.write("plain.bin", kImage);
+    const std::string signedFile = files.write("signed.bin", kImage);
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, *maker, "VQ4 firmware 0.3.0"));
+    const FirmwareFile::tMakerKeys notReady{{}, true};
+
+    const FirmwareFile unsignedFile(plain, {}, notReady);
+    ASSERT_TRUE(unsignedFile.accepted()) << unsignedFile.reason();
+    EXPECT_EQ(unsignedFile.image().origin().kind(), FirmwareOrigin::eUnsigned);
+    EXPECT_FALSE(FirmwareFile(signedFile, {}, notReady).accepted());
 }

@@ -295,24 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
         tRetry{"Gone", false, false, true, "BootFailed", {"find", "scan"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An image the program will not write (a test image for a real controller,
-// or one that failed its checks) is never offered; the screen says why.
+// An image the program will not write (a test image or a file the maker
+// did not sign for a real controller, or one that failed its checks) is
+// never offered; the screen says why.
 TEST_F(UpdateWizardTest, ARefusedImageIsNeverOffered) {
     const struct {
         const char* problem;
+        const char* unsignedFile;
         const char* says;
     } cases[] = {
-        {"", "test image"},
-        {"its CRC-32 is 0x00000001, not the 0x00000002 expected: the image is damaged",
+        {"", "", "test image"},
+        {"its CRC-32 is 0x00000001, not the 0x00000002 expected: the image is damaged", "",
          "is damaged, so it is not written to your Veltro Q4. Your Veltro Q4 was not changed. "
          "Please install the VQ4 Updater again.\nThe image failed its checks: its CRC-32 is "
          "0x00000001, not the 0x00000002 expected: the image is damaged."},
+        {"", "/home/u/vq4\x1b[2J.dfu",
+         "The firmware file /home/u/vq4\\x1b[2J.dfu is not signed by the maker of your Veltro "
+         "Q4, so it is not written to it. Your Veltro Q4 was not changed."},
     };
     for (const auto& k : cases) {
         device.calls.clear();
         wizard = build();
         const std::string problem = k.problem;
-        wizard->setImageCheck([] { return true; }, [problem] { return problem; });
+        const std::string unsignedFile = k.unsignedFile;
+        wizard->setImageCheck([] { return true; }, [problem] { return problem; },
+                              [unsignedFile] { return unsignedFile; });
         operate(*wizard);
         EXPECT_EQ(screen(), "Failed");
         EXPECT_NE(wizard->message().find(k.says), std::string::npos) << wizard->message();

@@ -639,6 +639,54 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
     }
 }
 
+// In a build with the maker's keys a file the maker did not sign reaches no
+// real controller (nothing is sent, not even DETACH) unless the user
+// allows it; the virtual controller takes it, and so does every controller
+// when the file is the maker's or the build could not tell.
+TEST_F(VQ4UpdaterUpgradeLogicTest, AFileTheMakerDidNotSignReachesARealControllerOnlyWhenAllowed) {
+    const auto bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    const struct {
+        const char* name;
+        FirmwareOrigin origin;
+    } origins[] = {
+        {"unsigned", FirmwareOrigin::unsignedFile("fw.bin.minisig")},
+        {"signed", FirmwareOrigin::makerSigned("fw.bin.minisig", 0x0123456789ABCDEF, "0.2.7")},
+        {"uncheckable", FirmwareOrigin::uncheckable("fw.bin.minisig", false)},
+    };
+    for (const auto& o : origins) {
+        const FirmwareImage image(bytes, 0x0027, std::nullopt, "fw.bin", o.origin);
+        for (bool real : {true, false}) {
+            for (bool allowed : {false, true}) {
+                SCOPED_TRACE(std::string(o.name) + (real ? ", real" : ", virtual") +
+                             (allowed ? ", allowed" : ""));
+                const bool unsignedForReal = o.origin.needsPermission() && real;
+                TestBus bus(real ? std::make_shared<HardwareLikeDriver>()
+                                 : std::make_shared<Lhl2::VirtualDriver>());
+                auto& c = bus.plug(controller());
+                VQ4UpdaterUpgradeLogic logic(image);
+                logic.allowUnsigned(allowed);
+                ASSERT_TRUE(logic.scanForDevice());
+                if (unsignedForReal && !allowed) {
+                    EXPECT_EQ(logic.imageRefusal(),
+                              VQ4UpdaterUpgradeLogic::eUnsignedForRealController);
+                    EXPECT_FALSE(logic.enterDfuMode());
+                    EXPECT_FALSE(logic.findDfuDevice());
+                    EXPECT_FALSE(logic.startUpdate(result));
+                    EXPECT_EQ(c.detachRequests(), 0u);
+                    EXPECT_EQ(c.blocksReceived(), 0u);
+                    continue;
+                }
+                EXPECT_EQ(logic.writesUnsignedImage(), unsignedForReal);
+                ASSERT_TRUE(logic.enterDfuMode());
+                ASSERT_TRUE(logic.startUpdate(result));
+                EXPECT_EQ(awaitResult(), 1);
+                EXPECT_EQ(c.flashImage(), bytes);
+            }
+        }
+    }
+}
+
 // One updater per controller: while one logic has the controller (from the
 // switch into DFU mode on), a second one for the same controller refuses
 // before anything is sent, and says who has it.

@@ -70,10 +70,19 @@ std::vector<std::uint8_t> FirmwareFiles::withoutInfoBlock(std::vector<std::uint8
     return image;
 }
 
-bool FirmwareFiles::haveDfuSuffix() {
-    ClipboardTestSupport::ChildProcess tool({"dfu-suffix", "--version"});
+namespace {
+
+// Runs the tool to its end; whether it started and succeeded.
+bool runs(const std::vector<std::string>& argv) {
+    ClipboardTestSupport::ChildProcess tool(argv);
     tool.wait();
     return tool.started() && WIFEXITED(tool.exitStatus()) && WEXITSTATUS(tool.exitStatus()) == 0;
+}
+
+} // namespace
+
+bool FirmwareFiles::haveDfuSuffix() {
+    return runs({"dfu-suffix", "--version"});
 }
 
 bool FirmwareFiles::addSuffixWithTool(const std::string& path, std::optional<std::uint16_t> vendor,
@@ -91,9 +100,31 @@ bool FirmwareFiles::addSuffixWithTool(const std::string& path, std::optional<std
     id("-p", product);
     id("-d", device);
     args.insert(args.end(), {"-a", path});
-    ClipboardTestSupport::ChildProcess tool(args);
-    tool.wait();
-    return tool.started() && WIFEXITED(tool.exitStatus()) && WEXITSTATUS(tool.exitStatus()) == 0;
+    return runs(args);
+}
+
+bool FirmwareFiles::haveMinisign() {
+    return runs({"minisign", "-v"});
+}
+
+std::optional<FirmwareFiles::tKeyPair> FirmwareFiles::makeKeyPair(const std::string& name) const {
+    tKeyPair pair;
+    pair.secretKey = m_folder + "/" + name + ".key";
+    const std::string publicFile = m_folder + "/" + name + ".pub";
+    if (!runs({"minisign", "-G", "-W", "-p", publicFile, "-s", pair.secretKey}))
+        return std::nullopt;
+    // The .pub file: an untrusted comment, then the key line.
+    std::ifstream in(publicFile);
+    std::getline(in, pair.publicKey);
+    std::getline(in, pair.publicKey);
+    if (pair.publicKey.empty())
+        return std::nullopt;
+    return pair;
+}
+
+bool FirmwareFiles::sign(const std::string& path, const tKeyPair& key,
+                         const std::string& trustedComment) {
+    return runs({"minisign", "-S", "-s", key.secretKey, "-m", path, "-t", trustedComment});
 }
 
 } // namespace FirmwareTestSupport

@@ -2,7 +2,8 @@
 // Firmware files a test makes in a temporary folder of its own, removed with
 // it: images from FirmwareImageLayout::makeImage, with a DFU 1.1 suffix
 // added by hand (also the broken ones no tool makes) or by dfu-suffix from
-// dfu-util, as makers of .dfu files add it.
+// dfu-util, as makers of .dfu files add it, and signatures made with
+// minisign, as the maker signs files.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,20 @@ public:
     static bool addSuffixWithTool(const std::string& path, std::optional<std::uint16_t> vendor,
                                   std::optional<std::uint16_t> product,
                                   std::optional<std::uint16_t> device);
+
+    // A minisign key pair made in the folder (without a password).
+    struct tKeyPair {
+        std::string secretKey; // the path of its secret key file
+        std::string publicKey; // its public key line (base64)
+    };
+    // Whether minisign can be run.
+    static bool haveMinisign();
+    // The pair named name (name.key, name.pub); nothing when minisign failed.
+    std::optional<tKeyPair> makeKeyPair(const std::string& name) const;
+    // Signs the file with the key into path.minisig, with the trusted
+    // comment. True when it succeeded.
+    static bool sign(const std::string& path, const tKeyPair& key,
+                     const std::string& trustedComment);
 
 private:
     std::string m_folder;

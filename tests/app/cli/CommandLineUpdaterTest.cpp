@@ -6,6 +6,7 @@
 #include "ControllerLock.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
+#include "MinisignVerifier.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
@@ -54,12 +55,14 @@ struct Outcome {
 // Runs one command of the updater; what it writes to stdout and stderr is
 // collected together. script may replace operations of the logic.
 Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {},
-            const FirmwareImage& image = FirmwareImage::builtIn(), const std::string& serial = {}) {
+            const FirmwareImage& image = FirmwareImage::builtIn(), const std::string& serial = {},
+            bool allowUnsigned = false) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&text, &size);
     VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(serial);
+    logic.allowUnsigned(allowUnsigned);
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     if (script)
         script(config);
@@ -370,4 +373,96 @@ TEST_F(CommandLineUpdaterTest, ATestImageFromAFileIsRefusedForARealController) {
     EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
     controller->unplug();
     driver->detachAll();
+}
+
+// What the maker's signature means for an update, in a build with the
+// maker's keys and in one without (the keys are the reader's to take): a
+// real controller gets a file the maker did not sign only with
+// --allow-unsigned, and is warned of it; a build without keys says it
+// cannot tell and writes the file; the virtual controller takes any file.
+// info and update both show the file's origin.
+TEST_F(CommandLineUpdaterTest, TheMakersSignatureDecidesWhetherARealControllerGetsTheFile) {
+    if (!FirmwareFiles::haveMinisign())
+        GTEST_SKIP() << "minisign is not installed; scripts/setup.sh installs it";
+    FirmwareFiles files;
+    const auto maker = files.makeKeyPair("maker");
+    const auto other = files.makeKeyPair("other");
+    ASSERT_TRUE(maker && other);
+    std::string problem;
+    const auto makerKey = MinisignVerifier::parsePublicKey(maker->publicKey, problem);
+    ASSERT_TRUE(makerKey) << problem;
+    const std::vector<MinisignVerifier::tPublicKey> trusted{*makerKey};
+    const auto withKeys = FirmwareFile::tMakerKeys::of(trusted);
+    const FirmwareFile::tMakerKeys withoutKeys;
+
+    const std::vector<std::uint8_t> image = FirmwareFiles::image(8192, 0x0030);
+    const std::string signedFile = files.write("signed.dfu", dfuFileBytes(image));
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, *maker, "VQ4 firmware 0.3.0"));
+    const std::string otherFile = files.write("other.dfu", dfuFileBytes(image));
+    ASSERT_TRUE(FirmwareFiles::sign(otherFile, *other, "not the maker"));
+    const std::string unsignedFile = files.write("unsigned.dfu", dfuFileBytes(image));
+
+    const std::string notSigned =
+        "not signed by the maker (no signature " + unsignedFile + ".minisig beside it)";
+    const std::string warning = "Warning: the firmware file " + unsignedFile +
+                                " is not signed by the maker; it is written because of "
+                                "--allow-unsigned.";
+    const struct {
+        const char* name;
+        std::string path;
+        FirmwareFile::tMakerKeys keys;
+        bool real;
+        bool allowUnsigned;
+        int code;
+        std::string origin;
+        std::string says; // beside the origin; empty: nothing more
+    } cases[] = {
+        {"keys, signed", signedFile, withKeys, true, false, ExitCode::kUpdated,
+         "signed by the maker (key id " + MinisignVerifier::keyIdText(makerKey->keyId) +
+             ", \"VQ4 firmware 0.3.0\")",
+         "Updated to revision 0.3.0."},
+        {"keys, unsigned", unsignedFile, withKeys, true, false, ExitCode::kUnsigned, notSigned,
+         "Not updated: the firmware file " + unsignedFile + " is " + notSigned +
+             "; nothing was sent. --allow-unsigned writes it all the same.\n"},
+        {"keys, unsigned, allowed", unsignedFile, withKeys, true, true, ExitCode::kUpdated,
+         notSigned, warning},
+        {"keys, unsigned, virtual controller", unsignedFile, withKeys, false, false,
+         ExitCode::kUpdated, notSigned, "Updated to revision 0.3.0."},
+        {"no keys, unsigned", unsignedFile, withoutKeys, true, false, ExitCode::kUpdated,
+         "cannot be checked: this build has no maker keys\n", "Updated to revision 0.3.0."},
+        {"no keys, another key's signature", otherFile, withoutKeys, true, false,
+         ExitCode::kUpdated,
+         "cannot be checked: this build has no maker keys; the signature " + otherFile +
+             ".minisig beside it is not checked",
+         "Updated to revision 0.3.0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FirmwareFile file(c.path, {}, c.keys);
+        ASSERT_TRUE(file.accepted()) << file.reason();
+        std::shared_ptr<Lhl2::VirtualDriver> driver = c.real
+                                                          ? std::make_shared<HardwareLikeDriver>()
+                                                          : std::make_shared<Lhl2::VirtualDriver>();
+        add(driver);
+        auto controller = std::make_shared<Lhl2::VirtualController>();
+        driver->attach(controller);
+        controller->plug();
+
+        Outcome info = run(false, {}, file.image(), {}, c.allowUnsigned);
+        EXPECT_EQ(info.code, ExitCode::kUpdated) << info.out;
+        EXPECT_TRUE(has(info.out, ("Origin:             " + c.origin).c_str())) << info.out;
+        Outcome update = run(true, {}, file.image(), {}, c.allowUnsigned);
+        EXPECT_EQ(update.code, c.code) << update.out;
+        EXPECT_TRUE(has(update.out, ("Origin:             " + c.origin).c_str())) << update.out;
+        EXPECT_TRUE(has(update.out, c.says.c_str())) << update.out;
+        EXPECT_EQ(has(update.out, "Warning:"), c.says == warning) << update.out;
+        if (c.code == ExitCode::kUpdated)
+            EXPECT_EQ(controller->flashImage(), image);
+        else
+            EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
+        controller->unplug();
+        driver->detachAll();
+        Lhl2::DriverRegistry::instance().remove(driver);
+        drivers.pop_back();
+    }
 }

@@ -1,6 +1,7 @@
 // Runs the vq4-update program against its virtual controller and checks
 // its exit codes and what it tells the user.
 #include "ExitCode.h"
+#include "MakerPublicKeys.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 
@@ -174,6 +175,10 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
          "--release takes a revision like 0.2.7"},
         {{"--help"}, 0, "vq4-update [OPTIONS] check FILE"},
         {{"--help"}, 0, " 15  the firmware file was refused (the reason is printed)"},
+        {{"--allow-unsigned", "update"},
+         ExitCode::kUsage,
+         "--allow-unsigned goes with a firmware file"},
+        {{"--help"}, 0, " 17  the firmware file is not signed by the maker (see --allow-unsigned)"},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);
@@ -358,5 +363,50 @@ TEST(VQ4UpdateTest, AFirmwareFileNotNewerThanTheInstalledReleaseNeedsAllowOlder)
         Outcome r = run(args);
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         EXPECT_TRUE(has(r.out + r.err, c.says)) << r.out << r.err;
+    }
+}
+
+// A build without the maker's keys (the default) cannot tell who made a
+// file: info, update and check say so, whatever lies beside the file (a
+// signature, or a damaged one, which is not read), and the file is written
+// after its other checks.
+TEST(VQ4UpdateTest, WithoutMakerKeysAFilesOriginCannotBeCheckedAndItIsWritten) {
+    if (!Lumo::MakerPublicKeys::lines().empty())
+        GTEST_SKIP() << "this build has the maker's keys";
+    if (!FirmwareFiles::haveMinisign())
+        GTEST_SKIP() << "minisign is not installed; scripts/setup.sh installs it";
+    FirmwareFiles files;
+    const auto key = files.makeKeyPair("someone");
+    ASSERT_TRUE(key);
+    const std::string unsignedFile = dfuFile(files, 0x0030);
+    const std::string signedFile = files.write("signed.dfu", FirmwareFiles::read(unsignedFile));
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, *key, "VQ4 firmware 0.3.0"));
+    const std::string damagedFile = files.write("damaged.dfu", FirmwareFiles::read(unsignedFile));
+    files.write("damaged.dfu.minisig", {'n', 'o', 't', ' ', 'a', ' ', 's', 'i', 'g', '\n'});
+    const std::string noKeys =
+        "Origin:             cannot be checked: this build has no maker keys";
+    const struct {
+        std::string file;
+        std::string origin;
+    } cases[] = {
+        {unsignedFile, noKeys + "\n"},
+        {signedFile,
+         noKeys + "; the signature " + signedFile + ".minisig beside it is not checked\n"},
+        {damagedFile,
+         noKeys + "; the signature " + damagedFile + ".minisig beside it is not checked\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Outcome check = run({"check", c.file});
+        EXPECT_EQ(check.code, 0) << check.err;
+        EXPECT_TRUE(has(check.out, c.origin.c_str())) << check.out;
+        Outcome info = run({"--firmware", c.file, "--simulate=0.2.6", "info"});
+        EXPECT_EQ(info.code, ExitCode::kUpdated) << info.err;
+        EXPECT_TRUE(has(info.out, c.origin.c_str())) << info.out;
+        Outcome update = run({"--firmware", c.file, "--simulate=0.2.6", "update", "--yes"});
+        EXPECT_EQ(update.code, ExitCode::kUpdated) << update.out << update.err;
+        EXPECT_TRUE(has(update.out, c.origin.c_str())) << update.out;
+        EXPECT_TRUE(has(update.out, "Updated to revision 0.3.0.")) << update.out;
+        EXPECT_FALSE(has(update.err, "Warning")) << update.err;
     }
 }
