@@ -157,6 +157,17 @@ VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() con
     return eImageWritable;
 }
 
+bool VQ4UpdaterUpgradeLogic::setImage(const FirmwareImage& image,
+                                      std::shared_ptr<const void> owner) {
+    // The worker reads the image until it clears the flag (a release store
+    // that this acquire load pairs with).
+    if (workerActive())
+        return false;
+    m_image = image;
+    m_imageOwner = std::move(owner);
+    return true;
+}
+
 bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
     return m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu &&
            m_device.transferSize() != 0 && !imageRefused();

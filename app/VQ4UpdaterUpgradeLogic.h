@@ -21,6 +21,10 @@
 // test image (see FirmwareImage) never to a real one: enterDfuMode,
 // findDfuDevice and startUpdate refuse it (imageRefusal says why) before
 // anything is sent, DETACH included.
+//
+// The image may be replaced (setImage: a firmware file the user gives while
+// the program runs), but never while the worker runs: the worker writes the
+// image it started with, whole.
 #include "ControllerLock.h"
 #include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
@@ -101,6 +105,11 @@ public:
     bool imageRefused() const { return imageRefusal() != eImageWritable; }
     const FirmwareImage& image() const { return m_image; }
     std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
+    // Makes image the one the next update writes and getDeviceInfo reports
+    // as the newest. An image refers to bytes it does not own: owner keeps
+    // them (a FirmwareFile, say) for as long as the logic may write them.
+    // Refused (false, nothing changes) while the worker runs.
+    bool setImage(const FirmwareImage& image, std::shared_ptr<const void> owner = {});
 
     // "%d.%d.%d" of (release >> 8, (release >> 4) & 0xF, release & 0xF).
     static std::string revisionText(std::uint16_t releaseNumber);
@@ -126,7 +135,8 @@ private:
     bool runsNewestAfterReboot();
     void throwIfWorker() const;
 
-    const FirmwareImage m_image;
+    FirmwareImage m_image;
+    std::shared_ptr<const void> m_imageOwner; // of the bytes m_image refers to
     Lhl2::DFUDevice m_device;
     boost::thread m_worker;
     // From startUpdate until the worker has finished with the device; the
