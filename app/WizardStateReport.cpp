@@ -58,6 +58,7 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "raised=" << extras.raised << "\n"
         << "screenshots=" << extras.screenshots << "\n"
         << "message=" << escaped(w.message()) << "\n"
+        << "firmwareFile=" << escaped(w.firmwareFile()) << "\n"
         << "infoBackground=" << attribute(w.infoPanel(), "background") << "\n"
         << "infoIcon=" << attribute(w.infoIcon(), "icon") << "\n"
         << "infoIconVisible=" << w.infoIcon().isVisible() << "\n"
