@@ -110,6 +110,10 @@ bool VQ4UpdaterAppModule::createApplication() {
     checks.scanFailure = [logic] { return logic->scanFailure(); };
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
+    checks.image = [logic]() -> const FirmwareImage& { return logic->image(); };
+    checks.setImage = [logic](const FirmwareImage& image, std::shared_ptr<const void> owner) {
+        return logic->setImage(image, std::move(owner));
+    };
     auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)
