@@ -19,9 +19,9 @@ void FirmwareFileDrop::attach(Lwl::Widget& widget, tDropped dropped) {
         return true;
     };
     handler.drop = [dropped = std::move(dropped)](UIA::tDropEvent& drop) {
-        std::vector<std::string> paths =
-            UIA::IDragDropDelegate::current().fileList(*drop.data).value_or(
-                std::vector<std::string>{});
+        std::vector<std::string> paths = UIA::IDragDropDelegate::current()
+                                             .fileList(*drop.data)
+                                             .value_or(std::vector<std::string>{});
         // What the paths lead to (reading a file, a message box, a scan that
         // turns the loop) must not hold up the answer to the drag's source.
         if (UIA::Application* app = UIA::Application::current())

@@ -59,8 +59,10 @@ void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
 // As at the start, with the screen put back as it was before the first scan
 // found a controller: a scan that finds none now shows no controller.
 void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName) {
+    if (m_state == eUpdating || m_closing)
+        return; // the update writes the image it started with
     m_firmwareFile = fileName;
-    if (!m_scanForDevice || m_state == eUpdating || m_closing)
+    if (!m_scanForDevice)
         return;
     m_deviceImageVeil->setVisible(true);
     m_installedValue->setAttribute("state", "neutral");

@@ -101,7 +101,8 @@ public:
     // update the controller is looked at again as at the start, so that the
     // value boxes show the image's release and the screen offers it, or says
     // that the controller runs one as new. The messages name the file. Before
-    // setOperations only the name is kept, for the first scan.
+    // setOperations only the name is kept, for the first scan; during an
+    // update nothing changes.
     void useFirmwareFile(const std::string& fileName);
     const std::string& firmwareFile() const { return m_firmwareFile; }
     // A line under the screen's message (why a firmware file was not taken);
