@@ -829,6 +829,10 @@ TEST(VQ4UpdaterCommandLineTest, OptionsAndTheirErrors) {
     } cases[] = {
         {"--help", 0, "--exit-after-screenshot"},
         {"--help", 0, "refuse-detach"},
+        {"--help", 0, "--firmware FILE"},
+        {"a.dfu b.dfu", 2, "give one firmware file"},
+        {"--firmware a.dfu b.dfu", 2, "give one firmware file"},
+        {"--firmware ''", 2, "--firmware needs a file"},
         {"--version", 0, "vq4-updater "},
         {"--simulate=0.2.16", 2, "--simulate takes a revision"},
         {"--fault=no-return", 2, "--fault needs --simulate"},
