@@ -698,6 +698,31 @@ TEST_F(FirmwareFileWindowTest, AFileDroppedOntoTheWindowIsTakenUnlessAnUpdateRun
     EXPECT_EQ(updater.value("installed"), "0.3.0");
 }
 
+// A file dropped while a device operation runs (here the switch into DFU
+// mode of a controller that never comes back in it) waits for the operation:
+// nothing else uses the controller meanwhile. Then it is taken, and the
+// controller is looked for again.
+TEST_F(FirmwareFileWindowTest, AFileDroppedDuringADeviceOperationWaitsForItsEnd) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=no-reappearance"}, 0.3);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "busy") == "1"; }));
+    const std::string path = dfuFile("vq4-0.3.0.dfu", 0x0030);
+    auto dropped = WindowTestSupport::dropOnWindow(updater.window(), 300, 150, "text/uri-list",
+                                                   "file://" + path + "\r\n");
+    EXPECT_TRUE(dropped.performed);
+    EXPECT_EQ(updater.value("busy"), "1") << "the drop came during the operation";
+
+    ASSERT_TRUE(updater.waitFor([](const State& s) {
+        return get(s, "firmwareFile") == "vq4-0.3.0.dfu" && get(s, "busy") == "0";
+    })) << updater.stderrText();
+    State s = updater.state();
+    EXPECT_EQ(s["screen"], "WaitingForDevice");
+    EXPECT_EQ(s["newest"], "0.3.0");
+    EXPECT_EQ(s["message"],
+              "Please connect your Veltro Q4 and click RESCAN to update it with vq4-0.3.0.dfu.");
+}
+
 // A damaged file is refused with the reason in a message box (and on
 // standard error); the built-in image stays.
 TEST_F(FirmwareFileWindowTest, ARefusedFileIsExplainedAndTheBuiltInImageStays) {
