@@ -1,10 +1,14 @@
 #include "FirmwareUpdaterApp.h"
 
+#include "FirmwareFile.h"
+#include "FirmwareFileDrop.h"
 #include "FirmwareUpdaterWindow.h"
 #include "SettledScreenshot.h"
 #include "UpdateWizardMainWidget.h"
+#include "VQ4UpdaterUpgradeLogic.h"
 #include "WizardStateReport.h"
 #include "gp/MessageBox.h"
+#include "gp/Utf.h"
 #include "lwl/ManagerContainer.h"
 #include "uia/application/SingleInstanceGuard.h"
 #include "uia/application/UrlOpener.h"
@@ -13,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace Lumo {
 
@@ -27,6 +32,7 @@ const char* const FirmwareUpdaterApp::kWebSiteUrl = "https://www.lumo-technology
 
 namespace {
 
+constexpr int kOkButton = 0;     // the foundation's button set OK
 constexpr int kYesNoButtons = 2; // the foundation's button set Yes, No
 constexpr std::uint64_t kWatchMicroseconds = 40000;
 
@@ -35,12 +41,7 @@ constexpr std::uint64_t kWatchMicroseconds = 40000;
 FirmwareUpdaterApp::FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks,
                                        UpdaterOptions options)
     : m_config(config), m_checks(std::move(checks)), m_options(std::move(options)), m_runner(this) {
-    m_runner.setAfterOperation([this] {
-        if (m_quitAfterOperation) {
-            m_quitAfterOperation = false;
-            postQuit();
-        }
-    });
+    m_runner.setAfterOperation([this] { afterOperation(); });
 }
 
 FirmwareUpdaterApp::~FirmwareUpdaterApp() {
@@ -50,6 +51,9 @@ FirmwareUpdaterApp::~FirmwareUpdaterApp() {
 bool FirmwareUpdaterApp::initialize() {
     setName(m_config->displayName);
     Application::initialize();
+    // A second start hands its firmware file over, wherever it stood on its
+    // command line, and nothing else.
+    UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
     if (UIA::isOtherInstanceRunning(m_config->instanceKey, 0))
         return false;
     Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
@@ -69,7 +73,12 @@ bool FirmwareUpdaterApp::initialize() {
     auto startUpdate = [this, start = c.startUpdate](std::atomic<std::int32_t>& result) {
         return !m_stopRequested && start(result);
     };
-    // The first scan runs here, before the window exists.
+    FirmwareFileDrop::attach(*m_wizard,
+                             [this](std::vector<std::string> paths) { takeDroppedFiles(paths); });
+    // The first scan runs here, before the window exists, with the file of
+    // the command line.
+    if (!m_options.firmwareFile.empty())
+        takeFirmwareFile(m_options.firmwareFile);
     m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),
                             m_runner.wrap(c.findDfuDevice), startUpdate, c.getDeviceInfo);
     if (!createWindow()) {
@@ -77,6 +86,9 @@ bool FirmwareUpdaterApp::initialize() {
         return false;
     }
     startWatch();
+    for (std::string& text : m_earlyNotices)
+        postToMainThread([this, text = std::move(text)] { showNotice(text); });
+    m_earlyNotices.clear();
     return true;
 }
 
@@ -89,7 +101,8 @@ bool FirmwareUpdaterApp::createWindow() {
     using Params = UIA::WindowCreateParams;
     Params p;
     p.flags = Params::kSizeGiven | Params::kClientSize | Params::kTitleGiven;
-    p.options = Params::kFixedSize;
+    // Drops: a firmware file from a file manager (FirmwareFileDrop).
+    p.options = Params::kFixedSize | Params::kDropTarget;
     p.left = 0;
     p.top = 0;
     p.right = kClientWidth;
@@ -142,7 +155,101 @@ bool FirmwareUpdaterApp::handleEvent(std::uint32_t type, void* data) {
         return onQuitQuery(*static_cast<std::uint8_t*>(data), data);
     if (type == Events::kStopRequest)
         m_stopRequested = true; // then taken as the quit command
+    if (type == Events::kOpenDocument && data) {
+        // Taken on a later turn: the second start waits for this answer.
+        postToMainThread(
+            [this, path = *static_cast<const std::string*>(data)] { takeFirmwareFile(path); });
+        return true;
+    }
     return Application::handleEvent(type, data);
+}
+
+void FirmwareUpdaterApp::afterOperation() {
+    if (m_quitAfterOperation) {
+        m_quitAfterOperation = false;
+        postQuit();
+        return;
+    }
+    if (m_waitingFile && !m_runner.busy()) {
+        const std::string path = std::move(*m_waitingFile);
+        m_waitingFile.reset();
+        takeFirmwareFile(path);
+    }
+}
+
+// The update runs from the switch into DFU mode until its verdict, and while
+// the window says that it is being finished.
+bool FirmwareUpdaterApp::updateRuns() const {
+    return m_finishing || (m_wizard && (m_wizard->closing() ||
+                                        m_wizard->state() == UpdateWizardMainWidget::eUpdating));
+}
+
+void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
+    // Nothing else may use the logic while an operation runs on the helper
+    // thread (the switch into DFU mode may be the start of an update).
+    if (m_runner.busy()) {
+        m_waitingFile = path;
+        return;
+    }
+    const std::string name =
+        GP::Utf::escapeControls(std::filesystem::path(path).filename().string());
+    if (updateRuns()) {
+        tell("The firmware file " + name + " was not taken: an update runs.");
+        return;
+    }
+    auto file = std::make_shared<const FirmwareFile>(path);
+    if (!file->accepted()) {
+        const FirmwareImage& current = m_checks.image();
+        const std::string release = VQ4UpdaterUpgradeLogic::revisionText(current.releaseNumber());
+        tell(file->refusal() + "\n\nThe firmware to be written stays " +
+             (current.isFromFile()
+                  ? release + " from the firmware file " +
+                        GP::Utf::escapeControls(
+                            std::filesystem::path(current.file()).filename().string())
+                  : release + ", the one this updater carries") +
+             ".");
+        return;
+    }
+    if (!m_checks.setImage(file->image(), file)) {
+        tell("The firmware file " + name + " was not taken: an update runs.");
+        return;
+    }
+    m_wizard->useFirmwareFile(name);
+}
+
+void FirmwareUpdaterApp::takeDroppedFiles(const std::vector<std::string>& paths) {
+    if (paths.size() == 1) {
+        takeFirmwareFile(paths.front());
+        return;
+    }
+    if (paths.empty())
+        tell("Only a firmware file on this computer can be dropped here.");
+    else
+        tell("Please drop one firmware file at a time: " + std::to_string(paths.size()) +
+             " files were dropped, and none of them was taken.");
+}
+
+// Also on standard error, for whoever started the program from a terminal.
+// During an update the screen says it: a message box would keep the window
+// from answering while the controller is written.
+void FirmwareUpdaterApp::tell(const std::string& text) {
+    std::fprintf(stderr, "vq4-updater: %s\n", text.c_str());
+    if (updateRuns()) {
+        m_wizard->addNote(text);
+        return;
+    }
+    if (!m_window) {
+        m_earlyNotices.push_back(text);
+        return;
+    }
+    // Shown on a later turn of the loop, outside the drop or hand-over that
+    // brought the file.
+    postToMainThread([this, text] { showNotice(text); });
+}
+
+void FirmwareUpdaterApp::showNotice(const std::string& text) {
+    GP::ShowMessageBox(text.c_str(), text.size(), kOkButton, GP::MessageBox::eOk,
+                       GP::MessageBox::eWarning, nullptr);
 }
 
 bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
@@ -240,7 +347,7 @@ void FirmwareUpdaterApp::reportState() {
         m_report->update(*m_wizard, {m_runner.busy(), m_runner.completed(),
                                      m_window ? m_window->raiseCount() : 0, m_screenshots,
                                      m_checks.confirmedBytes ? m_checks.confirmedBytes() : 0,
-                                     m_checks.imageSize});
+                                     m_checks.image ? std::uint32_t(m_checks.image().size()) : 0});
 }
 
 void FirmwareUpdaterApp::stopWatch() {

@@ -18,6 +18,12 @@
 // service manager or kill, the terminal closed) needs no answer: it is the
 // quit as if QUIT was clicked, and during an update the Yes path without the
 // question. No transfer starts after it.
+//
+// Firmware files: one given on the command line, handed over by a second
+// start (event 10003) or dropped onto the window all go through
+// takeFirmwareFile. Reading the file (FirmwareFile) happens only while no
+// update runs; a file that arrives during a device operation waits for its
+// end.
 #include "DeviceOperationRunner.h"
 #include "FirmwareUpdaterConfig.h"
 #include "UpdaterOptions.h"
@@ -26,10 +32,13 @@
 #include <boost/function.hpp>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 
+class FirmwareImage;
 class FirmwareUpdaterWindow;
 class SettledScreenshot;
 class UpdateWizardMainWidget;
@@ -58,9 +67,12 @@ public:
         boost::function<std::string()> scanFailure;
         boost::function<bool()> severalControllers;
         boost::function<std::string()> inUseBy;
-        // Bytes of the image the controller has acknowledged, and its size.
+        // Bytes of the image the controller has acknowledged (of image()).
         boost::function<std::uint32_t()> confirmedBytes;
-        std::uint32_t imageSize = 0;
+        // The image the next update writes, and its replacement (whose bytes
+        // the owner keeps); false while the worker runs.
+        boost::function<const FirmwareImage&()> image;
+        boost::function<bool(const FirmwareImage&, std::shared_ptr<const void>)> setImage;
     };
 
     FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks, UpdaterOptions options);
@@ -72,6 +84,14 @@ public:
     void terminate(bool created) override;
     bool handleEvent(std::uint32_t type, void* data) override;
 
+    // Takes the firmware file at path for the next update: read and checked
+    // (FirmwareFile), it replaces the image the logic writes, and the wizard
+    // looks at the controller again with it. A file that is refused, or that
+    // comes while an update runs, changes nothing: the user is told why (on
+    // the screen during an update, else in a message box) and the previous
+    // image stays. During another device operation it waits for its end.
+    void takeFirmwareFile(const std::string& path);
+
     // 0, or 1 when the window could not be made or a screenshot not
     // written.
     int exitCode() const { return m_exitCode; }
@@ -81,6 +101,11 @@ public:
 
 private:
     bool createWindow();
+    bool updateRuns() const;
+    void takeDroppedFiles(const std::vector<std::string>& paths);
+    void tell(const std::string& text);
+    void showNotice(const std::string& text);
+    void afterOperation();
     bool onQuitQuery(std::uint8_t& allow, void* data);
     void finishUpdateThenQuit();
     void postQuit();
@@ -108,6 +133,10 @@ private:
     std::unique_ptr<SettledScreenshot> m_screenshot;
     std::unique_ptr<WizardStateReport> m_report;
     int m_screenshots = 0;
+    // A firmware file that came during a device operation.
+    std::optional<std::string> m_waitingFile;
+    // What was to be told before the window was there.
+    std::vector<std::string> m_earlyNotices;
     std::uint64_t m_watchTimer = 0;
     bool m_watching = false;
     int m_exitCode = 0;

@@ -56,6 +56,22 @@ void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
     onActionClicked();
 }
 
+// As at the start, with the screen put back as it was before the first scan
+// found a controller: a scan that finds none now shows no controller.
+void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName) {
+    if (m_state == eUpdating || m_closing)
+        return; // the update writes the image it started with
+    m_firmwareFile = fileName;
+    if (!m_scanForDevice)
+        return;
+    m_deviceImageVeil->setVisible(true);
+    m_installedValue->setAttribute("state", "neutral");
+    m_quitButton->setText("QUIT");
+    enterWaitingForDevice();
+    m_state = eWaitingForDevice;
+    onActionClicked();
+}
+
 void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused,
                                            boost::function<std::string()> imageProblem,
                                            boost::function<std::string()> unsignedFile) {
@@ -145,7 +161,7 @@ void UpdateWizardMainWidget::showScanFailure() {
         m_infoLabel->setText(format(kSeveralControllers));
         return;
     }
-    std::string text = format("Please connect your %1% and click RESCAN.");
+    std::string text = connectMessage();
     const std::string failure = m_scanFailure ? m_scanFailure() : std::string();
     if (!failure.empty())
         text += "\n" + std::string(kUsbUnavailable) + failure;

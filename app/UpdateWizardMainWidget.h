@@ -98,6 +98,19 @@ public:
     // nothing.
     void setInUseBy(boost::function<std::string()> inUseBy);
 
+    // The operations now write another image: from the firmware file of
+    // that name (as shown; empty: the image the program carries). Outside an
+    // update the controller is looked at again as at the start, so that the
+    // value boxes show the image's release and the screen offers it, or says
+    // that the controller runs one as new. The messages name the file. Before
+    // setOperations only the name is kept, for the first scan; during an
+    // update nothing changes.
+    void useFirmwareFile(const std::string& fileName);
+    const std::string& firmwareFile() const { return m_firmwareFile; }
+    // A line under the screen's message (why a firmware file was not taken);
+    // the next message replaces both.
+    void addNote(const std::string& note);
+
     void onActionClicked();
     void onQuitClicked();
     void showAbout();
@@ -143,7 +156,12 @@ private:
     void buildAbout();
 
     // Screens (UpdateWizardScreens.cpp).
-    std::string format(const std::string& text, const std::string& file = {}) const;
+    std::string format(const std::string& text) const;
+    std::string formatNaming(const std::string& text, const std::string& file) const;
+    // The message of a screen, the one that names the firmware file when
+    // there is one.
+    std::string format(const char* builtIn, const char* withFile) const;
+    std::string connectMessage() const;
     void showInfo(const std::string& text);
     void showOk(const std::string& text);
     void showError(const std::string& text);
@@ -223,6 +241,12 @@ private:
     // The serial number of the controller being updated.
     std::string m_updatedSerial;
     bool m_closing = false;
+    // The firmware file the operations write, as shown; empty: the built-in
+    // image.
+    std::string m_firmwareFile;
+    // The message a note stands under, and the note.
+    std::string m_noteBase;
+    std::string m_note;
     // A click waits for its turn of the loop.
     bool m_stepPending = false;
 };

@@ -13,10 +13,17 @@ namespace Lumo {
 namespace {
 
 const char* const kConnectMessage = "Please connect your %1% and click RESCAN.";
+const char* const kConnectFileMessage =
+    "Please connect your %1% and click RESCAN to update it with %4%.";
 const char* const kUpToDateMessage = "Currently there is no newer firmware for your %1%.";
+const char* const kUpToDateFileMessage =
+    "Currently there is no newer firmware for your %1%: the firmware file %4% holds release %5%.";
 const char* const kUpdateAvailableMessage =
     "A firmware update is available for your %1%. To update the firmware now, click UPDATE. To "
     "update the firmware later, click QUIT.";
+const char* const kUpdateAvailableFileMessage =
+    "A firmware update is available for your %1%. To update the firmware with %4% now, click "
+    "UPDATE. To update the firmware later, click QUIT.";
 const char* const kBootFailedMessage =
     "Your %1% failed to boot into firmware update mode and could not be properly updated. To boot "
     "your %1% into firmware update mode, please power-cycle it and click RETRY.";
@@ -30,6 +37,9 @@ const char* const kFailedMessage =
 const char* const kImageRefusedMessage =
     "This %3% carries only a test image, which is never written to a real %1%. Your %1% was not "
     "changed. Please use a %3% that carries the %1% firmware.";
+const char* const kImageRefusedFileMessage =
+    "The firmware file %4% holds only a test image, which is never written to a real %1%. Your "
+    "%1% was not changed. Please use a firmware file of the %1% firmware.";
 const char* const kImageFailedChecksMessage =
     "The firmware image this %3% carries is damaged, so it is not written to your %1%. Your %1% "
     "was not changed. Please install the %3% again.";
@@ -44,13 +54,36 @@ const char* const kClosingMessage =
 } // namespace
 
 // Messages take productName as %1%, updateResult as %2%, applicationName
-// as %3% and a firmware file as %4%; a message need not use them all.
-std::string UpdateWizardMainWidget::format(const std::string& text, const std::string& file) const {
+// as %3%, the firmware file's name as %4% and the newest revision (its value
+// box) as %5%; a message need not use them all.
+std::string UpdateWizardMainWidget::format(const std::string& text) const {
+    return formatNaming(text, m_firmwareFile);
+}
+
+// With another file as %4% (already fit to be shown).
+std::string UpdateWizardMainWidget::formatNaming(const std::string& text,
+                                                 const std::string& file) const {
     boost::format f(text);
     f.exceptions(boost::io::all_error_bits ^
                  (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
-    return (f % m_productName % updateResult() % m_applicationName % GP::Utf::escapeControls(file))
+    return (f % m_productName % updateResult() % m_applicationName % file % m_newestValue->text())
         .str();
+}
+
+std::string UpdateWizardMainWidget::format(const char* builtIn, const char* withFile) const {
+    return format(m_firmwareFile.empty() ? builtIn : withFile);
+}
+
+std::string UpdateWizardMainWidget::connectMessage() const {
+    return format(kConnectMessage, kConnectFileMessage);
+}
+
+void UpdateWizardMainWidget::addNote(const std::string& note) {
+    // A note already there is replaced, not added to.
+    if (m_note.empty() || m_infoLabel->text() != m_noteBase + "\n" + m_note)
+        m_noteBase = m_infoLabel->text();
+    m_note = note;
+    m_infoLabel->setText(m_noteBase + "\n" + m_note);
 }
 
 void UpdateWizardMainWidget::showInfo(const std::string& text) {
@@ -109,7 +142,7 @@ void UpdateWizardMainWidget::stopWheel() {
 
 void UpdateWizardMainWidget::enterWaitingForDevice() {
     refreshLabels();
-    showInfo(format(kConnectMessage));
+    showInfo(connectMessage());
     m_actionButton->setText("RESCAN");
     m_actionButton->setVisible(true);
     m_quitButton->setVisible(true);
@@ -119,7 +152,7 @@ void UpdateWizardMainWidget::enterWaitingForDevice() {
 }
 
 void UpdateWizardMainWidget::enterUpToDate() {
-    showOk(format(kUpToDateMessage));
+    showOk(format(kUpToDateMessage, kUpToDateFileMessage));
     hideActionButton();
     m_quitButton->setVisible(true);
     m_installedValue->setAttribute("state", "success");
@@ -130,7 +163,7 @@ void UpdateWizardMainWidget::enterUpToDate() {
 }
 
 void UpdateWizardMainWidget::enterUpdateAvailable() {
-    showInfo(format(kUpdateAvailableMessage));
+    showInfo(format(kUpdateAvailableMessage, kUpdateAvailableFileMessage));
     m_actionButton->setText("UPDATE");
     m_actionButton->setVisible(true);
     m_quitButton->setVisible(true);
@@ -189,9 +222,9 @@ void UpdateWizardMainWidget::enterImageRefused() {
     const std::string problem = m_imageProblem ? m_imageProblem() : std::string();
     const std::string unsignedFile = m_unsignedFile ? m_unsignedFile() : std::string();
     if (!unsignedFile.empty())
-        showError(format(kUnsignedFileMessage, unsignedFile));
+        showError(formatNaming(kUnsignedFileMessage, GP::Utf::escapeControls(unsignedFile)));
     else if (problem.empty())
-        showError(format(kImageRefusedMessage));
+        showError(format(kImageRefusedMessage, kImageRefusedFileMessage));
     else
         showError(format(kImageFailedChecksMessage) + "\nThe image failed its checks: " + problem +
                   ".");

@@ -1,5 +1,6 @@
 #include "UpdaterOptions.h"
 
+#include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "SimulationOptions.h"
 #include "UpdateWizardMainWidget.h"
@@ -24,6 +25,9 @@ std::string screenList() {
 po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
+        "firmware", po::value<std::string>()->value_name("FILE"),
+        "update with the firmware in FILE (a .dfu file or a raw image) instead of the built-in "
+        "image; FILE alone does the same")(
         "screenshot", po::value<std::string>()->value_name("FILE"),
         "write the window's picture to FILE (PNG) once the screen has settled")(
         "exit-after-screenshot", "quit once the screenshot is written")(
@@ -52,14 +56,37 @@ bool knownScreen(const std::string& name) {
     return name == UpdateWizardMainWidget::kAboutScreenName;
 }
 
+// The firmware file from FILE or --firmware FILE, given once.
+bool readFirmwareFile(const po::variables_map& vm, std::string& file, std::string& error) {
+    std::vector<std::string> files;
+    if (vm.count("argument"))
+        files = vm["argument"].as<std::vector<std::string>>();
+    if (vm.count("firmware")) {
+        if (vm["firmware"].as<std::string>().empty()) {
+            error = "--firmware needs a file";
+            return false;
+        }
+        files.insert(files.begin(), vm["firmware"].as<std::string>());
+    }
+    if (files.size() > 1) {
+        error = "give one firmware file: FILE or --firmware FILE";
+        return false;
+    }
+    if (!files.empty() && files.front().empty()) {
+        error = "the firmware file's name is empty";
+        return false;
+    }
+    file = files.empty() ? std::string() : files.front();
+    return true;
+}
+
 } // namespace
 
 std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const* argv,
                                                     std::string& error) {
     po::options_description all = visibleOptions();
     all.add(testOptions());
-    // A second start hands its first argument to the first instance; the
-    // program itself does nothing with it.
+    // FILE: the firmware file, as with --firmware FILE.
     all.add_options()("argument", po::value<std::vector<std::string>>());
     po::positional_options_description positional;
     positional.add("argument", -1);
@@ -71,6 +98,8 @@ std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const*
     options.version = vm.count("version") != 0;
     if (options.help || options.version)
         return options;
+    if (!readFirmwareFile(vm, options.firmwareFile, error))
+        return std::nullopt;
     if (vm.count("screenshot"))
         options.screenshot = vm["screenshot"].as<std::string>();
     options.exitAfterScreenshot = vm.count("exit-after-screenshot") != 0;
@@ -100,14 +129,22 @@ std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const*
 
 std::string UpdaterOptions::helpText() {
     std::ostringstream out;
-    out << "Usage: vq4-updater [OPTIONS]\n\n"
+    out << "Usage: vq4-updater [OPTIONS] [FILE]\n\n"
         << "The VELTRO Q4 updater: a window that finds the controller on USB, shows its serial\n"
-        << "number and firmware revision and updates it with the firmware it carries.\n\n"
+        << "number and firmware revision and updates it with the firmware it carries, or with\n"
+        << "the firmware in FILE.\n\n"
         << visibleOptions() << "\n"
         << testOptions() << "\n"
         << SimulationOptions::faultList()
         << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
-        << "\n\nLUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
+        << "\n\nFirmware files: a .dfu file (the image followed by a DFU 1.1 suffix, which is "
+           "checked and never sent) or a raw image, at most "
+        << FirmwareFile::kMaxFileSize
+        << " bytes, whose release comes from the image's information block or the suffix. "
+           "While the window is open, a file is also taken when it is dropped onto the window "
+           "or given to a second start (vq4-updater FILE), unless an update runs. A file whose "
+           "release is not newer than the controller's is not offered.\n\n"
+           "LUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << "Without a display, update from a terminal with vq4-update (vq4-update --help).\n";
     return out.str();

@@ -1,6 +1,7 @@
 #pragma once
-// The command line of vq4-updater: the simulation options it shares with
-// vq4-update (SimulationOptions), --screenshot FILE with
+// The command line of vq4-updater: a firmware file to update with (FILE, or
+// --firmware FILE), the simulation options it shares with vq4-update
+// (SimulationOptions), --screenshot FILE with
 // --exit-after-screenshot, --skin DIR, --help and --version, and two
 // options for tests and the README's pictures: --screenshot-screen NAME
 // (wait for that screen before the screenshot) and --state-file FILE (the
@@ -16,6 +17,9 @@ namespace Lumo {
 struct UpdaterOptions {
     bool help = false;
     bool version = false;
+    // The firmware file to update with instead of the built-in image, as
+    // given (FILE or --firmware FILE); empty: the built-in image.
+    std::string firmwareFile;
     bool simulate = false;
     std::vector<Lhl2::VirtualControllerSettings> simulation;
     std::string screenshot;

@@ -121,7 +121,10 @@ bool VQ4UpdaterAppModule::createApplication() {
     checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
     checks.confirmedBytes = [logic] { return logic->confirmedBytes(); };
-    checks.imageSize = static_cast<std::uint32_t>(logic->image().size());
+    checks.image = [logic]() -> const FirmwareImage& { return logic->image(); };
+    checks.setImage = [logic](const FirmwareImage& image, std::shared_ptr<const void> owner) {
+        return logic->setImage(image, std::move(owner));
+    };
     auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)

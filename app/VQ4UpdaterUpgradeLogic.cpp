@@ -253,6 +253,17 @@ bool VQ4UpdaterUpgradeLogic::realControllerOpen() const {
     return m_device.isOpen() && !DriverRegistry::instance().isVirtual(m_device.path());
 }
 
+bool VQ4UpdaterUpgradeLogic::setImage(const FirmwareImage& image,
+                                      std::shared_ptr<const void> owner) {
+    // The worker reads the image until it clears the flag (a release store
+    // that this acquire load pairs with).
+    if (workerActive())
+        return false;
+    m_image = image;
+    m_imageOwner = std::move(owner);
+    return true;
+}
+
 bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
     return m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu &&
            m_device.transferSize() != 0 && !imageRefused();

@@ -24,6 +24,10 @@
 // findDfuDevice and startUpdate refuse it (imageRefusal says why) before
 // anything is sent, DETACH included. The virtual controller takes any image
 // that passed its checks.
+//
+// The image may be replaced (setImage: a firmware file the user gives while
+// the program runs), but never while the worker runs: the worker writes the
+// image it started with, whole.
 #include "ControllerLock.h"
 #include "FirmwareImage.h"
 #include "hl/DFUDevice.h"
@@ -137,6 +141,11 @@ public:
     bool writesUnsignedImage() const;
     const FirmwareImage& image() const { return m_image; }
     std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
+    // Makes image the one the next update writes and getDeviceInfo reports
+    // as the newest. An image refers to bytes it does not own: owner keeps
+    // them (a FirmwareFile, say) for as long as the logic may write them.
+    // Refused (false, nothing changes) while the worker runs.
+    bool setImage(const FirmwareImage& image, std::shared_ptr<const void> owner = {});
 
     // "%d.%d.%d" of (release >> 8, (release >> 4) & 0xF, release & 0xF).
     static std::string revisionText(std::uint16_t releaseNumber);
@@ -165,7 +174,8 @@ private:
     bool isWorkerThread() const;
     static bool workersRunning();
 
-    const FirmwareImage m_image;
+    FirmwareImage m_image;
+    std::shared_ptr<const void> m_imageOwner; // of the bytes m_image refers to
     Lhl2::DFUDevice m_device;
     // A boost::thread may not be joined, interrupted or replaced from two
     // threads at once, and besides the owner's thread a helper waiting for

@@ -60,6 +60,7 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "transferred=" << extras.transferred << "\n"
         << "imageSize=" << extras.imageSize << "\n"
         << "message=" << escaped(w.message()) << "\n"
+        << "firmwareFile=" << escaped(w.firmwareFile()) << "\n"
         << "infoBackground=" << attribute(w.infoPanel(), "background") << "\n"
         << "infoIcon=" << attribute(w.infoIcon(), "icon") << "\n"
         << "infoIconVisible=" << w.infoIcon().isVisible() << "\n"

@@ -2,7 +2,9 @@
 # Makes the README's pictures of the desktop updater in docs/screenshots/:
 # the real program on the virtual controller, on a private X server, driven
 # by xdotool through the widget state it reports (--state-file), each
-# picture written from the window's back buffer (--screenshot).
+# picture written from the window's back buffer (--screenshot). The firmware
+# file one picture offers is made here: a test image from the build's
+# lumo-firmware-image with a DFU suffix from dfu-suffix (dfu-util).
 #
 #   scripts/screenshots.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
@@ -12,11 +14,13 @@ if [[ "${1:-}" != --inner ]]; then
   "$top/scripts/setup.sh"
   build=${1:-$top/build/release}
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target vq4-updater
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" --inner "$build/app/vq4-updater"
+  cmake --build "$build" --target vq4-updater lumo-firmware-image
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" --inner "$build/app/vq4-updater" \
+    "$build/tools/lumo-firmware-image"
 fi
 
 app=$2
+make_image=$3
 out=$top/docs/screenshots
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -83,3 +87,9 @@ shot updated.png Updated --via UpdateAvailable:actionRect -- --simulate=0.2.6
 shot boot-failed.png BootFailed --via UpdateAvailable:actionRect -- --simulate=0.2.6 --fault=refuse-detach
 shot failed.png Failed --via UpdateAvailable:actionRect -- --simulate=0.2.6 --fault=error-at-block=20
 shot about.png About --via UpToDate:aboutButtonRect -- --simulate=0.2.7
+
+# A .dfu file of release 0.3.0 for the controller, given on the command line.
+firmware=$work/vq4-0.3.0.dfu
+"$make_image" "$firmware" 223476 0x0030 >/dev/null
+dfu-suffix -v 0x3a7c -p 0x0140 -d 0x0030 -a "$firmware" >/dev/null
+shot firmware-file.png UpdateAvailable -- --simulate=0.2.6 "$firmware"

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct ScriptedController {
     bool present = true;
     std::string serial = "VQ4-0001234";
     std::uint16_t release = 0x0026;
+    // The release of the image the operations write.
+    std::uint16_t newestRelease = 0x0027;
     bool findsDfuMode = false;
     bool switchesToDfu = true;
     bool starts = true;
@@ -65,7 +68,7 @@ struct ScriptedController {
     }
     void info(Lhl2::USBDeviceInfo& info, std::string& installed, std::string& newest,
               bool& updateAvailable) {
-        newest = "0.2.7";
+        newest = VQ4UpdaterUpgradeLogic::revisionText(newestRelease);
         updateAvailable = false;
         if (!present) {
             info.releaseNumber = 0;
@@ -76,7 +79,7 @@ struct ScriptedController {
             inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
         info.releaseNumber = release;
         installed = VQ4UpdaterUpgradeLogic::revisionText(release);
-        updateAvailable = release < 0x0027;
+        updateAvailable = release < newestRelease;
     }
 };
 
@@ -187,6 +190,67 @@ TEST_F(UpdateWizardTest, AnUpdateFromOfferToConfirmation) {
     EXPECT_FALSE(wizard->wheel().isVisible());
     EXPECT_EQ(device.calls,
               (std::vector<std::string>{"scan", "enter", "start", "scan", "scan", "scan"}));
+}
+
+// Another firmware file takes the wizard back to its first scan from any
+// screen but the update's, the final ones included: the offer names the
+// file, a file that is not newer says what it holds, and without a
+// controller the screen asks for one as at the start.
+TEST_F(UpdateWizardTest, AnotherFirmwareFileIsLookedAtAsAtTheStart) {
+    start();
+    wizard->onActionClicked();
+    ASSERT_EQ(screen(), "Updating");
+    wizard->useFirmwareFile("ignored.dfu");
+    EXPECT_EQ(wizard->firmwareFile(), "") << "the update writes the image it started with";
+    device.release = 0x0027;
+    workerEnds(1);
+    tickUntilDone();
+    ASSERT_EQ(screen(), "Updated");
+    ASSERT_EQ(wizard->quitButton().text(), "FINISH");
+
+    device.newestRelease = 0x0030;
+    wizard->useFirmwareFile("vq4-0.3.0.dfu");
+    EXPECT_EQ(screen(), "UpdateAvailable");
+    EXPECT_EQ(wizard->message(), "A firmware update is available for your Veltro Q4. To update "
+                                 "the firmware with vq4-0.3.0.dfu now, click UPDATE. To update "
+                                 "the firmware later, click QUIT.");
+    EXPECT_EQ(wizard->newestValue().text(), "0.3.0");
+    EXPECT_EQ(wizard->installedValue().text(), "0.2.7");
+    EXPECT_EQ(attribute(wizard->installedValue(), "state"), "fail");
+    EXPECT_EQ(wizard->quitButton().text(), "QUIT");
+    EXPECT_TRUE(wizard->actionButton().isVisible());
+
+    device.newestRelease = 0x0025;
+    wizard->useFirmwareFile("vq4-0.2.5.bin");
+    EXPECT_EQ(screen(), "UpToDate");
+    EXPECT_EQ(wizard->message(), "Currently there is no newer firmware for your Veltro Q4: the "
+                                 "firmware file vq4-0.2.5.bin holds release 0.2.5.");
+    EXPECT_FALSE(wizard->actionButton().isVisible());
+
+    device.present = false;
+    wizard->useFirmwareFile("vq4-0.3.0.dfu");
+    EXPECT_EQ(screen(), "WaitingForDevice");
+    EXPECT_EQ(wizard->message(),
+              "Please connect your Veltro Q4 and click RESCAN to update it with vq4-0.3.0.dfu.");
+    EXPECT_EQ(wizard->installedValue().text(), "-");
+    EXPECT_TRUE(wizard->deviceImageVeil().isVisible());
+    EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "scan"), 5);
+}
+
+// A note stands under the screen's message; a second one replaces the
+// first, and the next screen's message replaces both.
+TEST_F(UpdateWizardTest, ANoteStandsUnderTheMessageUntilTheNextScreen) {
+    start();
+    wizard->onActionClicked();
+    ASSERT_EQ(screen(), "Updating");
+    const std::string updating = wizard->message();
+    wizard->addNote("first");
+    wizard->addNote("second");
+    EXPECT_EQ(wizard->message(), updating + "\nsecond");
+    workerEnds(-2);
+    tickUntilDone();
+    ASSERT_EQ(screen(), "Failed");
+    EXPECT_EQ(wizard->message().find("second"), std::string::npos);
 }
 
 struct tFailure {

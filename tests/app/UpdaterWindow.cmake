@@ -2,10 +2,12 @@
 # on its own X server (xvfb-run -a), on the virtual controller of
 # --simulate, driven by xdotool and watched through --state-file and its
 # pictures. Its device operations run on a helper thread, hence "threads".
-# The test reads the program's window through Xlib.
+# The test reads the program's window through Xlib, drops firmware files on
+# it as a file manager does, and makes those files.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 lumo_add_test(app_VQ4UpdaterWindowTest SOURCES gui/VQ4UpdaterWindowTest.cpp
-  LIBS lumo_uia lumo_app_logic lumo_test_support_updater lumo_test_support_x11 lumo_sdl_x11_sanitizers
+  LIBS lumo_uia lumo_app_logic lumo_test_support_updater lumo_test_support_x11
+       lumo_test_support_firmware lumo_sdl_x11_sanitizers
        PkgConfig::X11
   LABELS threads
   PREFIX xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96")

@@ -574,10 +574,52 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceOperationsAreRefusedWhileTheWorkerRuns)
     EXPECT_EQ(installed, "untouched");
     EXPECT_EQ(newest, "0.2.7");
     EXPECT_FALSE(available);
+    const auto otherBytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0030, true);
+    EXPECT_FALSE(logic.setImage(FirmwareImage(otherBytes, 0x0030)));
+    EXPECT_EQ(logic.newestRelease(), 0x0027);
     EXPECT_EQ(result.load(), 0) << "still downloading";
     EXPECT_EQ(awaitResult(), 1);
     EXPECT_EQ(sim.controller().detachRequests(), detaches);
+    const auto builtIn = FirmwareImage::builtIn().bytes();
+    EXPECT_EQ(sim.controller().flashImage(),
+              std::vector<std::uint8_t>(builtIn.begin(), builtIn.end()))
+        << "the image the worker started with, whole";
     EXPECT_TRUE(scanUntilBack(logic)) << "allowed again once the worker is done";
+}
+
+// An image given later (a firmware file) is the newest one reported and the
+// one written; the logic keeps its bytes alive through the owner it was
+// given, so the caller may let go of them.
+TEST_F(VQ4UpdaterUpgradeLogicTest, AnImageSetLaterIsReportedAndWritten) {
+    VirtualControllerSetup sim(controller(0x0027));
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice());
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool available = true;
+    logic.getDeviceInfo(info, installed, newest, available);
+    EXPECT_FALSE(available) << "0.2.7 runs already";
+
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0030, true));
+    const std::vector<std::uint8_t> expected = *bytes;
+    ASSERT_TRUE(logic.setImage(FirmwareImage(*bytes, 0x0030, std::nullopt, "/tmp/new.dfu"), bytes));
+    bytes.reset();
+    EXPECT_EQ(logic.image().file(), "/tmp/new.dfu");
+    logic.getDeviceInfo(info, installed, newest, available);
+    EXPECT_EQ(installed, "0.2.7");
+    EXPECT_EQ(newest, "0.3.0");
+    EXPECT_TRUE(available);
+
+    ASSERT_TRUE(logic.enterDfuMode());
+    ASSERT_TRUE(logic.startUpdate(result));
+    EXPECT_EQ(awaitResult(), 1);
+    EXPECT_EQ(sim.controller().flashImage(), expected);
+    ASSERT_TRUE(scanUntilBack(logic));
+    logic.getDeviceInfo(info, installed, newest, available);
+    EXPECT_EQ(installed, "0.3.0");
+    EXPECT_FALSE(available);
 }
 
 // An image that failed its checks (here a damaged copy of the built-in one,

@@ -8,9 +8,10 @@
 // when it names an existing file-system entry (made absolute, since the
 // first instance has its own working directory) or as event 10006 when it
 // is text matching the URL pattern, asks it to raise its main window, and
-// is told to exit. The first instance delivers hand-overs to its
-// application on the user-interface thread; only connections of the same
-// user are served.
+// is told to exit. A program whose first argument may be an option names
+// the argument to hand over itself (setArgument). The first instance
+// delivers hand-overs to its application on the user-interface thread; only
+// connections of the same user are served.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ public:
     };
 
     static bool isOtherInstanceRunning(const std::string& key, int mode);
+    // The argument a later instance hands over (and that counts for mode 1)
+    // in place of its first command-line argument: the document the program
+    // found on its command line, wherever it stood; empty for none. Given
+    // before isOtherInstanceRunning.
+    static void setArgument(std::string argument);
     // Stops listening (Exit_UIA); a later call decides afresh.
     static void close();
 

@@ -6,9 +6,13 @@
 // window's image on the X server (the information panel's frame, the
 // colours of the buttons' states).
 #include "ControllerLock.h"
+#include "FirmwareImage.h"
+#include "hl/DeviceConfiguration.h"
+#include "support/FirmwareFiles.h"
 #include "support/UpdaterProcess.h"
 
 #include "support/WindowTestSupport.h"
+#include "support/XdndDrop.h"
 
 #include <gtest/gtest.h>
 
@@ -721,6 +725,184 @@ TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     EXPECT_EQ(first.value("screen"), "UpdateAvailable");
 }
 
+// --- Firmware files -----------------------------------------------------------
+
+// Firmware files of the controller's layout, made in a folder of the test's
+// own; the virtual controller comes back from an update running the release
+// of the image it was given.
+class FirmwareFileWindowTest : public ::testing::Test {
+protected:
+    using Files = FirmwareTestSupport::FirmwareFiles;
+
+    static std::vector<std::uint8_t> image(std::uint16_t release) {
+        return Files::image(Lumo::FirmwareImage::kStandardSize, release, true);
+    }
+    // A .dfu file for the controller: the release in its image and suffix.
+    std::string dfuFile(const std::string& name, std::uint16_t release) {
+        Files::tSuffix suffix;
+        suffix.device = release;
+        suffix.vendor = Lumo::Lhl2::Config::kControllerVendorId;
+        suffix.product = Lumo::Lhl2::Config::kControllerProductId;
+        return files.write(name, Files::withSuffix(image(release), suffix));
+    }
+    std::string rawFile(const std::string& name, std::uint16_t release) {
+        return files.write(name, image(release));
+    }
+
+    // The wizard offers the file's release, naming the file.
+    static void expectOffer(UpdaterProcess& updater, const std::string& name,
+                            const std::string& release) {
+        ASSERT_TRUE(updater.waitFor([&](const State& s) {
+            return get(s, "firmwareFile") == name && get(s, "screen") == "UpdateAvailable" &&
+                   get(s, "busy") == "0";
+        })) << updater.stderrText();
+        State s = updater.state();
+        EXPECT_EQ(s["newest"], release);
+        EXPECT_EQ(s["actionText"], "UPDATE");
+        EXPECT_EQ(s["message"], "A firmware update is available for your Veltro Q4. To update the "
+                                "firmware with " +
+                                    name +
+                                    " now, click UPDATE. To update the firmware later, click "
+                                    "QUIT.");
+    }
+    // UPDATE, and the controller comes back running the release.
+    static void expectUpdatedTo(UpdaterProcess& updater, const std::string& release) {
+        ASSERT_TRUE(updater.click("actionRect"));
+        ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+        State s = updater.state();
+        EXPECT_EQ(s["installed"], release);
+        EXPECT_EQ(s["newest"], release);
+        EXPECT_EQ(s["installedState"], "success");
+    }
+
+    Files files;
+};
+
+// A file named on the command line is read before the first scan: one newer
+// than the controller's firmware is offered and written; one that is not
+// newer is treated as the built-in image would be, and the screen says what
+// the file holds.
+TEST_F(FirmwareFileWindowTest, AFileOnTheCommandLineIsOfferedWhenNewerAndWritten) {
+    UpdaterProcess newer({"--simulate=0.2.6", dfuFile("vq4-0.3.0.dfu", 0x0030)});
+    expectOffer(newer, "vq4-0.3.0.dfu", "0.3.0");
+    EXPECT_EQ(newer.value("operations"), "1") << "one scan, with the file";
+    expectUpdatedTo(newer, "0.3.0");
+
+    UpdaterProcess older({"--simulate=0.2.6", "--firmware", rawFile("vq4-0.2.5.bin", 0x0025)});
+    ASSERT_TRUE(older.waitForScreen("UpToDate")) << older.stderrText();
+    State s = older.state();
+    EXPECT_EQ(s["newest"], "0.2.5");
+    EXPECT_EQ(s["installed"], "0.2.6");
+    EXPECT_EQ(s["actionVisible"], "0");
+    EXPECT_EQ(s["message"], "Currently there is no newer firmware for your Veltro Q4: the "
+                            "firmware file vq4-0.2.5.bin holds release 0.2.5.");
+}
+
+// A second start with a file (a relative path, made absolute by the second
+// start, whose working folder the first one does not share) hands it to the
+// running window, which offers and writes it; the second start ends.
+TEST_F(FirmwareFileWindowTest, AFileGivenToASecondStartIsTakenByTheFirstWindow) {
+    const std::string key = "vq4-updater-test-firmware-" + std::to_string(getpid());
+    UpdaterProcess first({"--simulate=0.2.6"}, 0.01, key);
+    ASSERT_TRUE(first.waitForScreen("UpdateAvailable")) << first.stderrText();
+    EXPECT_EQ(first.value("newest"), "0.2.7");
+    dfuFile("vq4-0.3.0.dfu", 0x0030);
+
+    UpdaterProcess second({"--simulate=0.2.7", "vq4-0.3.0.dfu"}, 0.01, key, {files.folder(), ""});
+    EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
+    EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
+    expectOffer(first, "vq4-0.3.0.dfu", "0.3.0");
+    expectUpdatedTo(first, "0.3.0");
+}
+
+// A file dropped from a file manager (one local file URI, percent-encoded)
+// is offered and written. A file dropped while the update runs is not taken:
+// the screen says so under its message, and the update writes the first one.
+TEST_F(FirmwareFileWindowTest, AFileDroppedOntoTheWindowIsTakenUnlessAnUpdateRuns) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=300"}, 0.1);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    const std::string path = rawFile("vq4 0.3.0.bin", 0x0030);
+    const std::string uri = "file://" + path.substr(0, path.rfind('/')) + "/vq4%200.3.0.bin";
+    auto dropped =
+        WindowTestSupport::dropOnWindow(updater.window(), 300, 150, "text/uri-list", uri + "\r\n");
+    EXPECT_TRUE(dropped.accepted);
+    EXPECT_TRUE(dropped.dataAsked);
+    EXPECT_TRUE(dropped.performed);
+    EXPECT_EQ(dropped.action, "XdndActionCopy") << "the file manager keeps its file";
+    expectOffer(updater, "vq4 0.3.0.bin", "0.3.0");
+
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor(
+        [](const State& s) { return get(s, "screen") == "Updating" && get(s, "busy") == "0"; }));
+    const std::string later = dfuFile("vq4-0.4.0.dfu", 0x0040);
+    dropped = WindowTestSupport::dropOnWindow(updater.window(), 300, 150, "text/uri-list",
+                                              "file://" + later + "\r\n");
+    EXPECT_TRUE(dropped.finished);
+    ASSERT_TRUE(updater.waitFor(
+        [](const State& s) { return contains(get(s, "message"), "was not taken"); }));
+    State during = updater.state();
+    EXPECT_EQ(during["message"], "Please stand by while your Veltro Q4 is being updated and do not "
+                                 "disconnect it from USB.\\nThe firmware file vq4-0.4.0.dfu was "
+                                 "not taken: an update runs.");
+    EXPECT_EQ(during["newest"], "0.3.0");
+    EXPECT_EQ(during["firmwareFile"], "vq4 0.3.0.bin");
+    ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+    EXPECT_EQ(updater.value("installed"), "0.3.0");
+}
+
+// A file dropped while a device operation runs (here the switch into DFU
+// mode of a controller that never comes back in it) waits for the operation:
+// nothing else uses the controller meanwhile. Then it is taken, and the
+// controller is looked for again.
+TEST_F(FirmwareFileWindowTest, AFileDroppedDuringADeviceOperationWaitsForItsEnd) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=no-reappearance"}, 0.3);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "busy") == "1"; }));
+    const std::string path = dfuFile("vq4-0.3.0.dfu", 0x0030);
+    auto dropped = WindowTestSupport::dropOnWindow(updater.window(), 300, 150, "text/uri-list",
+                                                   "file://" + path + "\r\n");
+    EXPECT_TRUE(dropped.performed);
+    EXPECT_EQ(updater.value("busy"), "1") << "the drop came during the operation";
+
+    ASSERT_TRUE(updater.waitFor([](const State& s) {
+        return get(s, "firmwareFile") == "vq4-0.3.0.dfu" && get(s, "busy") == "0";
+    })) << updater.stderrText();
+    State s = updater.state();
+    EXPECT_EQ(s["screen"], "WaitingForDevice");
+    EXPECT_EQ(s["newest"], "0.3.0");
+    EXPECT_EQ(s["message"],
+              "Please connect your Veltro Q4 and click RESCAN to update it with vq4-0.3.0.dfu.");
+}
+
+// A damaged file is refused with the reason in a message box (and on
+// standard error); the built-in image stays.
+TEST_F(FirmwareFileWindowTest, ARefusedFileIsExplainedAndTheBuiltInImageStays) {
+    Files::tSuffix damaged;
+    damaged.crc = 0x12345678;
+    const std::string path = files.write("damaged.dfu", Files::withSuffix(image(0x0030), damaged));
+    UpdaterProcess updater({"--simulate=0.2.6", "--firmware", path});
+    const unsigned long box = waitForQuestion(updater);
+    ASSERT_NE(box, 0u) << "the message box";
+    const std::string said = updater.stderrText();
+    EXPECT_TRUE(contains(said, "The firmware file " + path +
+                                   " was refused: its DFU suffix gives the CRC 0x12345678"))
+        << said;
+    EXPECT_TRUE(contains(said, "The firmware to be written stays 0.2.7, the one this updater "
+                               "carries."))
+        << said;
+    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    State s = updater.state();
+    EXPECT_EQ(s["newest"], "0.2.7");
+    EXPECT_EQ(s["firmwareFile"], "");
+    EXPECT_EQ(s["message"], "A firmware update is available for your Veltro Q4. To update the "
+                            "firmware now, click UPDATE. To update the firmware later, click "
+                            "QUIT.");
+    ASSERT_TRUE(updater.click("quitRect"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
+
 // --- The skin -------------------------------------------------------------------
 
 // A skin that only paints the main widget's background in one colour, with
@@ -824,6 +1006,10 @@ TEST(VQ4UpdaterCommandLineTest, OptionsAndTheirErrors) {
     } cases[] = {
         {"--help", 0, "--exit-after-screenshot"},
         {"--help", 0, "refuse-detach"},
+        {"--help", 0, "--firmware FILE"},
+        {"a.dfu b.dfu", 2, "give one firmware file"},
+        {"--firmware a.dfu b.dfu", 2, "give one firmware file"},
+        {"--firmware ''", 2, "--firmware needs a file"},
         {"--version", 0, "vq4-updater "},
         {"--simulate=0.2.16", 2, "--simulate takes a revision"},
         {"--fault=no-return", 2, "--fault needs --simulate"},

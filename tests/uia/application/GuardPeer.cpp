@@ -1,7 +1,8 @@
 // A later instance for the single-instance guard test: registers a module
 // with an application and asks the guard with the key and mode from the
-// environment. Exits with 0 when told that another instance runs, 3 when it
-// may run itself.
+// environment, naming the argument to hand over itself when
+// LUMO_GUARD_ARGUMENT is set. Exits with 0 when told that another instance
+// runs, 3 when it may run itself.
 #include "uia/application/AppModule.h"
 #include "uia/application/Application.h"
 #include "uia/application/SingleInstanceGuard.h"
@@ -26,6 +27,8 @@ int main() {
         return 2;
     PeerModule module;
     module.createApplication();
+    if (const char* argument = std::getenv("LUMO_GUARD_ARGUMENT"))
+        Lumo::UIA::SingleInstanceGuard::setArgument(argument);
     bool other = Lumo::UIA::isOtherInstanceRunning(key, mode ? std::atoi(mode) : 0);
     return other ? 0 : 3;
 }

@@ -137,9 +137,14 @@ Delivery deliverWhile(const std::function<int()>& later) {
     return d;
 }
 
+// named: the argument the later instance names itself, if any.
 Delivery startLaterInstance(const char* mode, const std::vector<std::string>& arguments,
-                            const fs::path& dir) {
+                            const fs::path& dir, const char* named = nullptr) {
     setenv("LUMO_GUARD_MODE", mode, 1);
+    if (named)
+        setenv("LUMO_GUARD_ARGUMENT", named, 1);
+    else
+        unsetenv("LUMO_GUARD_ARGUMENT");
     return deliverWhile([&] { return runLaterInstance(arguments, dir); });
 }
 
@@ -169,24 +174,31 @@ TEST(SingleInstanceGuardTest, LaterInstanceHandsOverItsArgumentAndExits) {
     std::ofstream(dir / "firmware.bin") << "x";
     const std::string absolute = (dir / "firmware.bin").string();
 
+    // named: the argument the later instance names in place of its first.
     const struct {
         const char* mode;
         std::vector<std::string> arguments;
+        const char* named;
         int exitCode;
         std::vector<std::string> events;
         int raised;
     } cases[] = {
-        {"0", {"firmware.bin"}, 0, {"10003 " + absolute}, 1},
-        {"0", {}, 0, {}, 1},
-        {"0", {"https://example.com/a?b#c"}, 0, {"10006 https://example.com/a?b#c"}, 1},
-        {"0", {"\xff\xfe"}, 0, {}, 1}, // not UTF-8: nothing handed over
-        {"1", {}, 3, {}, 0},           // may run, nothing handed over
-        {"1", {absolute}, 0, {"10003 " + absolute}, 1},
+        {"0", {"firmware.bin"}, nullptr, 0, {"10003 " + absolute}, 1},
+        {"0", {}, nullptr, 0, {}, 1},
+        {"0", {"https://example.com/a?b#c"}, nullptr, 0, {"10006 https://example.com/a?b#c"}, 1},
+        {"0", {"\xff\xfe"}, nullptr, 0, {}, 1}, // not UTF-8: nothing handed over
+        {"1", {}, nullptr, 3, {}, 0},           // may run, nothing handed over
+        {"1", {absolute}, nullptr, 0, {"10003 " + absolute}, 1},
+        // The program's document behind an option, made absolute all the same.
+        {"0", {"--option", "firmware.bin"}, "firmware.bin", 0, {"10003 " + absolute}, 1},
+        // The program names none: its first argument (an option) is not handed over.
+        {"0", {"--option"}, "", 0, {}, 1},
+        {"1", {"--option"}, "", 3, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " with " + std::to_string(c.arguments.size()) +
-                     " argument(s)");
-        Delivery d = startLaterInstance(c.mode, c.arguments, dir);
+                     " argument(s)" + (c.named ? std::string(", naming \"") + c.named + "\"" : ""));
+        Delivery d = startLaterInstance(c.mode, c.arguments, dir, c.named);
         ASSERT_TRUE(WIFEXITED(d.result));
         EXPECT_EQ(WEXITSTATUS(d.result), c.exitCode);
         EXPECT_EQ(d.events, c.events);

@@ -34,6 +34,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Lumo::UIA {
 namespace {
@@ -62,6 +63,9 @@ struct Guard {
     std::string directory;
     std::string path;
     int listenFd = -1;
+    // Named by the program (setArgument); otherwise the first one on the
+    // command line.
+    std::optional<std::string> argument;
     GP::FdWatcher listener;
 
     ~Guard() { shutDown(); }
@@ -386,17 +390,28 @@ bool SingleInstanceGuard::isOtherInstanceRunning(const std::string& key, int mod
         return false;
 
     std::vector<tHandOver> messages;
-    std::vector<std::string> arguments = commandLine();
-    if (arguments.size() < 2) {
+    std::string argument;
+    if (g.argument) {
+        argument = *g.argument;
+    } else if (std::vector<std::string> arguments = commandLine(); arguments.size() >= 2) {
+        argument = arguments[1];
+    }
+    if (argument.empty()) {
         if (mode == 1)
             return false;
-    } else if (auto message = handOverFor(arguments[1])) {
+    } else if (auto message = handOverFor(argument)) {
         messages.push_back(std::move(*message));
     }
     messages.push_back({kRaiseWindow, {}});
     // An instance that cannot be reached, or a socket held by another user,
     // does not keep this one from running.
     return handOver(g.path, messages);
+}
+
+void SingleInstanceGuard::setArgument(std::string argument) {
+    Guard& g = guard();
+    std::lock_guard lock(g.mutex);
+    g.argument = std::move(argument);
 }
 
 void SingleInstanceGuard::close() {
