@@ -26,7 +26,9 @@ public:
     // (data may still be buffered).
     enum class eReady { eReadable, eClosed };
     // Runs on the watcher's thread; false ends the watching (the thread
-    // then finishes and stop only joins it).
+    // then waits, watching nothing, until stop joins it: a thread that ended
+    // unjoined would be a leak for the thread checkers when the process
+    // ends without destructors, as it does after losing its display).
     using Handler = std::function<bool(eReady)>;
 
     FdWatcher() = default;
@@ -55,6 +57,7 @@ public:
 
 private:
     void run(int fd, const Handler& handler);
+    void waitForStop() const;
 
     std::stop_source m_stop{std::nostopstate};
     int m_wake = -1;

@@ -68,8 +68,17 @@ void FdWatcher::run(int fd, const Handler& handler) {
         if (fds[0].revents == 0)
             continue;
         const bool closed = fds[0].revents & (POLLERR | POLLHUP | POLLNVAL);
-        if (!handler(closed ? eReady::eClosed : eReady::eReadable))
+        if (!handler(closed ? eReady::eClosed : eReady::eReadable)) {
+            waitForStop();
             return;
+        }
+    }
+}
+
+void FdWatcher::waitForStop() const {
+    pollfd wake = {m_wake, POLLIN, 0};
+    while (!m_stop.stop_requested() && (::poll(&wake, 1, -1) >= 0 || errno == EINTR) &&
+           !wake.revents) {
     }
 }
 
