@@ -20,6 +20,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,18 @@ protected:
         id = x11Window(*window);
         ASSERT_NE(id, 0u);
         ASSERT_TRUE(waitFor([&] { return window->has(Events::kPaint); }));
+    }
+    // The window layer started again as in a program that installed no X
+    // error handler of its own; the window's native X11 handles.
+    std::optional<DETAIL::NativeX11::tWindow> openWindowAfterAPlainStart() {
+        app.reset();
+        Exit_UIA();
+        XSetErrorHandler(nullptr);
+        if (!Init_UIA())
+            return std::nullopt;
+        app = std::make_unique<TestApp>();
+        openWindow();
+        return static_cast<DETAIL::WindowImplSDL*>(window->impl())->nativeX11();
     }
     bool waitFor(const std::function<bool()>& done) { return app->runUntil(done, 10s); }
     bool focus() {
@@ -413,13 +426,7 @@ TEST_F(WindowTest, AnXErrorOnTheWindowsConnectionDoesNotEndTheProgram) {
 // As in a program that installed no handler: SDL's video puts its own on
 // top, which passes errors on to Xlib's default.
 TEST_F(WindowTest, AnXErrorAfterAPlainStartDoesNotEndTheProgram) {
-    app.reset();
-    Exit_UIA();
-    XSetErrorHandler(nullptr);
-    ASSERT_TRUE(Init_UIA()) << SDL_GetError();
-    app = std::make_unique<TestApp>();
-    openWindow();
-    auto native = static_cast<DETAIL::WindowImplSDL*>(window->impl())->nativeX11();
+    auto native = openWindowAfterAPlainStart();
     ASSERT_TRUE(native);
     XMapWindow(native->display, 0x1); // no such window: BadWindow
     XSync(native->display, False);
@@ -431,13 +438,7 @@ TEST_F(WindowTest, AnXErrorAfterAPlainStartDoesNotEndTheProgram) {
 // connections; errors still unread there (a wake-up sent to a window just
 // destroyed) reach that handler.
 TEST_F(WindowTest, AnXErrorReadWhileTheVideoEndsDoesNotEndTheProgram) {
-    app.reset();
-    Exit_UIA();
-    XSetErrorHandler(nullptr);
-    ASSERT_TRUE(Init_UIA()) << SDL_GetError();
-    app = std::make_unique<TestApp>();
-    openWindow();
-    auto native = static_cast<DETAIL::WindowImplSDL*>(window->impl())->nativeX11();
+    auto native = openWindowAfterAPlainStart();
     ASSERT_TRUE(native);
     window.reset();
     app.reset();
