@@ -45,6 +45,24 @@ std::uint32_t DfuSuffix::crc(std::span<const std::uint8_t> bytes) {
     return ~std::uint32_t(crc);
 }
 
+std::vector<std::uint8_t> DfuSuffix::file(std::span<const std::uint8_t> firmware,
+                                          std::uint16_t device, std::uint16_t product,
+                                          std::uint16_t vendor) {
+    std::vector<std::uint8_t> bytes(firmware.begin(), firmware.end());
+    bytes.resize(firmware.size() + kSize);
+    std::uint8_t* suffix = bytes.data() + firmware.size();
+    boost::endian::store_little_u16(suffix, device);
+    boost::endian::store_little_u16(suffix + 2, product);
+    boost::endian::store_little_u16(suffix + 4, vendor);
+    boost::endian::store_little_u16(suffix + 6, kDfuVersion);
+    suffix[8] = 'U';
+    suffix[9] = 'F';
+    suffix[10] = 'D';
+    suffix[11] = std::uint8_t(kSize);
+    boost::endian::store_little_u32(suffix + 12, crc(std::span(bytes).first(bytes.size() - 4)));
+    return bytes;
+}
+
 DfuSuffix& DfuSuffix::malformed(std::string problem) {
     m_kind = eMalformed;
     m_problem = std::move(problem);

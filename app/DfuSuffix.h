@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 
@@ -35,6 +36,11 @@ public:
     static DfuSuffix read(std::span<const std::uint8_t> file);
     // dwCRC of these bytes (the file without its last four).
     static std::uint32_t crc(std::span<const std::uint8_t> bytes);
+    // A .dfu file: the firmware followed by a DFU 1.1 suffix with these
+    // fields and its CRC.
+    static std::vector<std::uint8_t> file(std::span<const std::uint8_t> firmware,
+                                          std::uint16_t device, std::uint16_t product,
+                                          std::uint16_t vendor);
 
     eKind kind() const { return m_kind; }
     // Why a malformed suffix is not taken, in words that follow "the file is

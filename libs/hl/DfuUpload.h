@@ -18,10 +18,10 @@ class DfuUpload {
 public:
     enum eResult {
         eDone,
-        eCannotUpload,  // the controller has no bitCanUpload
-        eNotInDfuMode,  // its DFU boot loader is not running
-        eTooLarge,      // it sent more than the limit
-        eFailed,        // a request failed or the controller ended in another state
+        eCannotUpload, // the controller has no bitCanUpload
+        eNotInDfuMode, // its DFU boot loader is not running
+        eTooLarge,     // it sent more than the limit
+        eFailed,       // a request failed or the controller ended in another state
     };
 
     // Uploads everything the controller sends, at most maxBytes, into bytes
