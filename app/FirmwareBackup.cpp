@@ -93,9 +93,8 @@ std::vector<std::uint8_t> FirmwareBackup::dfuFile(std::span<const std::uint8_t> 
 }
 
 std::string FirmwareBackup::fileName(const std::string& serial, std::uint16_t release) {
-    const std::string revision = release == kUnknownRelease
-                                     ? "unknown"
-                                     : VQ4UpdaterUpgradeLogic::revisionText(release);
+    const std::string revision =
+        release == kUnknownRelease ? "unknown" : VQ4UpdaterUpgradeLogic::revisionText(release);
     return SafeFileName::of(serial) + "-" + revision + ".dfu";
 }
 

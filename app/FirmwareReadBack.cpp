@@ -42,9 +42,9 @@ bool FirmwareReadBack::verify(Lhl2::DFUDevice& device, std::span<const std::uint
     std::vector<std::uint8_t> flash;
     if (!read(device, flash, problem))
         return false;
-    const std::size_t same = std::size_t(
-        std::mismatch(image.begin(), image.end(), flash.begin(), flash.end()).first -
-        image.begin());
+    const std::size_t same =
+        std::size_t(std::mismatch(image.begin(), image.end(), flash.begin(), flash.end()).first -
+                    image.begin());
     if (same == image.size())
         return true;
     problem = same == flash.size()

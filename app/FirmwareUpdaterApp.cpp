@@ -68,6 +68,7 @@ bool FirmwareUpdaterApp::initialize() {
     m_wizard->setScanFailure(m_checks.scanFailure);
     m_wizard->setSeveralControllers(m_checks.severalControllers);
     m_wizard->setInUseBy(m_checks.inUseBy);
+    m_wizard->setReadBack(m_checks.backingUp, m_checks.lastBackup, m_checks.readBackProblem);
     // After a stop request the program is about to end: a switch into DFU
     // mode that ran meanwhile is not followed by a transfer.
     auto startUpdate = [this, start = c.startUpdate](std::atomic<std::int32_t>& result) {

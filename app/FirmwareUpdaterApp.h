@@ -67,6 +67,11 @@ public:
         boost::function<std::string()> scanFailure;
         boost::function<bool()> severalControllers;
         boost::function<std::string()> inUseBy;
+        // Whether the worker is saving the installed firmware; after the
+        // result: where it saved it, and why a backup or verify failed.
+        boost::function<bool()> backingUp;
+        boost::function<std::string()> lastBackup;
+        boost::function<std::string()> readBackProblem;
         // Bytes of the image the controller has acknowledged (of image()).
         boost::function<std::uint32_t()> confirmedBytes;
         // The image the next update writes, and its replacement (whose bytes

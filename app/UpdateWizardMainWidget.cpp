@@ -92,6 +92,14 @@ void UpdateWizardMainWidget::setInUseBy(boost::function<std::string()> inUseBy) 
     m_inUseBy = std::move(inUseBy);
 }
 
+void UpdateWizardMainWidget::setReadBack(tDeviceOperation backingUp,
+                                         boost::function<std::string()> lastBackup,
+                                         boost::function<std::string()> readBackProblem) {
+    m_backingUp = std::move(backingUp);
+    m_lastBackup = std::move(lastBackup);
+    m_readBackProblem = std::move(readBackProblem);
+}
+
 // Another updater, or another program, has the controller: nothing was
 // sent, and the screen stays so that the user can try again.
 bool UpdateWizardMainWidget::showInUse() {
@@ -195,6 +203,7 @@ void UpdateWizardMainWidget::onTimer() {
         return;
     const std::int32_t result = updateResult();
     if (result == 0) {
+        showUpdatingPhase();
         m_wheel->onTimer();
         setTimer(1);
     } else if (result < 0) {

@@ -97,6 +97,12 @@ public:
     // failed because it is taken ("another program (process N)"), or
     // nothing.
     void setInUseBy(boost::function<std::string()> inUseBy);
+    // Optional: whether the update is saving the installed firmware (the
+    // Updating screen says so), and after the update's result where it was
+    // saved (the Updated screen says so) and why a backup or the check of
+    // what was written failed (the Failed screen says so).
+    void setReadBack(tDeviceOperation backingUp, boost::function<std::string()> lastBackup,
+                     boost::function<std::string()> readBackProblem);
 
     // The operations now write another image: from the firmware file of
     // that name (as shown; empty: the image the program carries). Outside an
@@ -176,6 +182,7 @@ private:
     void enterBootFailed();
     void enterUpdating();
     void enterUpdated();
+    void showUpdatingPhase();
     void enterFailed();
     void enterImageRefused();
     bool showInUse();
@@ -233,6 +240,9 @@ private:
     boost::function<std::string()> m_scanFailure;
     tDeviceOperation m_severalControllers;
     boost::function<std::string()> m_inUseBy;
+    tDeviceOperation m_backingUp;
+    boost::function<std::string()> m_lastBackup;
+    boost::function<std::string()> m_readBackProblem;
 
     std::int32_t m_state = eWaitingForDevice;
     // Written by the update worker, read on the timer.

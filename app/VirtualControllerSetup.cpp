@@ -110,6 +110,11 @@ const tFault kFaults[] = {
      [](auto& v, auto& s) {
          return count(v, kMaxCount, [&](unsigned long n) { s.faults.stallAtUploadBlock = n; });
      }},
+    {"upload-latency", "MS",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount,
+                      [&](unsigned long n) { s.uploadLatency = std::chrono::milliseconds(n); });
+     }},
     {"upload-other-bytes", nullptr,
      [](auto&, auto& s) { return s.faults.uploadsOtherBytes = true; }},
     {"start-in-dfu", nullptr, [](auto&, auto& s) { return s.startInDfuMode = true; }},

@@ -91,9 +91,9 @@ TEST_F(FirmwareBackupTest, OnlyTheNewestBackupsOfTheSameControllerAreKept) {
     age(FirmwareBackup::keep(folder, "VQ4-1-0", 0x0021, firmware, problem), 1);
     std::ofstream(folder + "/notes.txt") << "mine";
     FirmwareBackup::keep(folder, "VQ4-1", 0x0025, firmware, problem);
-    EXPECT_EQ(names(folder), (std::set<std::string>{"VQ4-1-0.2.3.dfu", "VQ4-1-0.2.4.dfu",
-                                                    "VQ4-1-0.2.5.dfu", "VQ4-1-0-0.2.1.dfu",
-                                                    "notes.txt"}));
+    EXPECT_EQ(names(folder),
+              (std::set<std::string>{"VQ4-1-0.2.3.dfu", "VQ4-1-0.2.4.dfu", "VQ4-1-0.2.5.dfu",
+                                     "VQ4-1-0-0.2.1.dfu", "notes.txt"}));
     struct stat s;
     ASSERT_EQ(stat(folder.c_str(), &s), 0);
     EXPECT_EQ(s.st_mode & 0777, 0700u) << "the folder is the user's alone";

@@ -95,6 +95,7 @@ struct VirtualControllerSettings {
     std::chrono::milliseconds reenumerationDelay{1000}; // off the bus until back in DFU mode
     std::chrono::milliseconds rebootDelay{1500};        // reboot until back in runtime mode
     std::chrono::milliseconds requestLatency{0};        // 0: requests complete at once
+    std::chrono::milliseconds uploadLatency{0};         // of each UPLOAD (a slow flash read)
 
     VirtualControllerFaults faults;
 };

@@ -977,6 +977,64 @@ TEST(VQ4UpdaterWindowTest, TheSkinComesFromTheOptionOrTheDataFolderNotTheWorking
     fs::remove_all(top);
 }
 
+// --- Backup and verify ---------------------------------------------------------
+
+// A controller that can give its firmware back: the Updating screen says
+// while the firmware it runs is being saved, and the Updated screen where it
+// was saved. A tolerant one whose flash reads back other bytes than were
+// written fails with its own error, and the screen says where it differs.
+TEST(VQ4UpdaterWindowTest, TheInstalledFirmwareIsSavedFirstAndTheWriteCheckedAfter) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vq4-updater-state.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    setenv("XDG_STATE_HOME", pattern.c_str(), 1);
+    const std::string backup = pattern + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    {
+        UpdaterProcess updater(
+            {"--simulate=0.2.6", "--fault=can-upload", "--fault=upload-latency=3000"});
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        ASSERT_TRUE(updater.click("actionRect"));
+        std::vector<std::string> messages;
+        ASSERT_TRUE(updater.waitFor([&](const State& now) {
+            if (get(now, "screen") == "Updating" &&
+                (messages.empty() || messages.back() != get(now, "message")))
+                messages.push_back(get(now, "message"));
+            return get(now, "screen") == "Updated" || get(now, "screen") == "Failed";
+        }));
+        const std::string saving =
+            "Please stand by while the firmware your Veltro Q4 runs now is saved before the "
+            "update, and do not disconnect it from USB.";
+        const std::string updating = "Please stand by while your Veltro Q4 is being updated and "
+                                     "do not disconnect it from USB.";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), saving), messages.end());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), updating) << "the download follows the backup";
+        ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+        EXPECT_EQ(updater.value("message"),
+                  "The firmware of your Veltro Q4 was successfully updated. The firmware it ran "
+                  "before is saved as " +
+                      backup + ".");
+        EXPECT_TRUE(fs::is_regular_file(backup));
+    }
+    {
+        UpdaterProcess updater({"--simulate=0.2.6", "--fault=can-upload", "--fault=tolerant",
+                                "--fault=upload-other-bytes"});
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        ASSERT_TRUE(updater.click("actionRect"));
+        ASSERT_TRUE(updater.waitForScreen("Failed")) << updater.stderrText();
+        const std::string message = updater.value("message");
+        EXPECT_TRUE(contains(message, "The firmware written to your Veltro Q4 did not read back "
+                                      "as it was written (error -4)"))
+            << message;
+        EXPECT_TRUE(contains(message, "\\nThe controller's flash differs from the firmware "
+                                      "written at byte "))
+            << message;
+        EXPECT_EQ(updater.value("infoBackground"), "error");
+    }
+    unsetenv("XDG_STATE_HOME");
+    fs::remove_all(pattern);
+}
+
 // --- The command line ---------------------------------------------------------
 
 struct tRun {
