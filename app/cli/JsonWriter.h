@@ -32,8 +32,7 @@ public:
     JsonWriter& value(const std::string& text) { return value(std::string_view(text)); }
     JsonWriter& value(bool b);
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    JsonWriter& value(T number) {
+    requires(!std::same_as<T, bool>) JsonWriter& value(T number) {
         if constexpr (std::is_signed_v<T>)
             return number < 0 ? raw("-" + std::to_string(0 - std::uint64_t(number)))
                               : raw(std::to_string(std::uint64_t(number)));
