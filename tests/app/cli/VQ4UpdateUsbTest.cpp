@@ -4,13 +4,17 @@
 // it reports afterwards.
 #include "CommandLineUpdater.h"
 #include "ExitCode.h"
+#include "FirmwareFile.h"
+#include "MinisignVerifier.h"
 #include "RealDrivers.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/TimeScale.h"
+#include "hl/DeviceConfiguration.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
+#include "support/FirmwareFiles.h"
 #include "support/UsbfsBridge.h"
 
 #include <cstdio>
@@ -19,6 +23,7 @@
 
 using namespace Lumo;
 namespace ExitCode = Lumo::Cli::ExitCode;
+using FirmwareTestSupport::FirmwareFiles;
 
 namespace {
 
@@ -156,6 +161,92 @@ TEST_F(VQ4UpdateUsbTest, AControllerClaimedByAnotherProgramGetsNothing) {
         EXPECT_EQ(controller->abortRequests(), 0u);
         EXPECT_EQ(controller->resetRequests(), 0u);
         EXPECT_EQ(controller->blocksReceived(), 0u);
+        controller->unplug();
+        bridge.reset();
+    }
+}
+
+// A firmware file as the maker ships it: the controller's own firmware
+// (without our information block, its release in the suffix's bcdDevice),
+// made a .dfu file by dfu-suffix and signed with minisign. Signed, it is
+// written over libusb without its suffix; the same file unsigned is refused
+// for the real controller before anything reaches it.
+TEST_F(VQ4UpdateUsbTest, OnlyAFileTheMakerSignedReachesTheController) {
+    if (!FirmwareFiles::haveDfuSuffix() || !FirmwareFiles::haveMinisign())
+        GTEST_SKIP() << "dfu-suffix or minisign is not installed; scripts/setup.sh installs them";
+    FirmwareFiles files;
+    const auto maker = files.makeKeyPair("maker");
+    ASSERT_TRUE(maker);
+    std::string problem;
+    const auto makerKey = MinisignVerifier::parsePublicKey(maker->publicKey, problem);
+    ASSERT_TRUE(makerKey) << problem;
+    const std::vector<MinisignVerifier::tPublicKey> trusted{*makerKey};
+
+    const std::vector<std::uint8_t> image =
+        FirmwareFiles::withoutInfoBlock(FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030));
+    auto dfuFile = [&](const std::string& name) {
+        const std::string path = files.write(name, image);
+        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
+                                                     Lhl2::Config::kControllerProductId, 0x0030));
+        return path;
+    };
+    const std::string signedFile = dfuFile("signed.dfu");
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, *maker, "VQ4 firmware 0.3.0"));
+    const std::string unsignedFile = dfuFile("unsigned.dfu");
+
+    const struct {
+        std::string path;
+        int code;
+        std::string says;
+    } cases[] = {
+        {signedFile, ExitCode::kUpdated, "Updated to revision 0.3.0."},
+        {unsignedFile, ExitCode::kUnsigned,
+         "Not updated: the firmware file " + unsignedFile +
+             " is not signed by the maker (no signature " + unsignedFile +
+             ".minisig beside it); nothing was sent. --allow-unsigned writes it all the same."},
+    };
+    unsigned port = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FirmwareFile file(c.path, {}, FirmwareFile::tMakerKeys::of(trusted));
+        ASSERT_TRUE(file.accepted()) << file.reason();
+        ASSERT_NE(file.fileBytes().size(), image.size()) << "the file has its suffix";
+
+        ++port;
+        Lhl2::VirtualControllerSettings s;
+        s.serialNumber = "VQ4-USB-" + std::to_string(port);
+        s.foreignImageRelease = 0x0030;
+        auto controller = std::make_shared<Lhl2::VirtualController>(s);
+        auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
+        controller->plug();
+        ASSERT_TRUE(listed(*bridge, std::to_string(port)));
+
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&text, &size);
+        int code;
+        {
+            VQ4UpdaterUpgradeLogic logic(file.image());
+            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            Cli::CommandLineUpdater::tIo io;
+            io.out = io.err = stream;
+            io.in = -1;
+            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+        }
+        std::fclose(stream);
+        std::string out(text, size);
+        std::free(text);
+        EXPECT_EQ(code, c.code) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        if (c.code == ExitCode::kUpdated) {
+            EXPECT_EQ(controller->flashImage(), image);
+            EXPECT_EQ(controller->releaseNumber(), 0x0030);
+        } else {
+            EXPECT_EQ(controller->detachRequests(), 0u);
+            EXPECT_EQ(controller->blocksReceived(), 0u);
+            EXPECT_EQ(controller->resetRequests(), 0u);
+            EXPECT_EQ(controller->releaseNumber(), 0x0026);
+        }
         controller->unplug();
         bridge.reset();
     }
