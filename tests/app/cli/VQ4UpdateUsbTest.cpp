@@ -14,18 +14,40 @@
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
+#include "support/ChildProcess.h"
 #include "support/FirmwareFiles.h"
 #include "support/UsbfsBridge.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace Lumo;
 namespace ExitCode = Lumo::Cli::ExitCode;
 using FirmwareTestSupport::FirmwareFiles;
 
+extern char** environ;
+
 namespace {
+
+// The environment of a program the test starts against its testbed: the
+// test's own (umockdev's directory, the preloaded libraries), with the
+// process-wide ioctl lock preloaded in front of umockdev's library.
+[[maybe_unused]] std::vector<std::string> environmentWithSerialIoctl(const std::string& library) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("LD_PRELOAD=", 0) == 0) {
+            const std::size_t umockdev = entry.find("libumockdev-preload");
+            std::size_t at = entry.find_last_of(": ", umockdev);
+            at = at == std::string::npos || umockdev == std::string::npos ? 11 : at + 1;
+            entry.insert(at, library + ":");
+        }
+        environment.push_back(entry);
+    }
+    return environment;
+}
 
 class VQ4UpdateUsbTest : public ::testing::Test {
 protected:
@@ -250,4 +272,79 @@ TEST_F(VQ4UpdateUsbTest, OnlyAFileTheMakerSignedReachesTheController) {
         controller->unplug();
         bridge.reset();
     }
+}
+
+// vq4-update as a build with the maker's key makes it, started as a program
+// of its own against a controller this test shows over the testbed: it
+// names the signature's key for a signed file and offers the update, and
+// for the same file unsigned it refuses the update before the controller
+// sees a request. (The accepted update itself is the test above: a program
+// of its own would wait every pause at full length for a real controller.)
+TEST_F(VQ4UpdateUsbTest, AProgramBuiltWithTheMakersKeyChecksTheFileItIsGiven) {
+#ifndef VQ4_UPDATE_KEYED
+    GTEST_SKIP() << "minisign was not found when the build was configured";
+#else
+    if (!FirmwareFiles::haveDfuSuffix())
+        GTEST_SKIP() << "dfu-suffix is not installed; scripts/setup.sh installs it";
+    FirmwareFiles files;
+    const FirmwareFiles::tKeyPair maker{MAKER_SECRET_KEY, MAKER_PUBLIC_KEY};
+    std::string problem;
+    const auto makerKey = MinisignVerifier::parsePublicKey(maker.publicKey, problem);
+    ASSERT_TRUE(makerKey) << problem;
+    const std::vector<std::uint8_t> image =
+        FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030);
+    auto dfuFile = [&](const std::string& name) {
+        const std::string path = files.write(name, image);
+        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
+                                                     Lhl2::Config::kControllerProductId, {}));
+        return path;
+    };
+    const std::string signedFile = dfuFile("signed.dfu");
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, maker, "VQ4 firmware 0.3.0"));
+    const std::string unsignedFile = dfuFile("unsigned.dfu");
+
+    Lhl2::VirtualControllerSettings s;
+    s.serialNumber = "VQ4-USB-9";
+    auto controller = std::make_shared<Lhl2::VirtualController>(s);
+    Lhl2::Testing::UsbfsBridge bridge(m_testbed, controller, 9);
+    controller->plug();
+    ASSERT_TRUE(listed(bridge, "9"));
+
+    const struct {
+        std::vector<std::string> command;
+        int code;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"--firmware", signedFile, "info"},
+         ExitCode::kUpdated,
+         {"Origin:             signed by the maker (key id " +
+              MinisignVerifier::keyIdText(makerKey->keyId) + ", \"VQ4 firmware 0.3.0\")",
+          "Update available:   yes"}},
+        {{"--firmware", unsignedFile, "update", "--yes"},
+         ExitCode::kUnsigned,
+         {"Not updated: the firmware file " + unsignedFile +
+          " is not signed by the maker (no signature " + unsignedFile +
+          ".minisig beside it); nothing was sent."}},
+    };
+    ClipboardTestSupport::ChildProcess::tOptions options;
+    options.environment = environmentWithSerialIoctl(SERIAL_IOCTL_PRELOAD);
+    options.withStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.back());
+        std::vector<std::string> argv{VQ4_UPDATE_KEYED};
+        argv.insert(argv.end(), c.command.begin(), c.command.end());
+        ClipboardTestSupport::ChildProcess program(argv, options);
+        ASSERT_TRUE(program.started());
+        program.wait();
+        const std::string& out = program.output();
+        ASSERT_TRUE(WIFEXITED(program.exitStatus())) << out;
+        EXPECT_EQ(WEXITSTATUS(program.exitStatus()), c.code) << out;
+        for (const std::string& text : c.says)
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    }
+    EXPECT_EQ(controller->detachRequests(), 0u);
+    EXPECT_EQ(controller->blocksReceived(), 0u);
+    EXPECT_EQ(controller->resetRequests(), 0u);
+    controller->unplug();
+#endif
 }
