@@ -1,7 +1,8 @@
 // The command-line updater on the real USB driver: controllers of every kind
 // the DFU 1.1 standard allows are shown to libusb through umockdev's sysfs
 // and usbfs emulation, and each one is updated and confirmed by the revision
-// it reports afterwards.
+// it reports afterwards; a firmware file reaches one only with the maker's
+// signature, in the process and in a program built with the maker's key.
 #include "CommandLineUpdater.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
@@ -35,13 +36,19 @@ namespace {
 // test's own (umockdev's directory, the preloaded libraries), with the
 // process-wide ioctl lock preloaded in front of umockdev's library.
 [[maybe_unused]] std::vector<std::string> environmentWithSerialIoctl(const std::string& library) {
+    const std::string preload = "LD_PRELOAD=";
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (entry.rfind("LD_PRELOAD=", 0) == 0) {
-            const std::size_t umockdev = entry.find("libumockdev-preload");
-            std::size_t at = entry.find_last_of(": ", umockdev);
-            at = at == std::string::npos || umockdev == std::string::npos ? 11 : at + 1;
+        if (entry.rfind(preload, 0) == 0) {
+            // In front of the entry that names umockdev's library, else first.
+            std::size_t at = preload.size();
+            if (const std::size_t umockdev = entry.find("libumockdev-preload");
+                umockdev != std::string::npos) {
+                const std::size_t separator = entry.find_last_of(": ", umockdev);
+                if (separator != std::string::npos && separator >= preload.size())
+                    at = separator + 1;
+            }
             entry.insert(at, library + ":");
         }
         environment.push_back(entry);
