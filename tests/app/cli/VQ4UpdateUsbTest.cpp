@@ -4,10 +4,12 @@
 // it reports afterwards; a firmware file reaches one only with the maker's
 // signature, in the process and in a program built with the maker's key.
 #include "CommandLineUpdater.h"
+#include "CommandReport.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
 #include "MinisignVerifier.h"
 #include "RealDrivers.h"
+#include "TextView.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/TimeScale.h"
@@ -31,6 +33,18 @@ using FirmwareTestSupport::FirmwareFiles;
 extern char** environ;
 
 namespace {
+
+// vq4-update --yes update on the logic, its text (stdout and stderr) on
+// stream; the exit code.
+int updateWithText(VQ4UpdaterUpgradeLogic& logic, std::FILE* stream) {
+    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    Cli::CommandLineUpdater::tIo io;
+    io.err = stream;
+    io.in = -1;
+    Cli::TextView view(stream, stream, false);
+    Cli::CommandReport report(Cli::UpdateRecord::eUpdate, view);
+    return Cli::CommandLineUpdater(logic, config, io, report).update(true);
+}
 
 // The environment of a program the test starts against its testbed: the
 // test's own (umockdev's directory, the preloaded libraries), with the
@@ -126,11 +140,7 @@ TEST_F(VQ4UpdateUsbTest, UpdatesEveryKindOfControllerOverLibusb) {
         int code;
         {
             VQ4UpdaterUpgradeLogic logic(image);
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            Cli::CommandLineUpdater::tIo io;
-            io.out = io.err = stream;
-            io.in = -1;
-            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+            code = updateWithText(logic, stream);
         }
         std::fclose(stream);
         std::string out(text, size);
@@ -173,11 +183,7 @@ TEST_F(VQ4UpdateUsbTest, AControllerClaimedByAnotherProgramGetsNothing) {
             const auto bytes =
                 Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
             VQ4UpdaterUpgradeLogic logic(FirmwareImage(bytes, 0x0027));
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            Cli::CommandLineUpdater::tIo io;
-            io.out = io.err = stream;
-            io.in = -1;
-            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+            code = updateWithText(logic, stream);
         }
         std::fclose(stream);
         std::string out(text, size);
@@ -256,11 +262,7 @@ TEST_F(VQ4UpdateUsbTest, OnlyAFileTheMakerSignedReachesTheController) {
         int code;
         {
             VQ4UpdaterUpgradeLogic logic(file.image());
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            Cli::CommandLineUpdater::tIo io;
-            io.out = io.err = stream;
-            io.in = -1;
-            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+            code = updateWithText(logic, stream);
         }
         std::fclose(stream);
         std::string out(text, size);
