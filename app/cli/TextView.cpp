@@ -13,13 +13,13 @@ TextView::TextView(std::FILE* out, std::FILE* err, bool outIsTerminal)
 void TextView::controllerFound(const UpdateRecord& r) {
     const UpdateRecord::tController& c = *r.controller;
     // A file's image need not be the newest: it is shown as the file's.
-    std::fprintf(m_out,
-                 "Controller:         %s\nSerial number:      %s\nInstalled revision: %s\n"
-                 "%s%s\n",
-                 Utf::escapeControls(c.product).c_str(), Utf::escapeControls(c.serialNumber).c_str(),
-                 c.installedRelease.value_or(VQ4UpdaterUpgradeLogic::kDfuModeRevision).c_str(),
-                 r.firmwareFile ? "File revision:      " : "Newest revision:    ",
-                 r.image->release.c_str());
+    std::fprintf(
+        m_out,
+        "Controller:         %s\nSerial number:      %s\nInstalled revision: %s\n"
+        "%s%s\n",
+        Utf::escapeControls(c.product).c_str(), Utf::escapeControls(c.serialNumber).c_str(),
+        c.installedRelease.value_or(VQ4UpdaterUpgradeLogic::kDfuModeRevision).c_str(),
+        r.firmwareFile ? "File revision:      " : "Newest revision:    ", r.image->release.c_str());
     if (r.firmwareFile)
         std::fprintf(m_out, "Origin:             %s\n", r.image->originText.c_str());
 }
@@ -35,17 +35,16 @@ void TextView::showFile(const UpdateRecord& r) {
     const std::string source = image.releaseSource == "given"
                                    ? "given with --release"
                                    : "from " + image.releaseSourceText.value_or("");
-    std::fprintf(m_out,
-                 "Firmware file:      %s\nFormat:             %s\nImage size:         %zu bytes\n"
-                 "Release:            %s (%s)\nCRC-32:             0x%08X\nTest image:         %s\n"
-                 "Origin:             %s%s\n",
-                 Utf::escapeControls(r.firmwareFile.value_or("")).c_str(),
-                 image.formatText.value_or("").c_str(), image.size, image.release.c_str(),
-                 source.c_str(), unsigned(image.crc32),
-                 image.testImage ? "yes (for the virtual controller only)" : "no",
-                 image.originText.c_str(),
-                 image.needsPermission ? "; a real controller gets it only with --allow-unsigned"
-                                       : "");
+    std::fprintf(
+        m_out,
+        "Firmware file:      %s\nFormat:             %s\nImage size:         %zu bytes\n"
+        "Release:            %s (%s)\nCRC-32:             0x%08X\nTest image:         %s\n"
+        "Origin:             %s%s\n",
+        Utf::escapeControls(r.firmwareFile.value_or("")).c_str(),
+        image.formatText.value_or("").c_str(), image.size, image.release.c_str(), source.c_str(),
+        unsigned(image.crc32), image.testImage ? "yes (for the virtual controller only)" : "no",
+        image.originText.c_str(),
+        image.needsPermission ? "; a real controller gets it only with --allow-unsigned" : "");
 }
 
 void TextView::finished(const UpdateRecord& r) {

@@ -10,19 +10,26 @@ namespace {
 
 const char* originName(FirmwareOrigin::eKind kind) {
     switch (kind) {
-    case FirmwareOrigin::eBuiltIn: return "built_in";
-    case FirmwareOrigin::eMakerSigned: return "maker_signed";
-    case FirmwareOrigin::eUnsigned: return "unsigned";
-    case FirmwareOrigin::eUncheckable: return "uncheckable";
+    case FirmwareOrigin::eBuiltIn:
+        return "built_in";
+    case FirmwareOrigin::eMakerSigned:
+        return "maker_signed";
+    case FirmwareOrigin::eUnsigned:
+        return "unsigned";
+    case FirmwareOrigin::eUncheckable:
+        return "uncheckable";
     }
     return "unknown";
 }
 
 const char* releaseSourceName(FirmwareFile::eReleaseSource source) {
     switch (source) {
-    case FirmwareFile::eInfoBlock: return "info_block";
-    case FirmwareFile::eSuffix: return "suffix";
-    case FirmwareFile::eGiven: return "given";
+    case FirmwareFile::eInfoBlock:
+        return "info_block";
+    case FirmwareFile::eSuffix:
+        return "suffix";
+    case FirmwareFile::eGiven:
+        return "given";
     }
     return "unknown";
 }
@@ -55,19 +62,26 @@ UpdateRecord::tImage UpdateRecord::tImage::of(const FirmwareFile& file) {
 
 const char* UpdateRecord::commandName(eCommand command) {
     switch (command) {
-    case eInfo: return "info";
-    case eUpdate: return "update";
-    case eCheck: return "check";
-    case eNone: break;
+    case eInfo:
+        return "info";
+    case eUpdate:
+        return "update";
+    case eCheck:
+        return "check";
+    case eNone:
+        break;
     }
     return nullptr;
 }
 
 const char* UpdateRecord::levelName(eLevel level) {
     switch (level) {
-    case eInfoLevel: return "info";
-    case eWarning: return "warning";
-    case eError: return "error";
+    case eInfoLevel:
+        return "info";
+    case eWarning:
+        return "warning";
+    case eError:
+        return "error";
     }
     return "info";
 }

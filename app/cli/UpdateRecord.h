@@ -43,9 +43,9 @@ struct UpdateRecord {
         bool needsPermission = false; // a real controller gets it only with --allow-unsigned
         std::string description;
         // Of a file, as check reads it; none otherwise.
-        std::optional<std::string> format;        // "dfu" or "raw"
-        std::optional<std::string> formatText;    // ".dfu file (DFU 1.1 suffix, ...)"
-        std::optional<std::string> releaseSource; // "info_block", "suffix" or "given"
+        std::optional<std::string> format;            // "dfu" or "raw"
+        std::optional<std::string> formatText;        // ".dfu file (DFU 1.1 suffix, ...)"
+        std::optional<std::string> releaseSource;     // "info_block", "suffix" or "given"
         std::optional<std::string> releaseSourceText; // "its information block", ...
 
         static tImage of(const FirmwareImage& image);
