@@ -15,6 +15,8 @@ struct CommandLine {
 
     eCommand command = eHelp;
     bool yes = false;
+    // One JSON document on stdout instead of text (info, update, check).
+    bool json = false;
     std::string serial; // empty: the one controller connected
     bool simulate = false;
     std::vector<Lhl2::VirtualControllerSettings> simulation;
@@ -32,6 +34,9 @@ struct CommandLine {
     // Parses argv; on a usage error returns nothing and sets `error`.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);
     static std::string helpText();
+    // Whether the arguments ask for JSON (--json), for a command line that
+    // did not parse: the usage error then comes as a document too.
+    static bool asksForJson(int argc, const char* const* argv);
 };
 
 } // namespace Lumo::Cli

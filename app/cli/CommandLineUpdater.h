@@ -6,7 +6,11 @@
 // it into DFU mode (or finds it already there), downloads with a progress
 // view, waits for the reboot with the same checks the wizard makes and
 // confirms the new revision.
-// Returns the exit code.
+//
+// Each command fills the report's record (what it found, each sentence for
+// the user, the exit code) and the report's view shows it, as text or as
+// JSON. Returns the exit code.
+#include "CommandReport.h"
 #include "FirmwareUpdaterConfig.h"
 
 #include <cstdint>
@@ -20,15 +24,16 @@ namespace Lumo::Cli {
 
 class CommandLineUpdater {
 public:
+    // Where questions are asked: on err, answered on the file descriptor
+    // in when that is a terminal.
     struct tIo {
-        std::FILE* out = stdout;
         std::FILE* err = stderr;
-        int in = 0; // a file descriptor
-        bool outIsTerminal = false;
+        int in = 0;
         bool inIsTerminal = false;
     };
 
-    CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io);
+    CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io,
+                       CommandReport& report);
 
     int info();
     // allowOlder: a firmware file's image also when its release is not
@@ -37,6 +42,7 @@ public:
     int update(bool assumeYes, bool allowOlder = false);
 
 private:
+    // 0 when the controller is found and shown, else the exit code.
     int scanAndShow();
     // Says why the scan found no controller to take; the exit code.
     int notFound();
@@ -51,10 +57,14 @@ private:
     // Waits for the updated controller to come back and presents the
     // verdict (UpdateVerdict) as an exit code.
     int confirmRevision();
+    void step(const char* text);
+    void error(std::string text) { m_report.say(UpdateRecord::eError, std::move(text)); }
 
     VQ4UpdaterUpgradeLogic& m_logic;
     FirmwareUpdaterConfig& m_config;
     tIo m_io;
+    CommandReport& m_report;
+    UpdateRecord& m_record;
     Lhl2::USBDeviceInfo m_info;
     std::string m_installed;
     std::string m_newest;

@@ -1,29 +1,72 @@
 #include "ExitCode.h"
 
+#include <cstdio>
+
 namespace Lumo::Cli::ExitCode {
 
+namespace {
+
+struct tEntry {
+    int code;
+    const char* name;
+    const char* meaning;
+};
+
+constexpr tEntry kEntries[] = {
+    {kUpdated, "ok", "updated (info: controller found; check: the file can be used)"},
+    {kUsage, "usage", "bad command line"},
+    {kUpToDate, "up_to_date", "already up to date"},
+    {kNoController, "no_controller", "no controller found"},
+    {kNoDfuMode, "no_dfu_mode", "could not enter DFU mode"},
+    {kDownloadFailed, "download_failed", "download failed"},
+    {kNotBack, "not_back", "controller did not come back"},
+    {kWrongRevision, "wrong_revision", "controller came back with another revision"},
+    {kCancelled, "cancelled", "cancelled"},
+    {kUsbUnavailable, "usb_unavailable", "USB is not available"},
+    {kTestImage, "test_image",
+     "the image is a test image (built in or a file's), which a real controller never gets"},
+    {kSeveralControllers, "several_controllers",
+     "several controllers are connected: choose one with --serial"},
+    {kInUse, "in_use", "the controller is in use by another program; nothing was sent"},
+    {kImageFailedChecks, "image_failed_checks",
+     "the firmware image this program carries failed its checks (nothing was sent)"},
+    {kFileRefused, "file_refused",
+     "the firmware file was refused (the reason is printed); nothing was sent"},
+    {kNotNewer, "not_newer",
+     "the release of the firmware file is not newer than the installed one (see --allow-older)"},
+    {kUnsigned, "unsigned",
+     "the firmware file is not signed by the maker (see --allow-unsigned); nothing was sent"},
+};
+
+const tEntry* find(int code) {
+    for (const tEntry& e : kEntries)
+        if (e.code == code)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
 std::string table() {
-    return "Exit codes:\n"
-           "  0  updated (info: controller found; check: the file can be used)\n"
-           "  2  bad command line\n"
-           "  3  already up to date\n"
-           "  4  no controller found\n"
-           "  5  could not enter DFU mode\n"
-           "  6  download failed\n"
-           "  7  controller did not come back\n"
-           "  8  controller came back with another revision\n"
-           "  9  cancelled\n"
-           " 10  USB is not available\n"
-           " 11  the image is a test image (built in or a file's), which a real controller never "
-           "gets\n"
-           " 12  several controllers are connected: choose one with --serial\n"
-           " 13  the controller is in use by another program; nothing was sent\n"
-           " 14  the firmware image this program carries failed its checks (nothing was sent)\n"
-           " 15  the firmware file was refused (the reason is printed); nothing was sent\n"
-           " 16  the release of the firmware file is not newer than the installed one (see "
-           "--allow-older)\n"
-           " 17  the firmware file is not signed by the maker (see --allow-unsigned); nothing was "
-           "sent\n";
+    std::string text = "Exit codes:\n";
+    for (const tEntry& e : kEntries) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%3d  ", e.code);
+        text += number;
+        text += e.meaning;
+        text += '\n';
+    }
+    return text;
+}
+
+std::string name(int code) {
+    const tEntry* e = find(code);
+    return e ? e->name : "unknown";
+}
+
+std::string meaning(int code) {
+    const tEntry* e = find(code);
+    return e ? e->meaning : "";
 }
 
 } // namespace Lumo::Cli::ExitCode

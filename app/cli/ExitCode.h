@@ -26,6 +26,12 @@ inline constexpr int kNotNewer = 16; // update: the file's release is not newer 
 inline constexpr int kUnsigned =
     17; // update: a real controller gets no file the maker did not sign (--allow-unsigned)
 
+// The help's list of every code and its meaning.
 std::string table();
+// For scripts (vq4-update --json): a code's name in lower_snake_case
+// ("up_to_date"; "ok" for 0) and its meaning, as table() gives it; for a
+// code the program does not use, "unknown" and an empty meaning.
+std::string name(int code);
+std::string meaning(int code);
 
 } // namespace Lumo::Cli::ExitCode
