@@ -407,6 +407,7 @@ std::uint16_t VQ4UpdaterUpgradeLogic::knownRelease() const {
 std::int32_t VQ4UpdaterUpgradeLogic::backUpInstalled() {
     m_lastBackup.clear();
     m_readBackProblem.clear();
+    m_writeVerified = false;
     if (m_backupFolder.empty() || !m_device.canUpload())
         return kSucceeded;
     m_phase.store(ePhaseBackingUp, std::memory_order_release);
@@ -425,8 +426,10 @@ std::int32_t VQ4UpdaterUpgradeLogic::verifyWritten() {
     if (!verifiesWrite())
         return kSucceeded;
     m_phase.store(ePhaseVerifying, std::memory_order_release);
-    if (FirmwareReadBack::verify(m_device, m_image.bytes(), m_readBackProblem))
+    if (FirmwareReadBack::verify(m_device, m_image.bytes(), m_readBackProblem)) {
+        m_writeVerified = true;
         return kSucceeded;
+    }
     LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic", "%s: verify failed: %s\n",
                "VQ4UpdaterUpgradeLogic", m_readBackProblem.c_str());
     return kVerifyFailed;

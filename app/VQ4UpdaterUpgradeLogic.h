@@ -112,6 +112,9 @@ public:
     // and why a backup or verify failed.
     const std::string& lastBackup() const { return m_lastBackup; }
     const std::string& readBackProblem() const { return m_readBackProblem; }
+    // After the result is in: whether the last update's write was read back
+    // and found the same.
+    bool lastWriteVerified() const { return m_writeVerified; }
 
     // A backup on request (vq4-update backup): switches the open controller
     // into DFU mode (any image may be carried), reads its firmware, resets
@@ -253,6 +256,7 @@ private:
     std::string m_backupFolder;
     std::string m_lastBackup;
     std::string m_readBackProblem;
+    bool m_writeVerified = false;
     std::atomic<int> m_phase{ePhaseIdle};
     std::string m_controllerKey; // the lock key of the controller the scan took
     std::unique_ptr<ControllerLock> m_lock;

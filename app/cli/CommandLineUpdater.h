@@ -12,13 +12,10 @@
 // JSON. Returns the exit code.
 #include "CommandReport.h"
 #include "FirmwareUpdaterConfig.h"
+#include "VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdint>
 #include <cstdio>
-
-namespace Lumo {
-class VQ4UpdaterUpgradeLogic;
-}
 
 namespace Lumo::Cli {
 
@@ -40,6 +37,10 @@ public:
     // newer than the installed one (the built-in image only updates an
     // older controller).
     int update(bool assumeYes, bool allowOlder = false);
+    // Saves the firmware the controller runs to path as a .dfu file (an
+    // existing file only when replace), if the controller can give it back,
+    // and waits until it runs its firmware again.
+    int backup(const std::string& path, bool replace);
 
 private:
     // 0 when the controller is found and shown, else the exit code.
@@ -54,6 +55,14 @@ private:
     bool imageFits(bool allowOlder, int& code);
     bool confirmStart(const char* question);
     int download();
+    // What the worker ended with, as an exit code; says why it failed.
+    int downloadOutcome(std::int32_t outcome);
+    // Says once what the worker is doing besides the download (saving the
+    // installed firmware, reading back what it wrote).
+    void showPhase(VQ4UpdaterUpgradeLogic::ePhase phase);
+    // After a backup on request: whether the controller runs its firmware
+    // again (it is looked for as after an update).
+    bool backFromBackup();
     // Waits for the updated controller to come back and presents the
     // verdict (UpdateVerdict) as an exit code.
     int confirmRevision();
@@ -69,6 +78,7 @@ private:
     std::string m_installed;
     std::string m_newest;
     bool m_updateAvailable = false;
+    VQ4UpdaterUpgradeLogic::ePhase m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
 };
 
 } // namespace Lumo::Cli

@@ -25,6 +25,14 @@ inline constexpr int kFileRefused =
 inline constexpr int kNotNewer = 16; // update: the file's release is not newer than the installed
 inline constexpr int kUnsigned =
     17; // update: a real controller gets no file the maker did not sign (--allow-unsigned)
+// Backup and verify (a controller that can give its firmware back):
+inline constexpr int kBackupFailed =
+    20; // the controller's firmware could not be saved (update: nothing was written)
+inline constexpr int kVerifyFailed = 21; // update: what was written did not read back as written
+inline constexpr int kCannotUpload =
+    22; // backup: the controller cannot give its firmware back; nothing was sent
+inline constexpr int kBackupNotWritten =
+    23; // backup: the file was not written (it exists, or could not be made)
 
 // The help's list of every code and its meaning.
 std::string table();

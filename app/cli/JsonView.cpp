@@ -90,6 +90,10 @@ void JsonView::write(JsonWriter& json, const UpdateRecord& r) {
         .value(r.downloadedBytes)
         .key("release_after_update")
         .value(r.releaseAfterUpdate)
+        .key("backup_file")
+        .value(r.backupFile)
+        .key("verified")
+        .value(r.verified)
         .key("several_controllers")
         .beginArray();
     for (const std::string& serial : r.severalControllers)

@@ -3,6 +3,7 @@
 #include "CommandLineUpdater.h"
 #include "CommandReport.h"
 #include "ExitCode.h"
+#include "FirmwareBackup.h"
 #include "FirmwareFile.h"
 #include "FirmwareFileReport.h"
 #include "FirmwareUpdaterConfig.h"
@@ -39,6 +40,8 @@ Cli::UpdateRecord::eCommand recordCommand(Cli::CommandLine::eCommand command) {
         return Cli::UpdateRecord::eUpdate;
     case Cli::CommandLine::eCheck:
         return Cli::UpdateRecord::eCheck;
+    case Cli::CommandLine::eBackup:
+        return Cli::UpdateRecord::eBackup;
     default:
         return Cli::UpdateRecord::eNone;
     }
@@ -69,13 +72,21 @@ int run(const Cli::CommandLine& line) {
     VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(line.serial);
     logic.allowUnsigned(line.allowUnsigned);
+    if (!line.noBackup)
+        logic.setBackupFolder(FirmwareBackup::defaultFolder());
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
     io.in = STDIN_FILENO;
     io.inIsTerminal = isatty(STDIN_FILENO);
     Cli::CommandLineUpdater updater(logic, config, io, report);
-    return line.command == Cli::CommandLine::eInfo ? updater.info()
-                                                   : updater.update(line.yes, line.allowOlder);
+    switch (line.command) {
+    case Cli::CommandLine::eInfo:
+        return updater.info();
+    case Cli::CommandLine::eBackup:
+        return updater.backup(line.backupFile, line.force);
+    default:
+        return updater.update(line.yes, line.allowOlder);
+    }
 }
 
 } // namespace
