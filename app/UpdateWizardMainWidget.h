@@ -243,6 +243,7 @@ private:
     tDeviceOperation m_backingUp;
     boost::function<std::string()> m_lastBackup;
     boost::function<std::string()> m_readBackProblem;
+    bool m_showsBackup = false; // the Updating screen says the firmware is being saved
 
     std::int32_t m_state = eWaitingForDevice;
     // Written by the update worker, read on the timer.

@@ -216,6 +216,7 @@ void UpdateWizardMainWidget::enterBootFailed() {
 
 void UpdateWizardMainWidget::enterUpdating() {
     showInfo(format(kUpdatingMessage));
+    m_showsBackup = false;
     hideActionButton();
     m_quitButton->setVisible(false);
     m_installedValue->setAttribute("state", "neutral");
@@ -224,12 +225,14 @@ void UpdateWizardMainWidget::enterUpdating() {
 }
 
 // While the update saves the installed firmware the Updating screen says
-// so; then it says what it says during the download.
+// so; then it says what it says during the download. The message changes
+// only with the phase, so a note under it stays.
 void UpdateWizardMainWidget::showUpdatingPhase() {
     const bool backingUp = m_backingUp && m_backingUp();
-    const std::string text = format(backingUp ? kBackingUpMessage : kUpdatingMessage);
-    if (message() != text)
-        showInfo(text);
+    if (backingUp == m_showsBackup)
+        return;
+    m_showsBackup = backingUp;
+    showInfo(format(backingUp ? kBackingUpMessage : kUpdatingMessage));
 }
 
 void UpdateWizardMainWidget::enterUpdated() {
