@@ -58,9 +58,12 @@ Bytes cut(Bytes bytes, std::size_t fromEnd) {
     return bytes;
 }
 
+// The prefix goes in front of the image (GCC 12 at -O3 wrongly sees an
+// out-of-bounds copy when the image is appended to a 6-byte vector).
 Bytes dfuSe() {
-    Bytes bytes{'D', 'f', 'u', 'S', 'e', 0x01};
-    bytes.insert(bytes.end(), kImage.begin(), kImage.end());
+    const std::uint8_t prefix[] = {'D', 'f', 'u', 'S', 'e', 0x01};
+    Bytes bytes = kImage;
+    bytes.insert(bytes.begin(), std::begin(prefix), std::end(prefix));
     return bytes;
 }
 
