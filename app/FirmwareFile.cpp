@@ -31,7 +31,7 @@ FirmwareFile::tMakerKeys FirmwareFile::tMakerKeys::ofBuild() {
     return {MakerPublicKeys::keys(), !MakerPublicKeys::lines().empty()};
 }
 
-FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease,
+FirmwareFile::FirmwareFile(std::string path, const tGivenRelease& given,
                            const tMakerKeys& makerKeys)
     : m_path(std::move(path)) {
     if (!readWhole() || !takeSuffix())
@@ -43,7 +43,7 @@ FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenR
         refuse("the image in it failed its checks: " + check.message());
         return;
     }
-    if (findRelease(check, givenRelease))
+    if (findRelease(check, given))
         accept(makerKeys);
 }
 
@@ -106,7 +106,8 @@ std::span<const std::uint8_t> FirmwareFile::imageBytes() const {
 }
 
 bool FirmwareFile::findRelease(const Lhl2::FirmwareImageCheck& check,
-                               std::optional<std::uint16_t> given) {
+                               const tGivenRelease& givenRelease) {
+    const std::optional<std::uint16_t>& given = givenRelease.release;
     std::optional<std::uint16_t> inSuffix;
     if (m_suffix.kind() == DfuSuffix::eValid && m_suffix.device() != DfuSuffix::kAny)
         inSuffix = m_suffix.device();
@@ -125,7 +126,11 @@ bool FirmwareFile::findRelease(const Lhl2::FirmwareImageCheck& check,
         m_release = *given;
         m_releaseSource = eGiven;
     } else {
-        return refuse("its release cannot be known: give it with --release X.Y.Z");
+        return refuse(givenRelease.canBeGiven
+                          ? "its release cannot be known: give it with --release X.Y.Z"
+                          : "its release cannot be known: it carries none this program can "
+                            "read (a DFU suffix with bcdDevice, or the image's information "
+                            "block)");
     }
     if (given && *given != m_release)
         return refuse(releaseSourceText() + " gives the release " + releaseText(m_release) +
