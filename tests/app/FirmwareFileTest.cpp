@@ -430,7 +430,7 @@ TEST_F(FirmwareFileSignatureTest, TheMakersSignatureDecidesTheOrigin) {
              files.write("cut.dfu.minisig", {'u', 'n', 't', 'r', 'u', 's', 't', 'e', 'd', '\n'});
              return path;
          },
-         ".minisig does not verify: malformed signature: the signature file has 1 lines, not 4",
+         ".minisig does not verify: malformed signature: the signature file has 1 line, not 4",
          true, true},
         {"an empty signature",
          [&] {
