@@ -118,7 +118,7 @@ bool VQ4UpdaterAppModule::createApplication() {
                    : std::string();
     };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
-    checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
+    checks.severalControllers = [logic] { return logic->severalControllers().size(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
     checks.confirmedBytes = [logic] { return logic->confirmedBytes(); };
     checks.image = [logic]() -> const FirmwareImage& { return logic->image(); };

@@ -268,20 +268,30 @@ TEST(VQ4UpdaterWindowTest, AnUpToDateControllerIsShownAtOnce) {
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
-// With two controllers connected the wizard takes neither and asks for one;
-// a controller in DFU mode has no known firmware and is offered the update.
+// With several controllers connected the wizard takes none and asks for one,
+// saying how many its scan found; a controller in DFU mode has no known
+// firmware and is offered the update.
 TEST(VQ4UpdaterWindowTest, SeveralControllersOrOneInDfuMode) {
-    UpdaterProcess several({"--simulate=0.2.6,0.2.7"});
-    ASSERT_TRUE(several.waitFor([](const State& s) { return get(s, "operations") == "1"; }))
-        << several.stderrText();
-    State s = several.state();
-    EXPECT_EQ(s["screen"], "WaitingForDevice");
-    EXPECT_EQ(s["message"], "More than one Veltro Q4 is connected. Please connect only the Veltro "
-                            "Q4 you want to update and click RESCAN.");
-    EXPECT_EQ(s["actionText"], "RESCAN");
-    EXPECT_EQ(s["serial"], "-");
-    ASSERT_TRUE(several.click("quitRect"));
-    EXPECT_EQ(several.waitForExit(), 0) << several.stderrText();
+    const struct {
+        const char* simulate;
+        const char* count;
+    } cases[] = {{"--simulate=0.2.6,0.2.5", "2"}, {"--simulate=0.2.6,0.2.5,0.2.7", "3"}};
+    State s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.simulate);
+        UpdaterProcess several({c.simulate});
+        ASSERT_TRUE(several.waitFor([](const State& s) { return get(s, "operations") == "1"; }))
+            << several.stderrText();
+        s = several.state();
+        EXPECT_EQ(s["screen"], "WaitingForDevice");
+        EXPECT_EQ(s["message"], std::string(c.count) +
+                                    " Veltro Q4 controllers are connected. Please connect only "
+                                    "the Veltro Q4 you want to update and click RESCAN.");
+        EXPECT_EQ(s["actionText"], "RESCAN");
+        EXPECT_EQ(s["serial"], "-");
+        ASSERT_TRUE(several.click("quitRect"));
+        EXPECT_EQ(several.waitForExit(), 0) << several.stderrText();
+    }
 
     UpdaterProcess inDfuMode({"--simulate=0.2.7", "--fault=start-in-dfu"});
     ASSERT_TRUE(inDfuMode.waitForScreen("UpdateAvailable")) << inDfuMode.stderrText();
