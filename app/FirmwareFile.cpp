@@ -44,7 +44,7 @@ FirmwareFile::FirmwareFile(std::string path, const tGivenRelease& given,
         return;
     }
     if (findRelease(check, given))
-        accept(makerKeys);
+        accept(check, makerKeys);
 }
 
 bool FirmwareFile::refuse(std::string reason) {
@@ -171,12 +171,14 @@ std::optional<FirmwareOrigin> FirmwareFile::checkOrigin(const tMakerKeys& makerK
 }
 
 // Every other check has passed; the origin comes last, before the image is
-// taken.
-void FirmwareFile::accept(const tMakerKeys& makerKeys) {
+// taken. The image's checks were made on these bytes already: the image
+// takes their result (with the release now known) rather than reading the
+// bytes once more.
+void FirmwareFile::accept(const Lhl2::FirmwareImageCheck& check, const tMakerKeys& makerKeys) {
     std::optional<FirmwareOrigin> origin = checkOrigin(makerKeys);
     if (!origin)
         return;
-    m_image.emplace(imageBytes(), m_release, std::nullopt, m_path, std::move(*origin));
+    m_image.emplace(imageBytes(), m_release, check, m_path, std::move(*origin));
     if (!m_image->passedChecks())
         refuse("the image in it failed its checks: " + m_image->problem());
 }

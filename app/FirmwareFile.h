@@ -124,7 +124,7 @@ private:
     bool takeSuffix();
     bool findRelease(const Lhl2::FirmwareImageCheck& check, const tGivenRelease& given);
     std::optional<FirmwareOrigin> checkOrigin(const tMakerKeys& makerKeys);
-    void accept(const tMakerKeys& makerKeys);
+    void accept(const Lhl2::FirmwareImageCheck& check, const tMakerKeys& makerKeys);
     bool refuse(std::string reason);
     std::span<const std::uint8_t> imageBytes() const;
 

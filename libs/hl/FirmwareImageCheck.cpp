@@ -81,11 +81,16 @@ FirmwareImageCheck FirmwareImageCheck::run(std::span<const std::uint8_t> image,
                       "its information block holds what this program does not know (flags "
                       "0x%02X, reserved byte 0x%02X)",
                       unsigned(info->flags), unsigned(info->reserved));
-    if (stated.release && info->releaseNumber != *stated.release)
-        return c.fail(
-            eReleaseDiffers, "its information block gives the release %s, but it is stated as %s",
-            releaseText(info->releaseNumber).c_str(), releaseText(*stated.release).c_str());
     c.m_info = *info;
+    return stated.release ? c.withRelease(*stated.release) : c;
+}
+
+FirmwareImageCheck FirmwareImageCheck::withRelease(std::uint16_t release) const {
+    FirmwareImageCheck c = *this;
+    if (c.passed() && c.m_info.hasInfoBlock && c.m_info.releaseNumber != release)
+        return c.fail(eReleaseDiffers,
+                      "its information block gives the release %s, but it is stated as %s",
+                      releaseText(c.m_info.releaseNumber).c_str(), releaseText(release).c_str());
     return c;
 }
 

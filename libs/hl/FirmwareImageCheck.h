@@ -46,6 +46,9 @@ public:
     };
 
     static FirmwareImageCheck run(std::span<const std::uint8_t> image, const tStated& stated = {});
+    // This result with a release stated too: what run() with that release
+    // stated gives for the same image, without reading the image again.
+    FirmwareImageCheck withRelease(std::uint16_t release) const;
     // The CRC-32 (IEEE 802.3, as zlib computes it) of every byte of an image.
     static std::uint32_t wholeImageCrc(std::span<const std::uint8_t> image);
 

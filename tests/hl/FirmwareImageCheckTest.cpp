@@ -42,6 +42,8 @@ TEST(FirmwareImageCheckTest, ImagesThatPass) {
     EXPECT_TRUE(c.info().hasInfoBlock);
     EXPECT_TRUE(c.info().testImage);
     EXPECT_EQ(c.info().releaseNumber, 0x0027);
+    // The release may be stated after the image was read.
+    EXPECT_TRUE(FirmwareImageCheck::run(test).withRelease(0x0027).passed());
 
     // Without an information block nothing in the image states a release.
     auto own = image(false);
@@ -49,6 +51,7 @@ TEST(FirmwareImageCheckTest, ImagesThatPass) {
     ASSERT_TRUE(c.passed()) << c.message();
     EXPECT_FALSE(c.info().hasInfoBlock);
     EXPECT_FALSE(c.info().testImage);
+    EXPECT_TRUE(FirmwareImageCheck::run(own).withRelease(0x0100).passed());
 }
 
 // Every rule refuses the image on its own, saying what is wrong. A flipped
@@ -146,5 +149,14 @@ TEST(FirmwareImageCheckTest, EachRuleRefusesWithItsMessage) {
         EXPECT_EQ(c.problem(), k.problem) << k.name << ": " << c.message();
         EXPECT_NE(c.message().find(k.says), std::string::npos) << k.name << ": " << c.message();
         EXPECT_FALSE(c.info().testImage) << k.name << ": nothing read from a refused image";
+        // A release stated after the image was read gives the same verdict.
+        if (k.stated.release) {
+            E::tStated unstated = k.stated;
+            unstated.release.reset();
+            const auto later =
+                FirmwareImageCheck::run(bytes, unstated).withRelease(*k.stated.release);
+            EXPECT_EQ(later.problem(), c.problem()) << k.name;
+            EXPECT_EQ(later.message(), c.message()) << k.name;
+        }
     }
 }
