@@ -38,7 +38,12 @@ FirmwareFile::FirmwareFile(std::string path, const tGivenRelease& given,
         return;
     // The image's own checks come before its release is asked for: a file
     // that is no image at all says so, rather than asking for a release.
-    const Lhl2::FirmwareImageCheck check = Lhl2::FirmwareImageCheck::run(imageBytes());
+    // A .dfu file's CRC has been through the image already: its checks take
+    // the image's CRC-32 from there.
+    const Lhl2::FirmwareImageCheck check = Lhl2::FirmwareImageCheck::run(
+        imageBytes(), {},
+        m_suffix.kind() == DfuSuffix::eValid ? std::optional(m_suffix.firmwareCrc())
+                                             : std::nullopt);
     if (!check.passed()) {
         refuse("the image in it failed its checks: " + check.message());
         return;

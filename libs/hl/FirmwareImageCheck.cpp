@@ -44,17 +44,20 @@ FirmwareImageCheck& FirmwareImageCheck::fail(eProblem problem, const char* forma
 }
 
 FirmwareImageCheck FirmwareImageCheck::run(std::span<const std::uint8_t> image,
-                                           const tStated& stated) {
+                                           const tStated& stated,
+                                           std::optional<std::uint32_t> wholeCrc) {
     FirmwareImageCheck c;
     const std::size_t size = image.size();
     if (stated.size && size != *stated.size)
         return c.fail(eSizeDiffers, "it has %zu bytes, not the %u expected", size,
                       unsigned(*stated.size));
     if (stated.crc32) {
-        if (const std::uint32_t crc = wholeImageCrc(image); crc != *stated.crc32)
+        if (!wholeCrc)
+            wholeCrc = wholeImageCrc(image);
+        if (*wholeCrc != *stated.crc32)
             return c.fail(eChecksumDiffers,
                           "its CRC-32 is 0x%08X, not the 0x%08X expected: the image is damaged",
-                          unsigned(crc), unsigned(*stated.crc32));
+                          unsigned(*wholeCrc), unsigned(*stated.crc32));
     }
     if (size > Layout::kFlashSize)
         return c.fail(eTooLarge, "it has %zu bytes, more than the controller's %u bytes of flash",
@@ -72,7 +75,10 @@ FirmwareImageCheck FirmwareImageCheck::run(std::span<const std::uint8_t> image,
         return c.fail(eInfoLength,
                       "its information block gives a length of %u bytes, but the image has %zu",
                       unsigned(info->length), size);
-    if (const std::uint32_t crc = Layout::imageCrc(image); info->crc != crc)
+    // One pass over the image is enough for both CRC-32s.
+    const std::uint32_t crc =
+        wholeCrc ? Layout::imageCrcFromWhole(image, *wholeCrc) : Layout::imageCrc(image);
+    if (info->crc != crc)
         return c.fail(eInfoCrc,
                       "its information block gives the CRC-32 0x%08X, but the image's is 0x%08X",
                       unsigned(info->crc), unsigned(crc));
