@@ -51,6 +51,10 @@ public:
     std::uint16_t product() const { return m_product; }
     std::uint16_t vendor() const { return m_vendor; }
     std::uint32_t storedCrc() const { return m_crc; }
+    // The common CRC-32 (as zlib's crc32 gives it) of the firmware before a
+    // valid suffix, found on the way to dwCRC: the image's checks take it
+    // rather than reading the firmware again.
+    std::uint32_t firmwareCrc() const { return m_firmwareCrc; }
 
 private:
     DfuSuffix& malformed(std::string problem);
@@ -61,6 +65,7 @@ private:
     std::uint16_t m_product = kAny;
     std::uint16_t m_vendor = kAny;
     std::uint32_t m_crc = 0;
+    std::uint32_t m_firmwareCrc = 0;
 };
 
 } // namespace Lumo

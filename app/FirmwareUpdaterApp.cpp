@@ -198,7 +198,8 @@ void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
         tell("The firmware file " + name + " was not taken: an update runs.");
         return;
     }
-    auto file = std::make_shared<const FirmwareFile>(path);
+    // The wizard has no way to be told a release: a file must carry its own.
+    auto file = std::make_shared<const FirmwareFile>(path, FirmwareFile::tGivenRelease::none());
     if (!file->accepted()) {
         const FirmwareImage& current = m_checks.image();
         const std::string release = VQ4UpdaterUpgradeLogic::revisionText(current.releaseNumber());

@@ -30,6 +30,7 @@
 #include "uia/application/Application.h"
 
 #include <boost/function.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,7 +66,9 @@ public:
         // image is refused for the controller; else empty.
         boost::function<std::string()> unsignedFile;
         boost::function<std::string()> scanFailure;
-        boost::function<bool()> severalControllers;
+        // How many controllers the last scan found when it took none of
+        // several; else 0.
+        boost::function<std::size_t()> severalControllers;
         boost::function<std::string()> inUseBy;
         // Whether the worker is saving the installed firmware; after the
         // result: where it saved it, and why a backup or verify failed.

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <boost/function.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,13 +87,14 @@ public:
     // or, when imageProblem says what is wrong with it, an image that failed
     // its checks; or, when unsignedFile names it, a firmware file the maker
     // did not sign, for a real controller. scanFailure says why USB could
-    // not be searched, or nothing; severalControllers says that the scan
-    // found more than one controller and took none.
+    // not be searched, or nothing; severalControllers says how many
+    // controllers the scan found when it found more than one and took none
+    // (else 0).
     void setImageCheck(tDeviceOperation imageRefused,
                        boost::function<std::string()> imageProblem = {},
                        boost::function<std::string()> unsignedFile = {});
     void setScanFailure(boost::function<std::string()> scanFailure);
-    void setSeveralControllers(tDeviceOperation severalControllers);
+    void setSeveralControllers(boost::function<std::size_t()> severalControllers);
     // Optional: who has the controller when switching it into DFU mode
     // failed because it is taken ("another program (process N)"), or
     // nothing.
@@ -238,7 +240,7 @@ private:
     boost::function<std::string()> m_imageProblem;
     boost::function<std::string()> m_unsignedFile;
     boost::function<std::string()> m_scanFailure;
-    tDeviceOperation m_severalControllers;
+    boost::function<std::size_t()> m_severalControllers;
     boost::function<std::string()> m_inUseBy;
     tDeviceOperation m_backingUp;
     boost::function<std::string()> m_lastBackup;

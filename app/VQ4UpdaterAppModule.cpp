@@ -122,7 +122,7 @@ bool VQ4UpdaterAppModule::createApplication() {
                    : std::string();
     };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
-    checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
+    checks.severalControllers = [logic] { return logic->severalControllers().size(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
     checks.backingUp = [logic] {
         return logic->phase() == VQ4UpdaterUpgradeLogic::ePhaseBackingUp;

@@ -54,7 +54,7 @@ int run(const Cli::CommandLine& line) {
     // a refused one leaves every controller alone.
     std::optional<FirmwareFile> file;
     if (!line.firmware.empty()) {
-        file.emplace(line.firmware, line.release);
+        file.emplace(line.firmware, FirmwareFile::tGivenRelease::byOption(line.release));
         if (line.command == Cli::CommandLine::eCheck)
             return Cli::FirmwareFileReport::check(*file, report);
         if (!file->accepted())
