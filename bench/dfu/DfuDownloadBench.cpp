@@ -2,55 +2,22 @@
 // to a zero-latency virtual controller through DFUDevice, against a bare
 // loop that sends the same DNLOAD and GET_STATUS requests straight to the
 // driver handle.
+#include "BenchController.h"
 #include "common/RatioReporter.h"
-#include "gp/TimeScale.h"
 #include "hl/DFUDevice.h"
-#include "hl/FirmwareImageLayout.h"
-#include "hl/InterfaceClasses.h"
 #include "hl/USBDeviceIdentity.h"
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/IoControlCodes.h"
-#include "hl/driver/VirtualDriver.h"
 
 #include <cstring>
-#include <memory>
 #include <sys/prctl.h>
 
 using namespace Lumo::Lhl2;
 
 namespace {
 
-constexpr std::size_t kImageSize = 223476;
-
-// One tolerant controller in DFU mode that answers at once and never
-// reports dfuDNBUSY, so only the host's work is measured.
-struct Bench {
-    explicit Bench(std::uint16_t transferSize) {
-        Lumo::GP::TimeScale::setFactor(1e-6);
-        VirtualControllerSettings s;
-        s.startInDfuMode = true;
-        s.dfuTransferSize = transferSize;
-        s.busyPollsPerBlock = 0;
-        s.manifestPolls = 0;
-        s.attributes |= Dfu::kManifestationTolerant;
-        s.checkImageCrc = false;
-        s.location = "bench" + std::to_string(transferSize);
-        controller = std::make_shared<VirtualController>(s);
-        driver = std::make_shared<VirtualDriver>();
-        DriverRegistry::instance().add(driver);
-        driver->attach(controller);
-        controller->plug();
-        path = VirtualDriver::pathOf(*controller, InterfaceClasses::controllerDfu());
-    }
-    ~Bench() {
-        controller->unplug();
-        DriverRegistry::instance().remove(driver);
-    }
-    std::shared_ptr<VirtualController> controller;
-    std::shared_ptr<VirtualDriver> driver;
-    std::string path;
-    std::vector<std::uint8_t> image = FirmwareImageLayout::makeImage(kImageSize, 0x0027);
-};
+constexpr std::size_t kImageSize = Lumo::Bench::BenchController::kImageSize;
+using Bench = Lumo::Bench::BenchController;
 
 std::uint32_t blocks(std::uint16_t t) {
     return std::uint32_t(kImageSize / t + 1 + 1);
