@@ -1,6 +1,6 @@
 #pragma once
-// The command line of vq4-update: a command (info, update or check) and
-// options.
+// The command line of vq4-update: a command (list, info, update or check)
+// and options.
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <cstdint>
@@ -11,11 +11,15 @@
 namespace Lumo::Cli {
 
 struct CommandLine {
-    enum eCommand { eInfo, eUpdate, eCheck, eHelp, eVersion };
+    enum eCommand { eList, eInfo, eUpdate, eCheck, eHelp, eVersion };
 
     eCommand command = eHelp;
     bool yes = false;
-    std::string serial; // empty: the one controller connected
+    // The controller's serial number, or a prefix that only its has;
+    // empty: the one controller connected.
+    std::string serial;
+    // update --all: every controller that needs it, one after another.
+    bool all = false;
     bool simulate = false;
     std::vector<Lhl2::VirtualControllerSettings> simulation;
     // A firmware file to use instead of the built-in image (--firmware FILE,

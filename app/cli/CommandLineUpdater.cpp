@@ -1,5 +1,6 @@
 #include "CommandLineUpdater.h"
 
+#include "ControllerRecordText.h"
 #include "ExitCode.h"
 #include "ProgressView.h"
 #include "QuitQuestion.h"
@@ -9,6 +10,7 @@
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
 
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -71,7 +73,62 @@ int CommandLineUpdater::inUse() {
     return ExitCode::kInUse;
 }
 
+bool CommandLineUpdater::collect(std::vector<ControllerRecord>& records) {
+    records.clear();
+    const std::string wouldWrite = VQ4UpdaterUpgradeLogic::revisionText(m_logic.newestRelease());
+    for (const VQ4UpdaterUpgradeLogic::tListed& found : m_logic.listControllers()) {
+        ControllerRecord r;
+        r.serial = found.identity.serialNumber;
+        r.dfuMode = found.dfuMode;
+        r.installed = found.installedRevision;
+        r.wouldWrite = wouldWrite;
+        r.updateAvailable = found.updateAvailable;
+        records.push_back(std::move(r));
+    }
+    return !records.empty() || m_logic.scanFailure().empty();
+}
+
+int CommandLineUpdater::list() {
+    if (!collect(m_records))
+        return notFound();
+    if (m_records.empty())
+        std::fprintf(m_io.err, "No %s controller found.\n", m_config.productName.c_str());
+    ControllerRecordText::writeList(m_records, m_io.out);
+    return ExitCode::kUpdated;
+}
+
+// A serial number that one controller has exactly is taken as it is, even
+// when others' serial numbers start with it.
+int CommandLineUpdater::choosePrefix() {
+    const std::string prefix = m_logic.chosenSerial();
+    if (prefix.empty())
+        return 0;
+    std::vector<ControllerRecord> records;
+    if (!collect(records))
+        return notFound();
+    std::vector<std::string> fits;
+    for (const ControllerRecord& r : records) {
+        if (r.serial == prefix)
+            return 0;
+        if (r.serial.compare(0, prefix.size(), prefix) == 0)
+            fits.push_back(r.serial);
+    }
+    if (fits.size() == 1)
+        m_logic.chooseSerial(fits.front());
+    if (fits.size() <= 1)
+        return 0; // none: the scan says that no controller has it
+    std::fprintf(m_io.err, "%zu %s controllers have a serial number starting with %s:\n",
+                 fits.size(), m_config.productName.c_str(),
+                 GP::Utf::escapeControls(prefix).c_str());
+    for (const std::string& serial : fits)
+        std::fprintf(m_io.err, "  %s\n", GP::Utf::escapeControls(serial).c_str());
+    std::fprintf(m_io.err, "Choose one with more of its serial number (--serial SERIAL).\n");
+    return ExitCode::kSeveralControllers;
+}
+
 int CommandLineUpdater::info() {
+    if (int code = choosePrefix())
+        return code;
     if (int code = scanAndShow())
         return code;
     std::fprintf(m_io.out, "Update available:   %s\nFirmware image:     %s\n",
@@ -101,7 +158,8 @@ int CommandLineUpdater::download() {
         std::fprintf(m_io.err, "The controller is not in DFU mode; nothing was sent.\n");
         return ExitCode::kNoDfuMode;
     }
-    GP::InterruptRequest interrupts;
+    std::optional<GP::InterruptRequest> own;
+    GP::InterruptRequest& interrupts = m_interrupts ? *m_interrupts : own.emplace();
     ProgressView view(m_io.out, m_io.outIsTerminal, std::uint32_t(m_logic.image().size()));
     QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view, m_io.outIsTerminal);
     bool stopped = false;
@@ -123,6 +181,11 @@ int CommandLineUpdater::download() {
         if (stopped && !m_config.isUpdateRunning())
             break;
         std::this_thread::sleep_for(50ms);
+    }
+    m_stopAsked = m_stopAsked || stopped;
+    // The worker is joined before anything else uses the logic: the next
+    // controller of update --all starts only once it has ended.
+    while (m_config.isUpdateRunning()) {
     }
     view.setNote("");
     view.show(m_logic.confirmedBytes());
@@ -224,6 +287,8 @@ bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
 }
 
 int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
+    if (int code = choosePrefix())
+        return code;
     if (int code = scanAndShow())
         return code;
     if (int code = 0; !imageFits(allowOlder, code))
@@ -243,6 +308,10 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
         std::fprintf(m_io.err, "Not updated%s.\n", m_io.inIsTerminal ? "" : " (use --yes)");
         return ExitCode::kCancelled;
     }
+    return write();
+}
+
+int CommandLineUpdater::write() {
     std::fprintf(m_io.out, "Switching the controller into DFU mode...\n");
     if (!m_config.enterDfuMode()) {
         if (!m_logic.inUseBy().empty())
@@ -253,6 +322,91 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
     if (int code = download(); code != ExitCode::kUpdated)
         return code;
     return confirmRevision();
+}
+
+void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
+    m_logic.chooseSerial(record.serial);
+    int code = scanAndShow();
+    if (code == 0 && imageFits(false, code))
+        code = write();
+    record.exitCode = code;
+    if (code == ExitCode::kUpdated)
+        record.message = "updated from " + record.installed + " to " + m_newest;
+    else
+        record.message =
+            "not updated (" + std::to_string(code) + ": " + ExitCode::meaning(code) + ")";
+}
+
+int CommandLineUpdater::updateAll(bool assumeYes) {
+    if (!collect(m_records) || m_records.empty())
+        return notFound();
+    std::vector<ControllerRecord*> needing;
+    std::string serials;
+    for (ControllerRecord& r : m_records) {
+        if (r.updateAvailable) {
+            needing.push_back(&r);
+            serials += (serials.empty() ? "" : ", ") + GP::Utf::escapeControls(r.serial);
+            continue;
+        }
+        r.exitCode = ExitCode::kUpToDate;
+        r.message =
+            "no update needed (installed " + r.installed + ", the image is " + r.wouldWrite + ")";
+    }
+    const std::string newest = VQ4UpdaterUpgradeLogic::revisionText(m_logic.newestRelease());
+    const std::string question = "Update " + std::to_string(needing.size()) + " controller" +
+                                 (needing.size() == 1 ? "" : "s") + " (" + serials + ") to " +
+                                 newest + ", one after another?";
+    if (!needing.empty() && !assumeYes && !confirmStart(question.c_str())) {
+        std::fprintf(m_io.err, "Not updated%s.\n", m_io.inIsTerminal ? "" : " (use --yes)");
+        for (ControllerRecord* r : needing) {
+            r->exitCode = ExitCode::kCancelled;
+            r->message = "not updated (not confirmed)";
+        }
+        needing.clear();
+    }
+    // One catcher for the whole run: an interrupt between two controllers
+    // (while one restarts, say) starts no further one either.
+    GP::InterruptRequest interrupts;
+    m_interrupts = &interrupts;
+    for (std::size_t n = 0; n < needing.size(); ++n) {
+        ControllerRecord& r = *needing[n];
+        if (m_stopAsked) {
+            r.exitCode = ExitCode::kCancelled;
+            r.message = "not started: the update was interrupted";
+            continue;
+        }
+        std::fprintf(m_io.out, "\nController %zu of %zu:\n", n + 1, needing.size());
+        updateRecorded(r);
+        if (interrupts.take() != GP::InterruptRequest::eNone)
+            m_stopAsked = true;
+        if (m_stopAsked && n + 1 < needing.size())
+            std::fprintf(m_io.err, "Interrupted: the other controllers are not started.\n");
+    }
+    m_interrupts = nullptr;
+    std::fprintf(m_io.out, "\n");
+    ControllerRecordText::writeSummary(m_records, m_io.out);
+    return overallCode(m_records);
+}
+
+int CommandLineUpdater::overallCode(const std::vector<ControllerRecord>& records) {
+    int updated = 0;
+    std::vector<int> failures;
+    for (const ControllerRecord& r : records) {
+        if (!r.updateAvailable || r.exitCode == ExitCode::kUpToDate)
+            continue;
+        if (r.exitCode == ExitCode::kUpdated)
+            ++updated;
+        else
+            failures.push_back(r.exitCode);
+    }
+    if (failures.empty())
+        return ExitCode::kUpdated;
+    if (updated > 0)
+        return ExitCode::kSomeUpdated;
+    for (int code : failures)
+        if (code != failures.front())
+            return ExitCode::kNoneUpdated;
+    return failures.front();
 }
 
 } // namespace Lumo::Cli

@@ -25,7 +25,15 @@ inline constexpr int kFileRefused =
 inline constexpr int kNotNewer = 16; // update: the file's release is not newer than the installed
 inline constexpr int kUnsigned =
     17; // update: a real controller gets no file the maker did not sign (--allow-unsigned)
+// update --all: some controllers were updated, others not (a line for each says why).
+inline constexpr int kSomeUpdated = 18;
+// update --all: none of the controllers that needed it was updated, and they
+// did not all fail the same way (when they did, that way's own code).
+inline constexpr int kNoneUpdated = 19;
 
 std::string table();
+// The line of the table for one code, without the number ("download
+// failed"); empty for a code that is not one.
+std::string meaning(int code);
 
 } // namespace Lumo::Cli::ExitCode

@@ -49,8 +49,14 @@ int run(const Cli::CommandLine& line) {
     io.outIsTerminal = isatty(STDOUT_FILENO);
     io.inIsTerminal = isatty(STDIN_FILENO);
     Cli::CommandLineUpdater updater(logic, config, io);
-    return line.command == Cli::CommandLine::eInfo ? updater.info()
-                                                   : updater.update(line.yes, line.allowOlder);
+    switch (line.command) {
+    case Cli::CommandLine::eList:
+        return updater.list();
+    case Cli::CommandLine::eInfo:
+        return updater.info();
+    default:
+        return line.all ? updater.updateAll(line.yes) : updater.update(line.yes, line.allowOlder);
+    }
 }
 
 } // namespace
