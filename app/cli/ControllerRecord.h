@@ -8,10 +8,10 @@
 namespace Lumo::Cli {
 
 struct ControllerRecord {
-    std::string serial;        // empty: the controller reports none
-    bool dfuMode = false;      // found in DFU mode (its boot loader answers)
-    std::string installed;     // the installed revision; "DFU mode" in DFU mode
-    std::string wouldWrite;    // the revision of the image the program would write
+    std::string serial;     // empty: the controller reports none
+    bool dfuMode = false;   // found in DFU mode (its boot loader answers)
+    std::string installed;  // the installed revision; "DFU mode" in DFU mode
+    std::string wouldWrite; // the revision of the image the program would write
     bool updateAvailable = false;
     // update --all: its exit code (as `update --serial SERIAL` would have
     // ended; kUpToDate for one that needed no update) and one line on how
