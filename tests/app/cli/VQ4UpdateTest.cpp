@@ -190,6 +190,142 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
     }
 }
 
+// Several simulated controllers: list, the choice of one by its serial
+// number or the start of it, and update --all with its summary and exit code.
+TEST(VQ4UpdateTest, SeveralControllers) {
+    const std::string seven = "--simulate=0.2.7,0.2.7,0.2.7,0.2.7,0.2.7,0.2.7,0.2.5";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string out;      // a part of stdout
+        std::string err = ""; // a part of stderr
+    } cases[] = {
+        // list
+        {{"--simulate", "--fault=unplugged", "list"},
+         ExitCode::kUpdated,
+         "",
+         "No Veltro Q4 controller found."},
+        {{"--simulate=0.2.6", "list"},
+         ExitCode::kUpdated,
+         "SERIAL       MODE     INSTALLED  FIRMWARE  UPDATE\n"
+         "VQ4-0001234  runtime  0.2.6      0.2.7     yes\n"},
+        {{"--simulate=0.2.7", "--simulate=0.2.6", "--fault=start-in-dfu@2", "list"},
+         ExitCode::kUpdated,
+         "SERIAL       MODE     INSTALLED  FIRMWARE  UPDATE\n"
+         "VQ4-0001234  runtime  0.2.7      0.2.7     no\n"
+         "VQ4-0001235  dfu      -          0.2.7     yes\n"},
+        // The choice of one controller.
+        {{"--simulate=0.2.6,0.2.5", "info"},
+         ExitCode::kSeveralControllers,
+         "",
+         "2 Veltro Q4 controllers are connected:\n  VQ4-0001234\n  VQ4-0001235\n"},
+        {{"--simulate=0.2.6,0.2.5", "--serial", "VQ4-000123", "update", "-y"},
+         ExitCode::kSeveralControllers,
+         "",
+         "2 Veltro Q4 controllers have a serial number starting with VQ4-000123:\n"
+         "  VQ4-0001234\n  VQ4-0001235\nChoose one with more of its serial number"},
+        {{seven, "--serial", "VQ4-000124", "update", "-y"},
+         ExitCode::kUpdated,
+         "Serial number:      VQ4-0001240\nInstalled revision: 0.2.5"},
+        {{"--simulate=0.2.6,0.2.5", "--serial", "VQ5", "info"},
+         ExitCode::kNoController,
+         "",
+         "No Veltro Q4 controller with serial number VQ5 found."},
+        // update --all
+        {{"--simulate=0.2.7", "--simulate=0.2.6", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "Summary:\n  VQ4-0001234: no update needed (installed 0.2.7, the image is 0.2.7)\n"
+         "  VQ4-0001235: updated from 0.2.6 to 0.2.7\n"},
+        {{"--simulate=0.2.6,0.2.5", "--fault=start-in-dfu@1", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "Summary:\n  VQ4-0001234: updated from DFU mode to 0.2.7\n"
+         "  VQ4-0001235: updated from 0.2.5 to 0.2.7\n"},
+        {{"--simulate=0.2.7,0.2.7", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "  VQ4-0001235: no update needed (installed 0.2.7, the image is 0.2.7)\n"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=error-at-block=3@2", "update", "--all", "-y"},
+         ExitCode::kSomeUpdated,
+         "Summary:\n  VQ4-0001234: updated from 0.2.6 to 0.2.7\n"
+         "  VQ4-0001235: not updated (6: download failed)\n",
+         "The download failed"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=error-at-block=3", "update", "--all", "-y"},
+         ExitCode::kDownloadFailed,
+         "  VQ4-0001234: not updated (6: download failed)\n"
+         "  VQ4-0001235: not updated (6: download failed)\n"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=error-at-block=3@1", "--fault=refuse-detach@2",
+          "update", "--all", "-y"},
+         ExitCode::kNoneUpdated,
+         "  VQ4-0001235: not updated (5: could not enter DFU mode)\n"},
+        {{"--simulate", "--fault=unplugged", "update", "--all", "-y"},
+         ExitCode::kNoController,
+         "",
+         "No Veltro Q4 controller found."},
+        {{"--simulate=0.2.6,0.2.5", "update", "--all"},
+         ExitCode::kCancelled,
+         "  VQ4-0001234: not updated (not confirmed)\n",
+         "Update 2 controllers (VQ4-0001234, VQ4-0001235) to 0.2.7, one after another? [y/N] \n"
+         "Not updated (use --yes)."},
+        // What goes with what.
+        {{"--simulate", "--serial", "VQ4", "list"},
+         ExitCode::kUsage,
+         "",
+         "list takes every controller: leave out --serial"},
+        {{"--simulate", "--serial", "VQ4", "update", "--all"},
+         ExitCode::kUsage,
+         "",
+         "update --all takes every controller: leave out --serial"},
+        {{"--simulate", "info", "--all"}, ExitCode::kUsage, "", "--all goes with update"},
+        {{"--firmware", "a.dfu", "--allow-older", "update", "--all"},
+         ExitCode::kUsage,
+         "",
+         "--allow-older goes with one controller (--serial), not with --all"},
+        {{"--simulate=0.2.6,0.2.6,0.2.6,0.2.6", "--simulate=0.2.6,0.2.6,0.2.6,0.2.6",
+          "--simulate=0.2.6", "list"},
+         ExitCode::kUsage,
+         "",
+         "up to 8 separated by commas or in repeated --simulate options"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=tolerant@3", "list"},
+         ExitCode::kUsage,
+         "",
+         "--fault=tolerant@3: there are 2 simulated controllers"},
+        {{"--simulate=0.2.6", "--fault=tolerant@VQ4-0001234", "list"},
+         ExitCode::kUsage,
+         "",
+         "after @ comes the number of a simulated controller, from 1"},
+        {{"--simulate=0.2.6", "--fault=nonsense@1", "list"},
+         ExitCode::kUsage,
+         "",
+         "unknown fault: nonsense"},
+        {{"--help"}, 0, " 18  update --all: some controllers were updated, others not\n"},
+        {{"--help"}, 0, " 19  update --all: no controller was updated, for different reasons\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        std::string line;
+        for (auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        if (c.out.empty() && c.code != ExitCode::kUpdated) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_TRUE(has(r.out, c.out.c_str())) << r.out;
+        EXPECT_TRUE(has(r.err, c.err.c_str())) << r.err;
+    }
+}
+
+// An interrupt during update --all: the running controller's transfer
+// finishes, and no further controller is started.
+TEST(VQ4UpdateTest, AStopRequestDuringUpdateAllStartsNoFurtherController) {
+    Outcome r =
+        run({"--simulate=0.2.6,0.2.6", "--fault=poll-timeout=1000@1", "update", "--all", "--yes"},
+            "Downloaded 0%", SIGTERM);
+    EXPECT_EQ(r.code, ExitCode::kCancelled) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Downloaded 100%")) << "the transfer was cut: " << r.out;
+    EXPECT_FALSE(has(r.out, "Controller 2 of 2")) << r.out;
+    EXPECT_TRUE(has(r.out, "  VQ4-0001235: not started: the update was interrupted\n")) << r.out;
+}
+
 TEST(VQ4UpdateTest, InterruptDuringTheDownloadAsksAndKeepsGoingOnNo) {
     // Slow blocks (a 1 s poll each, scaled) so the signal lands mid-transfer.
     Outcome r =
