@@ -20,9 +20,10 @@ po::options_description visibleOptions() {
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "yes,y", "update without asking first")(
         "serial", po::value<std::string>()->value_name("SERIAL"),
-        "the controller with this serial number, or the start of it that only its has (needed "
-        "when several are connected)")("all", "update: every controller that needs it, one "
-                                              "after another")(
+        "the controller with this serial number, or the only one whose serial number starts "
+        "with it (needed when several are connected)")(
+        "all", "update: every controller that needs it, one "
+               "after another")(
         "firmware", po::value<std::string>()->value_name("FILE"),
         "use the firmware in FILE (a .dfu file or a raw image) instead of the built-in image")(
         "release", po::value<std::string>()->value_name("X.Y.Z"),

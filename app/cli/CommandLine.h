@@ -15,8 +15,8 @@ struct CommandLine {
 
     eCommand command = eHelp;
     bool yes = false;
-    // The controller's serial number, or a prefix that only its has;
-    // empty: the one controller connected.
+    // The controller's serial number, or the start of the only serial
+    // number that starts with it; empty: the one controller connected.
     std::string serial;
     // update --all: every controller that needs it, one after another.
     bool all = false;
