@@ -54,7 +54,7 @@ function(vq4_firmware_image out record)
   set(${record} "${header}" PARENT_SCOPE)
 endfunction()
 
-# vq4_firmware_public_keys(<source variable>)
+# vq4_firmware_public_keys(<source variable> [KEYS <key line>...])
 #
 # The maker's minisign public keys that firmware files must be signed with:
 # -DVQ4_FIRMWARE_PUBLIC_KEYS takes a CMake list (entries separated by ";") of
@@ -63,15 +63,22 @@ endfunction()
 # lumo-firmware-keys checks each with the parser the programs use and writes
 # the source of MakerPublicKeys::lines() (the source variable's file); a key
 # that is not a minisign Ed25519 public key, or two with one key id, stop the
-# build naming the key.
+# build naming the key. KEYS gives other keys than the build's (a program of
+# the tests). The source goes to vq4-firmware in the current binary
+# directory.
 set(VQ4_FIRMWARE_PUBLIC_KEYS "" CACHE STRING
   "The maker's minisign public keys (base64 key lines, ;-separated) for firmware files; empty for none")
 
 function(vq4_firmware_public_keys out)
+  cmake_parse_arguments(K "" "" "KEYS" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/vq4-firmware)
+  set(given ${VQ4_FIRMWARE_PUBLIC_KEYS})
+  if(K_KEYS)
+    set(given ${K_KEYS})
+  endif()
   # One key a line; the file changes (and the keys are checked again) only
   # when the list does.
-  list(JOIN VQ4_FIRMWARE_PUBLIC_KEYS "\n" keys)
+  list(JOIN given "\n" keys)
   file(CONFIGURE OUTPUT ${dir}/public-keys.txt CONTENT "${keys}\n" @ONLY)
   set(source ${dir}/MakerPublicKeyLines.cpp)
   add_custom_command(OUTPUT ${source}
@@ -79,7 +86,9 @@ function(vq4_firmware_public_keys out)
     DEPENDS lumo-firmware-keys ${dir}/public-keys.txt
     COMMENT "Checking the maker's public keys for firmware files"
     VERBATIM)
-  list(LENGTH VQ4_FIRMWARE_PUBLIC_KEYS count)
-  message(STATUS "Maker's public keys for firmware files: ${count}")
+  if(NOT K_KEYS)
+    list(LENGTH given count)
+    message(STATUS "Maker's public keys for firmware files: ${count}")
+  endif()
   set(${out} "${source}" PARENT_SCOPE)
 endfunction()

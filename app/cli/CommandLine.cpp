@@ -9,6 +9,7 @@
 
 #include <boost/program_options.hpp>
 #include <sstream>
+#include <string_view>
 
 namespace Lumo::Cli {
 namespace po = boost::program_options;
@@ -19,6 +20,8 @@ po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "yes,y", "update without asking first")(
+        "json", "write one JSON document on stdout instead of text (every command); "
+                "progress and questions go to stderr")(
         "serial", po::value<std::string>()->value_name("SERIAL"),
         "the controller with this serial number, or the only one whose serial number starts "
         "with it (needed when several are connected)")(
@@ -116,6 +119,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         return std::nullopt;
     CommandLine line;
     line.yes = vm.count("yes") != 0;
+    line.json = vm.count("json") != 0;
     if (vm.count("serial")) {
         line.serial = vm["serial"].as<std::string>();
         if (line.serial.empty()) {
@@ -153,6 +157,13 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
     return line;
 }
 
+bool CommandLine::asksForJson(int argc, const char* const* argv) {
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i)
+        if (std::string_view(argv[i]) == "--json")
+            return true;
+    return false;
+}
+
 std::string CommandLine::helpText() {
     std::ostringstream out;
     out << "Usage: vq4-update [OPTIONS] list|info|update\n"
@@ -167,6 +178,9 @@ std::string CommandLine::helpText() {
            "summary line for each\n"
         << "  check   check a firmware file without a controller and show what it holds\n\n"
         << visibleOptions() << "\n"
+        << "With --json, update asks its question on stderr and reads the answer from a "
+           "terminal; without one the answer is no: give --yes in scripts. The fields of the "
+           "document are listed in the manual page vq4-update(1).\n\n"
         << SimulationOptions::faultList()
         << "\n\nFirmware image: " << FirmwareImage::builtIn().description()
         << "\n\nFirmware files: a .dfu file (the image followed by a DFU 1.1 suffix, which is "

@@ -20,6 +20,8 @@ struct CommandLine {
     std::string serial;
     // update --all: every controller that needs it, one after another.
     bool all = false;
+    // One JSON document on stdout instead of text.
+    bool json = false;
     bool simulate = false;
     std::vector<Lhl2::VirtualControllerSettings> simulation;
     // A firmware file to use instead of the built-in image (--firmware FILE,
@@ -36,6 +38,9 @@ struct CommandLine {
     // Parses argv; on a usage error returns nothing and sets `error`.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);
     static std::string helpText();
+    // Whether the arguments ask for JSON (--json), for a command line that
+    // did not parse: the usage error then comes as a document too.
+    static bool asksForJson(int argc, const char* const* argv);
 };
 
 } // namespace Lumo::Cli

@@ -1,6 +1,5 @@
 #include "CommandLineUpdater.h"
 
-#include "ControllerRecordText.h"
 #include "ExitCode.h"
 #include "ProgressView.h"
 #include "QuitQuestion.h"
@@ -19,57 +18,68 @@ namespace Lumo::Cli {
 using namespace std::chrono_literals;
 
 CommandLineUpdater::CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config,
-                                       tIo io)
-    : m_logic(logic), m_config(config), m_io(io) {}
+                                       tIo io, CommandReport& report)
+    : m_logic(logic), m_config(config), m_io(io), m_report(report), m_record(report.record()) {
+    const FirmwareImage& image = m_logic.image();
+    m_record.image = UpdateRecord::tImage::of(image);
+    if (image.isFromFile())
+        m_record.firmwareFile = image.file();
+}
 
-// 0 when the controller is shown, else the exit code that says why not.
+// The steps of an update go where its progress goes.
+void CommandLineUpdater::step(const char* text) {
+    std::fprintf(m_report.view().progress(), "%s\n", text);
+    std::fflush(m_report.view().progress());
+}
+
 int CommandLineUpdater::scanAndShow() {
     if (!m_config.scanForDevice())
         return notFound();
     m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
-    // The device's own strings are shown with their control characters
-    // escaped: a device must not be able to drive the terminal.
-    const std::string product =
-        GP::Utf::escapeControls(m_info.product.empty() ? m_config.productName : m_info.product);
-    const std::string serial = GP::Utf::escapeControls(m_info.serialNumber);
-    // A file's image need not be the newest: it is shown as the file's.
-    std::fprintf(m_io.out,
-                 "Controller:         %s\nSerial number:      %s\nInstalled revision: %s\n"
-                 "%s%s\n",
-                 product.c_str(), serial.c_str(), m_installed.c_str(),
-                 m_logic.image().isFromFile() ? "File revision:      " : "Newest revision:    ",
-                 m_newest.c_str());
-    if (m_logic.image().isFromFile())
-        std::fprintf(m_io.out, "Origin:             %s\n", m_logic.image().origin().text().c_str());
+    UpdateRecord::tController& c = m_record.controller.emplace();
+    c.product = m_info.product.empty() ? m_config.productName : m_info.product;
+    c.serialNumber = m_info.serialNumber;
+    c.dfuMode = m_installed == VQ4UpdaterUpgradeLogic::kDfuModeRevision;
+    if (!c.dfuMode)
+        c.installedRelease = m_installed;
+    c.vendorId = m_info.vendorId;
+    c.productId = m_info.productId;
+    m_record.updateAvailable = m_updateAvailable;
+    m_report.controllerFound();
     return 0;
 }
 
 int CommandLineUpdater::notFound() {
     if (!m_logic.scanFailure().empty()) {
-        std::fprintf(m_io.err, "USB is not available (%s).\n", m_logic.scanFailure().c_str());
+        m_record.usbFailure = m_logic.scanFailure();
+        error("USB is not available (" + m_logic.scanFailure() + ").");
         return ExitCode::kUsbUnavailable;
     }
     const char* product = m_config.productName.c_str();
     if (const auto& serials = m_logic.severalControllers(); !serials.empty()) {
-        std::fprintf(m_io.err, "%zu %s controllers are connected:\n", serials.size(), product);
+        m_record.severalControllers = serials;
+        std::string text =
+            std::to_string(serials.size()) + " " + product + " controllers are connected:\n";
         for (const std::string& serial : serials)
-            std::fprintf(m_io.err, "  %s\n",
-                         serial.empty() ? "(no serial number)"
-                                        : GP::Utf::escapeControls(serial).c_str());
-        std::fprintf(m_io.err, "Choose one with --serial SERIAL.\n");
+            text += "  " +
+                    (serial.empty() ? "(no serial number)" : GP::Utf::escapeControls(serial)) +
+                    "\n";
+        error(text + "Choose one with --serial SERIAL.");
         return ExitCode::kSeveralControllers;
     }
     if (!m_logic.chosenSerial().empty())
-        std::fprintf(m_io.err, "No %s controller with serial number %s found.\n", product,
-                     GP::Utf::escapeControls(m_logic.chosenSerial()).c_str());
+        m_report.sayf(UpdateRecord::eError, "No %s controller with serial number %s found.",
+                      product, GP::Utf::escapeControls(m_logic.chosenSerial()).c_str());
     else
-        std::fprintf(m_io.err, "No %s controller found.\n", product);
+        m_report.sayf(UpdateRecord::eError, "No %s controller found.", product);
     return ExitCode::kNoController;
 }
 
 int CommandLineUpdater::inUse() {
-    std::fprintf(m_io.err, "The controller %s is in use by %s; nothing was sent to it.\n",
-                 GP::Utf::escapeControls(m_info.serialNumber).c_str(), m_logic.inUseBy().c_str());
+    m_record.inUseBy = m_logic.inUseBy();
+    m_report.sayf(UpdateRecord::eError,
+                  "The controller %s is in use by %s; nothing was sent to it.",
+                  GP::Utf::escapeControls(m_info.serialNumber).c_str(), m_logic.inUseBy().c_str());
     return ExitCode::kInUse;
 }
 
@@ -89,12 +99,14 @@ bool CommandLineUpdater::collect(std::vector<ControllerRecord>& records) {
 }
 
 int CommandLineUpdater::list() {
-    if (!collect(m_records))
-        return notFound();
-    if (m_records.empty())
-        std::fprintf(m_io.err, "No %s controller found.\n", m_config.productName.c_str());
-    ControllerRecordText::writeList(m_records, m_io.out);
-    return ExitCode::kUpdated;
+    m_record.everyController = true;
+    if (!collect(m_record.controllers))
+        return m_report.finish(notFound());
+    // Not an error: a script reads an empty list.
+    if (m_record.controllers.empty())
+        m_report.sayf(UpdateRecord::eWarning, "No %s controller found.",
+                      m_config.productName.c_str());
+    return m_report.finish(ExitCode::kUpdated);
 }
 
 // A serial number that one controller has exactly is taken as it is, even
@@ -117,23 +129,20 @@ int CommandLineUpdater::choosePrefix() {
         m_logic.chooseSerial(fits.front());
     if (fits.size() <= 1)
         return 0; // none: the scan says that no controller has it
-    std::fprintf(m_io.err, "%zu %s controllers have a serial number starting with %s:\n",
-                 fits.size(), m_config.productName.c_str(),
-                 GP::Utf::escapeControls(prefix).c_str());
+    m_record.severalControllers = fits;
+    std::string text = std::to_string(fits.size()) + " " + m_config.productName +
+                       " controllers have a serial number starting with " +
+                       GP::Utf::escapeControls(prefix) + ":\n";
     for (const std::string& serial : fits)
-        std::fprintf(m_io.err, "  %s\n", GP::Utf::escapeControls(serial).c_str());
-    std::fprintf(m_io.err, "Choose one with more of its serial number (--serial SERIAL).\n");
+        text += "  " + GP::Utf::escapeControls(serial) + "\n";
+    error(text + "Choose one with more of its serial number (--serial SERIAL).");
     return ExitCode::kSeveralControllers;
 }
 
 int CommandLineUpdater::info() {
     if (int code = choosePrefix())
-        return code;
-    if (int code = scanAndShow())
-        return code;
-    std::fprintf(m_io.out, "Update available:   %s\nFirmware image:     %s\n",
-                 m_updateAvailable ? "yes" : "no", m_logic.image().description().c_str());
-    return ExitCode::kUpdated;
+        return m_report.finish(code);
+    return m_report.finish(scanAndShow());
 }
 
 // The question before anything is sent: anything but yes is no, and without
@@ -155,13 +164,16 @@ int CommandLineUpdater::download() {
     if (!m_config.startUpdate(result)) {
         if (!m_logic.inUseBy().empty())
             return inUse();
-        std::fprintf(m_io.err, "The controller is not in DFU mode; nothing was sent.\n");
+        error("The controller is not in DFU mode; nothing was sent.");
         return ExitCode::kNoDfuMode;
     }
     std::optional<GP::InterruptRequest> own;
     GP::InterruptRequest& interrupts = m_interrupts ? *m_interrupts : own.emplace();
-    ProgressView view(m_io.out, m_io.outIsTerminal, std::uint32_t(m_logic.image().size()));
-    QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view, m_io.outIsTerminal);
+    RecordView& shown = m_report.view();
+    ProgressView view(shown.progress(), shown.progressIsTerminal(),
+                      std::uint32_t(m_logic.image().size()));
+    QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view,
+                          shown.progressIsTerminal());
     bool stopped = false;
     while (result.load(std::memory_order_acquire) == VQ4UpdaterUpgradeLogic::kRunning) {
         view.show(m_logic.confirmedBytes());
@@ -190,22 +202,23 @@ int CommandLineUpdater::download() {
     view.setNote("");
     view.show(m_logic.confirmedBytes());
     view.finish();
+    m_record.downloadedBytes = m_logic.confirmedBytes();
     std::int32_t outcome = result.load(std::memory_order_acquire);
     if (stopped && outcome == VQ4UpdaterUpgradeLogic::kRunning) {
-        std::fprintf(m_io.err, "Update interrupted; check the controller and update it again.\n");
+        error("Update interrupted; check the controller and update it again.");
         return ExitCode::kCancelled;
     }
     if (outcome != VQ4UpdaterUpgradeLogic::kSucceeded) {
         if (!m_logic.inUseBy().empty() && m_logic.confirmedBytes() == 0)
             return inUse();
-        std::fprintf(m_io.err, "The download failed (result %d).\n", outcome);
+        m_report.sayf(UpdateRecord::eError, "The download failed (result %d).", outcome);
         return ExitCode::kDownloadFailed;
     }
     return ExitCode::kUpdated;
 }
 
 int CommandLineUpdater::confirmRevision() {
-    std::fprintf(m_io.out, "Waiting for the controller to restart...\n");
+    step("Waiting for the controller to restart...");
     const std::string updatedSerial = m_info.serialNumber;
     UpdateVerdict::tSighting seen;
     UpdateVerdict::eOutcome outcome = UpdateVerdict::eNotBack;
@@ -219,18 +232,20 @@ int CommandLineUpdater::confirmRevision() {
     }
     switch (outcome) {
     case UpdateVerdict::eRunsNewest:
-        std::fprintf(m_io.out, "Updated to revision %s.\n", seen.installedRevision.c_str());
+        m_record.releaseAfterUpdate = seen.installedRevision;
+        m_report.say(UpdateRecord::eInfoLevel,
+                     "Updated to revision " + seen.installedRevision + ".");
         return ExitCode::kUpdated;
     case UpdateVerdict::eOtherRelease:
-        std::fprintf(m_io.err, "The controller reports revision %s instead of %s.\n",
-                     seen.installedRevision.c_str(), seen.newestRevision.c_str());
+        m_record.releaseAfterUpdate = seen.installedRevision;
+        error("The controller reports revision " + seen.installedRevision + " instead of " +
+              seen.newestRevision + ".");
         return ExitCode::kWrongRevision;
     case UpdateVerdict::eBootLoaderOnly:
-        std::fprintf(m_io.err, "The controller came back in DFU mode: its firmware did not start "
-                               "after the update.\n");
+        error("The controller came back in DFU mode: its firmware did not start after the update.");
         return ExitCode::kNotBack;
     default:
-        std::fprintf(m_io.err, "The controller did not come back after the update.\n");
+        error("The controller did not come back after the update.");
         return ExitCode::kNotBack;
     }
 }
@@ -238,61 +253,56 @@ int CommandLineUpdater::confirmRevision() {
 bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
     const FirmwareImage& image = m_logic.image();
     if (!m_updateAvailable && !image.isFromFile()) {
-        std::fprintf(m_io.out, "The controller is up to date.\n");
+        m_report.say(UpdateRecord::eInfoLevel, "The controller is up to date.");
         code = ExitCode::kUpToDate;
         return false;
     }
     if (!m_updateAvailable && !allowOlder) {
-        std::fprintf(m_io.err,
-                     "Not updated: the firmware file's revision %s is not newer than the "
-                     "installed %s; nothing was sent. --allow-older installs it all the same.\n",
-                     m_newest.c_str(), m_installed.c_str());
+        m_report.sayf(UpdateRecord::eError,
+                      "Not updated: the firmware file's revision %s is not newer than the "
+                      "installed %s; nothing was sent. --allow-older installs it all the same.",
+                      m_newest.c_str(), m_installed.c_str());
         code = ExitCode::kNotNewer;
         return false;
     }
     switch (m_logic.imageRefusal()) {
     case VQ4UpdaterUpgradeLogic::eImageFailedChecks:
         if (image.isFromFile())
-            std::fprintf(m_io.err, "Not updated: %s. Nothing was sent.\n",
-                         image.description().c_str());
+            error("Not updated: " + image.description() + ". Nothing was sent.");
         else
-            std::fprintf(m_io.err,
-                         "Not updated: the firmware image this program carries failed its "
-                         "checks: %s. Nothing was sent; install the program again.\n",
-                         image.problem().c_str());
+            error("Not updated: the firmware image this program carries failed its checks: " +
+                  image.problem() + ". Nothing was sent; install the program again.");
         code = image.isFromFile() ? ExitCode::kFileRefused : ExitCode::kImageFailedChecks;
         return false;
     case VQ4UpdaterUpgradeLogic::eTestImageForRealController:
-        std::fprintf(m_io.err, "Not updated: %s %s.\n",
-                     image.isFromFile() ? "the firmware is" : "this program carries",
-                     image.description().c_str());
+        error(std::string("Not updated: ") +
+              (image.isFromFile() ? "the firmware is " : "this program carries ") +
+              image.description() + ".");
         code = ExitCode::kTestImage;
         return false;
     case VQ4UpdaterUpgradeLogic::eUnsignedForRealController:
-        std::fprintf(m_io.err,
-                     "Not updated: the firmware file %s is %s; nothing was sent. "
-                     "--allow-unsigned writes it all the same.\n",
-                     GP::Utf::escapeControls(image.file()).c_str(), image.origin().text().c_str());
+        error("Not updated: the firmware file " + GP::Utf::escapeControls(image.file()) + " is " +
+              image.origin().text() +
+              "; nothing was sent. --allow-unsigned writes it all the same.");
         code = ExitCode::kUnsigned;
         return false;
     case VQ4UpdaterUpgradeLogic::eImageWritable:
         break;
     }
     if (m_logic.writesUnsignedImage())
-        std::fprintf(m_io.err,
-                     "Warning: the firmware file %s is not signed by the maker; it is written "
-                     "because of --allow-unsigned.\n",
-                     GP::Utf::escapeControls(image.file()).c_str());
+        m_report.say(UpdateRecord::eWarning,
+                     "Warning: the firmware file " + GP::Utf::escapeControls(image.file()) +
+                         " is not signed by the maker; it is written because of --allow-unsigned.");
     return true;
 }
 
 int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
     if (int code = choosePrefix())
-        return code;
+        return m_report.finish(code);
     if (int code = scanAndShow())
-        return code;
+        return m_report.finish(code);
     if (int code = 0; !imageFits(allowOlder, code))
-        return code;
+        return m_report.finish(code);
     char question[128];
     if (m_updateAvailable)
         std::snprintf(question, sizeof question, "Update the controller from %s to %s?",
@@ -305,18 +315,18 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
                       "Replace revision %s on the controller with the older %s?",
                       m_installed.c_str(), m_newest.c_str());
     if (!assumeYes && !confirmStart(question)) {
-        std::fprintf(m_io.err, "Not updated%s.\n", m_io.inIsTerminal ? "" : " (use --yes)");
-        return ExitCode::kCancelled;
+        error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
+        return m_report.finish(ExitCode::kCancelled);
     }
-    return write();
+    return m_report.finish(write());
 }
 
 int CommandLineUpdater::write() {
-    std::fprintf(m_io.out, "Switching the controller into DFU mode...\n");
+    step("Switching the controller into DFU mode...");
     if (!m_config.enterDfuMode()) {
         if (!m_logic.inUseBy().empty())
             return inUse();
-        std::fprintf(m_io.err, "The controller could not be switched into DFU mode.\n");
+        error("The controller could not be switched into DFU mode.");
         return ExitCode::kNoDfuMode;
     }
     if (int code = download(); code != ExitCode::kUpdated)
@@ -330,6 +340,15 @@ void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
     if (code == 0 && imageFits(false, code))
         code = write();
     record.exitCode = code;
+    record.releaseAfterUpdate = m_record.releaseAfterUpdate;
+    // The command's record holds no one controller of the many.
+    m_record.controller.reset();
+    m_record.updateAvailable.reset();
+    m_record.releaseAfterUpdate.reset();
+    m_record.downloadedBytes.reset();
+    m_record.severalControllers.clear();
+    m_record.inUseBy.reset();
+    m_record.usbFailure.reset();
     if (code == ExitCode::kUpdated)
         record.message = "updated from " + record.installed + " to " + m_newest;
     else
@@ -338,11 +357,12 @@ void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
 }
 
 int CommandLineUpdater::updateAll(bool assumeYes) {
-    if (!collect(m_records) || m_records.empty())
-        return notFound();
+    m_record.everyController = true;
+    if (!collect(m_record.controllers) || m_record.controllers.empty())
+        return m_report.finish(notFound());
     std::vector<ControllerRecord*> needing;
     std::string serials;
-    for (ControllerRecord& r : m_records) {
+    for (ControllerRecord& r : m_record.controllers) {
         if (r.updateAvailable) {
             needing.push_back(&r);
             serials += (serials.empty() ? "" : ", ") + GP::Utf::escapeControls(r.serial);
@@ -357,7 +377,7 @@ int CommandLineUpdater::updateAll(bool assumeYes) {
                                  (needing.size() == 1 ? "" : "s") + " (" + serials + ") to " +
                                  newest + ", one after another?";
     if (!needing.empty() && !assumeYes && !confirmStart(question.c_str())) {
-        std::fprintf(m_io.err, "Not updated%s.\n", m_io.inIsTerminal ? "" : " (use --yes)");
+        error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
         for (ControllerRecord* r : needing) {
             r->exitCode = ExitCode::kCancelled;
             r->message = "not updated (not confirmed)";
@@ -375,17 +395,17 @@ int CommandLineUpdater::updateAll(bool assumeYes) {
             r.message = "not started: the update was interrupted";
             continue;
         }
-        std::fprintf(m_io.out, "\nController %zu of %zu:\n", n + 1, needing.size());
+        const std::string heading =
+            "\nController " + std::to_string(n + 1) + " of " + std::to_string(needing.size()) + ":";
+        step(heading.c_str());
         updateRecorded(r);
         if (interrupts.take() != GP::InterruptRequest::eNone)
             m_stopAsked = true;
         if (m_stopAsked && n + 1 < needing.size())
-            std::fprintf(m_io.err, "Interrupted: the other controllers are not started.\n");
+            error("Interrupted: the other controllers are not started.");
     }
     m_interrupts = nullptr;
-    std::fprintf(m_io.out, "\n");
-    ControllerRecordText::writeSummary(m_records, m_io.out);
-    return overallCode(m_records);
+    return m_report.finish(overallCode(m_record.controllers));
 }
 
 int CommandLineUpdater::overallCode(const std::vector<ControllerRecord>& records) {

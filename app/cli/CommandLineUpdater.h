@@ -7,13 +7,17 @@
 // view, waits for the reboot with the same checks the wizard makes and
 // confirms the new revision. `list` shows every connected controller, and
 // `update --all` updates each one that needs it in turn, with a summary.
+//
+// Each command fills the report's record (what it found, each sentence for
+// the user, the exit code; list and update --all a ControllerRecord for
+// each controller) and the report's view shows it, as text or as JSON.
 // Returns the exit code.
 //
 // The serial number chosen on the logic (chooseSerial) may be the start of
 // one: info and update take the one controller whose serial number it is,
 // or else the one whose serial number starts with it; several such
 // controllers are named and none is taken.
-#include "ControllerRecord.h"
+#include "CommandReport.h"
 #include "FirmwareUpdaterConfig.h"
 
 #include <cstdint>
@@ -31,19 +35,21 @@ namespace Lumo::Cli {
 
 class CommandLineUpdater {
 public:
+    // Where questions are asked: on err, answered on the file descriptor
+    // in when that is a terminal.
     struct tIo {
-        std::FILE* out = stdout;
         std::FILE* err = stderr;
-        int in = 0; // a file descriptor
-        bool outIsTerminal = false;
+        int in = 0;
         bool inIsTerminal = false;
     };
 
-    CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io);
+    CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io,
+                       CommandReport& report);
 
-    // Every connected controller, a line each (ControllerRecordText); 0
-    // also when none is connected (the output is then empty and stderr says
-    // so), kUsbUnavailable when USB could not be searched.
+    // Every connected controller, a record each (as text a line each,
+    // ControllerRecordText); 0 also when none is connected (the text output
+    // is then empty and stderr says so), kUsbUnavailable when USB could not
+    // be searched.
     int list();
     int info();
     // allowOlder: a firmware file's image also when its release is not
@@ -60,7 +66,7 @@ public:
     int updateAll(bool assumeYes);
 
     // What list and update --all found (and did), for other views.
-    const std::vector<ControllerRecord>& records() const { return m_records; }
+    const std::vector<ControllerRecord>& records() const { return m_record.controllers; }
 
 private:
     // The connected controllers as records; false when USB could not be
@@ -72,9 +78,11 @@ private:
     // DFU mode, download and the verdict, once the controller is shown and
     // the image fits; the exit code.
     int write();
-    // Updates the one controller of a record and notes how it ended.
+    // Updates the one controller of a record and notes how it ended; the
+    // fields of one controller in the command's record are emptied again.
     void updateRecorded(ControllerRecord& record);
     static int overallCode(const std::vector<ControllerRecord>& records);
+    // 0 when the controller is found and shown, else the exit code.
     int scanAndShow();
     // Says why the scan found no controller to take; the exit code.
     int notFound();
@@ -89,15 +97,18 @@ private:
     // Waits for the updated controller to come back and presents the
     // verdict (UpdateVerdict) as an exit code.
     int confirmRevision();
+    void step(const char* text);
+    void error(std::string text) { m_report.say(UpdateRecord::eError, std::move(text)); }
 
     VQ4UpdaterUpgradeLogic& m_logic;
     FirmwareUpdaterConfig& m_config;
     tIo m_io;
+    CommandReport& m_report;
+    UpdateRecord& m_record;
     Lhl2::USBDeviceInfo m_info;
     std::string m_installed;
     std::string m_newest;
     bool m_updateAvailable = false;
-    std::vector<ControllerRecord> m_records;
     // update --all: the signals' catcher for the whole run, and whether the
     // user asked to stop (the rest are not started).
     GP::InterruptRequest* m_interrupts = nullptr;

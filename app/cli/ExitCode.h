@@ -31,9 +31,12 @@ inline constexpr int kSomeUpdated = 18;
 // did not all fail the same way (when they did, that way's own code).
 inline constexpr int kNoneUpdated = 19;
 
+// The help's list of every code and its meaning.
 std::string table();
-// The line of the table for one code, without the number ("download
-// failed"); empty for a code that is not one.
+// For scripts (vq4-update --json): a code's name in lower_snake_case
+// ("up_to_date"; "ok" for 0) and its meaning, as table() gives it; for a
+// code the program does not use, "unknown" and an empty meaning.
+std::string name(int code);
 std::string meaning(int code);
 
 } // namespace Lumo::Cli::ExitCode

@@ -1,11 +1,14 @@
 // vq4-update: the command-line VELTRO Q4 updater.
 #include "CommandLine.h"
 #include "CommandLineUpdater.h"
+#include "CommandReport.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
 #include "FirmwareFileReport.h"
 #include "FirmwareUpdaterConfig.h"
+#include "JsonView.h"
 #include "RealDrivers.h"
+#include "TextView.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/AppIdentity.h"
@@ -20,16 +23,44 @@ using namespace Lumo;
 
 namespace {
 
+// Text for people, or one JSON document on stdout for scripts (progress
+// and questions then go to stderr).
+std::unique_ptr<Cli::RecordView> makeView(bool json) {
+    if (json)
+        return std::make_unique<Cli::JsonView>(stdout, stderr, isatty(STDERR_FILENO));
+    return std::make_unique<Cli::TextView>(stdout, stderr, isatty(STDOUT_FILENO));
+}
+
+Cli::UpdateRecord::eCommand recordCommand(Cli::CommandLine::eCommand command) {
+    switch (command) {
+    case Cli::CommandLine::eList:
+        return Cli::UpdateRecord::eList;
+    case Cli::CommandLine::eInfo:
+        return Cli::UpdateRecord::eInfo;
+    case Cli::CommandLine::eUpdate:
+        return Cli::UpdateRecord::eUpdate;
+    case Cli::CommandLine::eCheck:
+        return Cli::UpdateRecord::eCheck;
+    default:
+        return Cli::UpdateRecord::eNone;
+    }
+}
+
 int run(const Cli::CommandLine& line) {
+    auto view = makeView(line.json);
+    Cli::CommandReport report(recordCommand(line.command), *view);
+    // list and update --all report on every controller, each in its own
+    // record, also when a refused firmware file stops them before the scan.
+    report.record().everyController = line.command == Cli::CommandLine::eList || line.all;
     // A firmware file is read and checked before any device is looked at:
     // a refused one leaves every controller alone.
     std::optional<FirmwareFile> file;
     if (!line.firmware.empty()) {
         file.emplace(line.firmware, line.release);
         if (line.command == Cli::CommandLine::eCheck)
-            return Cli::FirmwareFileReport::check(*file, stdout, stderr);
+            return Cli::FirmwareFileReport::check(*file, report);
         if (!file->accepted())
-            return Cli::FirmwareFileReport::refused(*file, stderr,
+            return Cli::FirmwareFileReport::refused(*file, report,
                                                     line.command == Cli::CommandLine::eUpdate);
     }
     const FirmwareImage& image = file ? file->image() : FirmwareImage::builtIn();
@@ -46,9 +77,8 @@ int run(const Cli::CommandLine& line) {
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
     io.in = STDIN_FILENO;
-    io.outIsTerminal = isatty(STDOUT_FILENO);
     io.inIsTerminal = isatty(STDIN_FILENO);
-    Cli::CommandLineUpdater updater(logic, config, io);
+    Cli::CommandLineUpdater updater(logic, config, io, report);
     switch (line.command) {
     case Cli::CommandLine::eList:
         return updater.list();
@@ -65,6 +95,13 @@ int main(int argc, char** argv) {
     std::string error;
     auto line = Cli::CommandLine::parse(argc, argv, error);
     if (!line) {
+        if (Cli::CommandLine::asksForJson(argc, argv)) {
+            // Scripts get their document even then (the error also on stderr).
+            Cli::JsonView view(stdout, stderr, false);
+            Cli::CommandReport report(Cli::UpdateRecord::eNone, view);
+            report.say(Cli::UpdateRecord::eError, error);
+            return report.finish(Cli::ExitCode::kUsage);
+        }
         std::fprintf(stderr, "vq4-update: %s\nTry 'vq4-update --help'.\n", error.c_str());
         return Cli::ExitCode::kUsage;
     }

@@ -12,20 +12,34 @@ extern char** environ;
 
 namespace ClipboardTestSupport {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& input) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& input)
+    : ChildProcess(argv, tOptions{input, std::nullopt, false}) {}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const tOptions& options) {
+    const std::string& input = options.input;
     int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
         return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (options.withStderr)
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    auto pointers = [](const std::vector<std::string>& strings) {
+        std::vector<char*> list;
+        for (const std::string& s : strings)
+            list.push_back(const_cast<char*>(s.c_str()));
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> args = pointers(argv);
+    std::vector<char*> environment;
+    if (options.environment)
+        environment = pointers(*options.environment);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(),
+                     options.environment ? environment.data() : environ) == 0)
         m_pid = pid;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);

@@ -3,6 +3,7 @@
 // peer, xdotool), started without a shell unless asked, its standard
 // output collected while the test's own loop keeps turning.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@ public:
     // Starts the program (found on PATH) with the arguments; input, when
     // given, is written to its standard input, which is then closed.
     ChildProcess(const std::vector<std::string>& argv, const std::string& input = {});
+    // What else a program can be started with: an environment in place of
+    // the test's ("NAME=value" each), and its standard error joined to the
+    // output collected.
+    struct tOptions {
+        std::string input;
+        std::optional<std::vector<std::string>> environment;
+        bool withStderr = false;
+    };
+    ChildProcess(const std::vector<std::string>& argv, const tOptions& options);
     ~ChildProcess(); // ends it when it still runs
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

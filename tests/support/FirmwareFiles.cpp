@@ -72,8 +72,12 @@ std::vector<std::uint8_t> FirmwareFiles::withoutInfoBlock(std::vector<std::uint8
 
 namespace {
 
-// Runs the tool to its end; whether it started and succeeded.
-bool runs(const std::vector<std::string>& argv) {
+// Runs the tool to its end; whether it started and succeeded. The tools
+// are not ours: they run without what a test program may be preloaded with
+// (umockdev's library, a sanitizer runtime whose leak check would fail a
+// tool that leaves its memory to the end of the process).
+bool runs(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"env", "-u", "LD_PRELOAD"});
     ClipboardTestSupport::ChildProcess tool(argv);
     tool.wait();
     return tool.started() && WIFEXITED(tool.exitStatus()) && WEXITSTATUS(tool.exitStatus()) == 0;

@@ -6,7 +6,9 @@
 #include "ControllerLock.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
+#include "JsonView.h"
 #include "MinisignVerifier.h"
+#include "TextView.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,16 +53,38 @@ public:
 struct Outcome {
     int code = -1;
     std::string out;
+    std::string err; // with json only; text has stderr in out
 };
 
-// Runs one command of the updater; what it writes to stdout and stderr is
-// collected together. script may replace operations of the logic.
+// A stream collected in memory.
+class Collected {
+public:
+    Collected() : m_stream(open_memstream(&m_text, &m_size)) {}
+    ~Collected() {
+        if (m_stream)
+            std::fclose(m_stream);
+        std::free(m_text);
+    }
+    std::FILE* stream() const { return m_stream; }
+    std::string take() {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+        return std::string(m_text, m_size);
+    }
+
+private:
+    char* m_text = nullptr;
+    std::size_t m_size = 0;
+    std::FILE* m_stream;
+};
+
+// Runs one command of the updater; as text, what it writes to stdout and
+// stderr is collected together; as JSON (json), apart. script may replace
+// operations of the logic.
 Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {},
             const FirmwareImage& image = FirmwareImage::builtIn(), const std::string& serial = {},
-            bool allowUnsigned = false) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&text, &size);
+            bool allowUnsigned = false, bool json = false) {
+    Collected out, err;
     VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(serial);
     logic.allowUnsigned(allowUnsigned);
@@ -67,15 +92,29 @@ Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& scri
     if (script)
         script(config);
     Cli::CommandLineUpdater::tIo io;
-    io.out = io.err = stream;
+    io.err = json ? err.stream() : out.stream();
     io.in = -1;
-    Cli::CommandLineUpdater updater(logic, config, io);
+    std::unique_ptr<Cli::RecordView> view;
+    if (json)
+        view = std::make_unique<Cli::JsonView>(out.stream(), err.stream(), false);
+    else
+        view = std::make_unique<Cli::TextView>(out.stream(), out.stream(), false);
+    Cli::CommandReport report(update ? Cli::UpdateRecord::eUpdate : Cli::UpdateRecord::eInfo,
+                              *view);
+    Cli::CommandLineUpdater updater(logic, config, io, report);
     Outcome o;
     o.code = update ? updater.update(true) : updater.info();
-    std::fclose(stream);
-    o.out.assign(text, size);
-    std::free(text);
+    o.out = out.take();
+    o.err = err.take();
     return o;
+}
+
+// The document of a command run with JSON output.
+nlohmann::json runJson(bool update, const std::string& serial = {}) {
+    Outcome o = run(update, {}, FirmwareImage::builtIn(), serial, false, true);
+    nlohmann::json doc = nlohmann::json::parse(o.out);
+    EXPECT_EQ(doc["exit_code"], o.code);
+    return doc;
 }
 
 class CommandLineUpdaterTest : public ::testing::Test {
@@ -136,6 +175,9 @@ TEST_F(CommandLineUpdaterTest, UnreachableUsbIsNotReportedAsNoController) {
                                "(LIBUSB_ERROR_ACCESS))."))
             << o.out;
         EXPECT_FALSE(has(o.out, "No Veltro Q4 controller found")) << o.out;
+        nlohmann::json doc = runJson(update);
+        EXPECT_EQ(doc["outcome"], "usb_unavailable");
+        EXPECT_EQ(doc["usb_failure"], "cannot list USB devices (LIBUSB_ERROR_ACCESS)");
     }
 }
 
@@ -222,7 +264,8 @@ TEST_F(CommandLineUpdaterTest, AControllerBackOnlyAsItsBootLoaderIsNotUpdated) {
 }
 
 // A device that claims the controller's identifiers cannot drive the
-// terminal through its strings: their control characters are shown escaped.
+// terminal through its strings: their control characters are shown escaped,
+// as text and in a JSON document.
 TEST_F(CommandLineUpdaterTest, DeviceStringsReachTheTerminalEscaped) {
     auto driver = std::make_shared<Lhl2::VirtualDriver>();
     add(driver);
@@ -239,6 +282,13 @@ TEST_F(CommandLineUpdaterTest, DeviceStringsReachTheTerminalEscaped) {
     EXPECT_EQ(info.out.find('\x07'), std::string::npos) << info.out;
     EXPECT_TRUE(has(info.out, "Controller:         VELTRO\\x1b[2J Q4")) << info.out;
     EXPECT_TRUE(has(info.out, "Serial number:      VQ4-\\x1b]0;owned\\x07-1")) << info.out;
+
+    // A script gets them as the device gave them, escaped by JSON only.
+    Outcome json = run(false, {}, FirmwareImage::builtIn(), {}, false, true);
+    EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["controller"]["product"], "VELTRO\x1b[2J Q4");
+    EXPECT_EQ(doc["controller"]["serial_number"], "VQ4-\x1b]0;owned\x07-1");
     controller->unplug();
     driver->detachAll();
 }
@@ -316,15 +366,13 @@ TEST_F(CommandLineUpdaterTest, ListedControllersAreRecordsAndAnExactSerialNumber
 
     VQ4UpdaterUpgradeLogic logic;
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&text, &size);
+    Collected out;
     Cli::CommandLineUpdater::tIo io;
-    io.out = io.err = stream;
-    Cli::CommandLineUpdater lister(logic, config, io);
+    io.err = out.stream();
+    Cli::TextView view(out.stream(), out.stream(), false);
+    Cli::CommandReport report(Cli::UpdateRecord::eList, view);
+    Cli::CommandLineUpdater lister(logic, config, io, report);
     EXPECT_EQ(lister.list(), ExitCode::kUpdated);
-    std::fclose(stream);
-    std::free(text);
     const auto& records = lister.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].serial, "VQ4-1");
@@ -371,6 +419,9 @@ TEST_F(CommandLineUpdaterTest, AControllerAnotherUpdaterHoldsIsLeftAlone) {
                                  std::to_string(getpid()) + "); nothing was sent to it.")
                                     .c_str()))
         << update.out;
+    nlohmann::json doc = runJson(true);
+    EXPECT_EQ(doc["outcome"], "in_use");
+    EXPECT_EQ(doc["in_use_by"], "another program (process " + std::to_string(getpid()) + ")");
     EXPECT_EQ(controller->detachRequests(), 0u);
     controller->unplug();
     driver->detachAll();

@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -544,5 +547,215 @@ TEST(VQ4UpdateTest, WithoutMakerKeysAFilesOriginCannotBeCheckedAndItIsWritten) {
         EXPECT_TRUE(has(update.out, c.origin.c_str())) << update.out;
         EXPECT_TRUE(has(update.out, "Updated to revision 0.3.0.")) << update.out;
         EXPECT_FALSE(has(update.err, "Warning")) << update.err;
+    }
+}
+
+namespace {
+
+// The fields of every --json document, and of its controller and image
+// when it has them: scripts rely on the names.
+const std::set<std::string> kFields = {"command",
+                                       "firmware_file",
+                                       "controller",
+                                       "image",
+                                       "update_available",
+                                       "downloaded_bytes",
+                                       "release_after_update",
+                                       "several_controllers",
+                                       "in_use_by",
+                                       "usb_failure",
+                                       "outcome",
+                                       "messages",
+                                       "exit_code",
+                                       "exit_meaning"};
+const std::set<std::string> kControllerFields = {
+    "product", "serial_number", "mode", "installed_release", "vendor_id", "product_id"};
+const std::set<std::string> kImageFields = {
+    "release", "size",        "crc32",         "test_image",           "passed_checks",
+    "problem", "origin",      "origin_text",   "needs_allow_unsigned", "description",
+    "format",  "format_text", "release_source"};
+
+std::set<std::string> keysOf(const nlohmann::json& object) {
+    std::set<std::string> keys;
+    for (const auto& item : object.items())
+        keys.insert(item.key());
+    return keys;
+}
+
+// The messages of a document at one level, joined.
+std::string messagesOf(const nlohmann::json& doc, const char* level) {
+    std::string text;
+    for (const auto& m : doc["messages"])
+        if (m["level"] == level)
+            text += m["text"].get<std::string>() + "\n";
+    return text;
+}
+
+} // namespace
+
+// With --json, stdout holds one JSON document whatever happens, with every
+// field there, numbers as numbers and releases as strings; the progress and
+// the question go to stderr.
+TEST(VQ4UpdateTest, JsonDocumentsOfInfoUpdateAndCheck) {
+    using nlohmann::json;
+    FirmwareFiles files;
+    const std::string dfu = dfuFile(files, 0x0030);
+    const std::string bare = bareImage(files);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::function<void(const json&, const std::string& err)> expect;
+    } cases[] = {
+        {"info, up to date",
+         {"--simulate=0.2.7", "info"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["command"], "info");
+             EXPECT_EQ(doc["controller"], json({{"product", "VELTRO Q4"},
+                                                {"serial_number", "VQ4-0001234"},
+                                                {"mode", "runtime"},
+                                                {"installed_release", "0.2.7"},
+                                                {"vendor_id", kVendor},
+                                                {"product_id", kProduct}}));
+             EXPECT_EQ(doc["update_available"], false);
+             EXPECT_EQ(doc["image"]["release"], "0.2.7");
+             EXPECT_EQ(doc["image"]["size"], 223476);
+             EXPECT_EQ(doc["image"]["origin"], "built_in");
+             EXPECT_EQ(doc["image"]["test_image"], true);
+             EXPECT_TRUE(doc["firmware_file"].is_null());
+             EXPECT_EQ(doc["messages"], json::array());
+         }},
+        {"info, update available, in DFU mode",
+         {"--simulate=0.2.6", "--fault=start-in-dfu", "info"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["controller"]["mode"], "dfu");
+             EXPECT_TRUE(doc["controller"]["installed_release"].is_null());
+             EXPECT_EQ(doc["update_available"], true);
+         }},
+        {"update, up to date",
+         {"--simulate=0.2.7", "update", "--yes"},
+         ExitCode::kUpToDate,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["command"], "update");
+             EXPECT_EQ(
+                 doc["messages"],
+                 json::parse(R"([{"level": "info", "text": "The controller is up to date."}])"));
+             EXPECT_TRUE(doc["downloaded_bytes"].is_null());
+         }},
+        {"updated",
+         {"--simulate=0.2.6", "update", "--yes"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(doc["controller"]["installed_release"], "0.2.6");
+             EXPECT_EQ(doc["downloaded_bytes"], 223476);
+             EXPECT_EQ(doc["release_after_update"], "0.2.7");
+             EXPECT_EQ(messagesOf(doc, "info"), "Updated to revision 0.2.7.\n");
+             EXPECT_TRUE(has(err, "Switching the controller into DFU mode...")) << err;
+             EXPECT_TRUE(has(err, "Downloaded 100% (223476 of 223476 bytes)")) << err;
+         }},
+        {"update not confirmed",
+         {"--simulate=0.2.6", "update"},
+         ExitCode::kCancelled,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(messagesOf(doc, "error"), "Not updated (use --yes).\n");
+             EXPECT_TRUE(has(err, "Update the controller from 0.2.6 to 0.2.7? [y/N]")) << err;
+         }},
+        {"download failed",
+         {"--simulate", "--fault=error-at-block=3", "update", "-y"},
+         ExitCode::kDownloadFailed,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(messagesOf(doc, "error"), "The download failed (result -2).\n");
+             EXPECT_LT(doc["downloaded_bytes"].get<int>(), 223476);
+             EXPECT_TRUE(doc["release_after_update"].is_null());
+             EXPECT_TRUE(has(err, "The download failed (result -2).")) << err;
+         }},
+        {"no controller",
+         {"--simulate", "--fault=unplugged", "update", "-y"},
+         ExitCode::kNoController,
+         [](const json& doc, const std::string&) {
+             EXPECT_TRUE(doc["controller"].is_null());
+             EXPECT_TRUE(doc["update_available"].is_null());
+             EXPECT_EQ(messagesOf(doc, "error"), "No Veltro Q4 controller found.\n");
+         }},
+        {"several controllers",
+         {"--simulate=0.2.6,0.2.5", "info"},
+         ExitCode::kSeveralControllers,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["several_controllers"], json({"VQ4-0001234", "VQ4-0001235"}));
+         }},
+        {"check",
+         {"check", dfu},
+         ExitCode::kUpdated,
+         [dfu](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["command"], "check");
+             EXPECT_EQ(doc["firmware_file"], dfu);
+             EXPECT_TRUE(doc["controller"].is_null());
+             const json& image = doc["image"];
+             EXPECT_EQ(image["release"], "0.3.0");
+             EXPECT_EQ(image["size"], 8192);
+             EXPECT_TRUE(image["crc32"].is_number_unsigned());
+             EXPECT_EQ(image["format"], "dfu");
+             EXPECT_EQ(image["release_source"], "info_block");
+             EXPECT_EQ(image["test_image"], false);
+         }},
+        {"update with a file",
+         {"--firmware", dfu, "--simulate=0.2.6", "update", "--yes"},
+         ExitCode::kUpdated,
+         [dfu](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["firmware_file"], dfu);
+             EXPECT_EQ(doc["image"]["release"], "0.3.0");
+             EXPECT_EQ(doc["release_after_update"], "0.3.0");
+             EXPECT_EQ(doc["downloaded_bytes"], 8192);
+         }},
+        {"check, a refused file",
+         {"check", bare},
+         ExitCode::kFileRefused,
+         [bare](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["firmware_file"], bare);
+             EXPECT_TRUE(doc["image"].is_null());
+             EXPECT_TRUE(has(messagesOf(doc, "error"), "its release cannot be known"));
+         }},
+        {"update, a refused file",
+         {"--firmware", bare, "--simulate=0.2.6", "update", "--yes"},
+         ExitCode::kFileRefused,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["command"], "update");
+             EXPECT_TRUE(doc["controller"].is_null());
+             EXPECT_TRUE(has(messagesOf(doc, "error"), "Nothing was sent to the controller."));
+         }},
+        {"bad command line",
+         {"frobnicate"},
+         ExitCode::kUsage,
+         [](const json& doc, const std::string&) {
+             EXPECT_TRUE(doc["command"].is_null());
+             EXPECT_EQ(messagesOf(doc, "error"), "unknown command: frobnicate\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        json doc;
+        try {
+            doc = json::parse(r.out); // one document and nothing else
+        } catch (const json::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << r.out;
+            continue;
+        }
+        EXPECT_EQ(keysOf(doc), kFields);
+        if (!doc["controller"].is_null()) {
+            EXPECT_EQ(keysOf(doc["controller"]), kControllerFields);
+        }
+        if (!doc["image"].is_null()) {
+            EXPECT_EQ(keysOf(doc["image"]), kImageFields);
+        }
+        EXPECT_EQ(doc["exit_code"], r.code);
+        EXPECT_EQ(doc["outcome"], ExitCode::name(r.code));
+        EXPECT_EQ(doc["exit_meaning"], ExitCode::meaning(r.code));
+        c.expect(doc, r.err);
     }
 }

@@ -1,27 +1,75 @@
 // The command-line updater on the real USB driver: controllers of every kind
 // the DFU 1.1 standard allows are shown to libusb through umockdev's sysfs
 // and usbfs emulation, and each one is updated and confirmed by the revision
-// it reports afterwards.
+// it reports afterwards; a firmware file reaches one only with the maker's
+// signature, in the process and in a program built with the maker's key.
 #include "CommandLineUpdater.h"
+#include "CommandReport.h"
 #include "ExitCode.h"
+#include "FirmwareFile.h"
+#include "MinisignVerifier.h"
 #include "RealDrivers.h"
+#include "TextView.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/TimeScale.h"
+#include "hl/DeviceConfiguration.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
+#include "support/ChildProcess.h"
+#include "support/FirmwareFiles.h"
 #include "support/UsbfsBridge.h"
 
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace Lumo;
 namespace ExitCode = Lumo::Cli::ExitCode;
+using FirmwareTestSupport::FirmwareFiles;
+
+extern char** environ;
 
 namespace {
+
+// vq4-update --yes update on the logic, its text (stdout and stderr) on
+// stream; the exit code.
+int updateWithText(VQ4UpdaterUpgradeLogic& logic, std::FILE* stream) {
+    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    Cli::CommandLineUpdater::tIo io;
+    io.err = stream;
+    io.in = -1;
+    Cli::TextView view(stream, stream, false);
+    Cli::CommandReport report(Cli::UpdateRecord::eUpdate, view);
+    return Cli::CommandLineUpdater(logic, config, io, report).update(true);
+}
+
+// The environment of a program the test starts against its testbed: the
+// test's own (umockdev's directory, the preloaded libraries), with the
+// process-wide ioctl lock preloaded in front of umockdev's library.
+[[maybe_unused]] std::vector<std::string> environmentWithSerialIoctl(const std::string& library) {
+    const std::string preload = "LD_PRELOAD=";
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind(preload, 0) == 0) {
+            // In front of the entry that names umockdev's library, else first.
+            std::size_t at = preload.size();
+            if (const std::size_t umockdev = entry.find("libumockdev-preload");
+                umockdev != std::string::npos) {
+                const std::size_t separator = entry.find_last_of(": ", umockdev);
+                if (separator != std::string::npos && separator >= preload.size())
+                    at = separator + 1;
+            }
+            entry.insert(at, library + ":");
+        }
+        environment.push_back(entry);
+    }
+    return environment;
+}
 
 class VQ4UpdateUsbTest : public ::testing::Test {
 protected:
@@ -93,11 +141,7 @@ TEST_F(VQ4UpdateUsbTest, UpdatesEveryKindOfControllerOverLibusb) {
         int code;
         {
             VQ4UpdaterUpgradeLogic logic(image);
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            Cli::CommandLineUpdater::tIo io;
-            io.out = io.err = stream;
-            io.in = -1;
-            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+            code = updateWithText(logic, stream);
         }
         std::fclose(stream);
         std::string out(text, size);
@@ -140,11 +184,7 @@ TEST_F(VQ4UpdateUsbTest, AControllerClaimedByAnotherProgramGetsNothing) {
             const auto bytes =
                 Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
             VQ4UpdaterUpgradeLogic logic(FirmwareImage(bytes, 0x0027));
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            Cli::CommandLineUpdater::tIo io;
-            io.out = io.err = stream;
-            io.in = -1;
-            code = Cli::CommandLineUpdater(logic, config, io).update(true);
+            code = updateWithText(logic, stream);
         }
         std::fclose(stream);
         std::string out(text, size);
@@ -160,6 +200,163 @@ TEST_F(VQ4UpdateUsbTest, AControllerClaimedByAnotherProgramGetsNothing) {
         controller->unplug();
         bridge.reset();
     }
+}
+
+// A firmware file as the maker ships it: the controller's own firmware
+// (without our information block, its release in the suffix's bcdDevice),
+// made a .dfu file by dfu-suffix and signed with minisign. Signed, it is
+// written over libusb without its suffix; the same file unsigned is refused
+// for the real controller before anything reaches it.
+TEST_F(VQ4UpdateUsbTest, OnlyAFileTheMakerSignedReachesTheController) {
+    if (!FirmwareFiles::haveDfuSuffix() || !FirmwareFiles::haveMinisign())
+        GTEST_SKIP() << "dfu-suffix or minisign is not installed; scripts/setup.sh installs them";
+    FirmwareFiles files;
+    const auto maker = files.makeKeyPair("maker");
+    ASSERT_TRUE(maker);
+    std::string problem;
+    const auto makerKey = MinisignVerifier::parsePublicKey(maker->publicKey, problem);
+    ASSERT_TRUE(makerKey) << problem;
+    const std::vector<MinisignVerifier::tPublicKey> trusted{*makerKey};
+
+    const std::vector<std::uint8_t> image =
+        FirmwareFiles::withoutInfoBlock(FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030));
+    auto dfuFile = [&](const std::string& name) {
+        const std::string path = files.write(name, image);
+        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
+                                                     Lhl2::Config::kControllerProductId, 0x0030));
+        return path;
+    };
+    const std::string signedFile = dfuFile("signed.dfu");
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, *maker, "VQ4 firmware 0.3.0"));
+    const std::string unsignedFile = dfuFile("unsigned.dfu");
+
+    const struct {
+        std::string path;
+        int code;
+        std::string says;
+    } cases[] = {
+        {signedFile, ExitCode::kUpdated, "Updated to revision 0.3.0."},
+        {unsignedFile, ExitCode::kUnsigned,
+         "Not updated: the firmware file " + unsignedFile +
+             " is not signed by the maker (no signature " + unsignedFile +
+             ".minisig beside it); nothing was sent. --allow-unsigned writes it all the same."},
+    };
+    unsigned port = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FirmwareFile file(c.path, {}, FirmwareFile::tMakerKeys::of(trusted));
+        ASSERT_TRUE(file.accepted()) << file.reason();
+        ASSERT_NE(file.fileBytes().size(), image.size()) << "the file has its suffix";
+
+        ++port;
+        Lhl2::VirtualControllerSettings s;
+        s.serialNumber = "VQ4-USB-" + std::to_string(port);
+        s.foreignImageRelease = 0x0030;
+        auto controller = std::make_shared<Lhl2::VirtualController>(s);
+        auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
+        controller->plug();
+        ASSERT_TRUE(listed(*bridge, std::to_string(port)));
+
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&text, &size);
+        int code;
+        {
+            VQ4UpdaterUpgradeLogic logic(file.image());
+            code = updateWithText(logic, stream);
+        }
+        std::fclose(stream);
+        std::string out(text, size);
+        std::free(text);
+        EXPECT_EQ(code, c.code) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        if (c.code == ExitCode::kUpdated) {
+            EXPECT_EQ(controller->flashImage(), image);
+            EXPECT_EQ(controller->releaseNumber(), 0x0030);
+        } else {
+            EXPECT_EQ(controller->detachRequests(), 0u);
+            EXPECT_EQ(controller->blocksReceived(), 0u);
+            EXPECT_EQ(controller->resetRequests(), 0u);
+            EXPECT_EQ(controller->releaseNumber(), 0x0026);
+        }
+        controller->unplug();
+        bridge.reset();
+    }
+}
+
+// vq4-update as a build with the maker's key makes it, started as a program
+// of its own against a controller this test shows over the testbed: it
+// names the signature's key for a signed file and offers the update, and
+// for the same file unsigned it refuses the update before the controller
+// sees a request. (The accepted update itself is the test above: a program
+// of its own would wait every pause at full length for a real controller.)
+TEST_F(VQ4UpdateUsbTest, AProgramBuiltWithTheMakersKeyChecksTheFileItIsGiven) {
+#ifndef VQ4_UPDATE_KEYED
+    GTEST_SKIP() << "minisign was not found when the build was configured";
+#else
+    if (!FirmwareFiles::haveDfuSuffix())
+        GTEST_SKIP() << "dfu-suffix is not installed; scripts/setup.sh installs it";
+    FirmwareFiles files;
+    const FirmwareFiles::tKeyPair maker{MAKER_SECRET_KEY, MAKER_PUBLIC_KEY};
+    std::string problem;
+    const auto makerKey = MinisignVerifier::parsePublicKey(maker.publicKey, problem);
+    ASSERT_TRUE(makerKey) << problem;
+    const std::vector<std::uint8_t> image =
+        FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030);
+    auto dfuFile = [&](const std::string& name) {
+        const std::string path = files.write(name, image);
+        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
+                                                     Lhl2::Config::kControllerProductId, {}));
+        return path;
+    };
+    const std::string signedFile = dfuFile("signed.dfu");
+    ASSERT_TRUE(FirmwareFiles::sign(signedFile, maker, "VQ4 firmware 0.3.0"));
+    const std::string unsignedFile = dfuFile("unsigned.dfu");
+
+    Lhl2::VirtualControllerSettings s;
+    s.serialNumber = "VQ4-USB-9";
+    auto controller = std::make_shared<Lhl2::VirtualController>(s);
+    Lhl2::Testing::UsbfsBridge bridge(m_testbed, controller, 9);
+    controller->plug();
+    ASSERT_TRUE(listed(bridge, "9"));
+
+    const struct {
+        std::vector<std::string> command;
+        int code;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"--firmware", signedFile, "info"},
+         ExitCode::kUpdated,
+         {"Origin:             signed by the maker (key id " +
+              MinisignVerifier::keyIdText(makerKey->keyId) + ", \"VQ4 firmware 0.3.0\")",
+          "Update available:   yes"}},
+        {{"--firmware", unsignedFile, "update", "--yes"},
+         ExitCode::kUnsigned,
+         {"Not updated: the firmware file " + unsignedFile +
+          " is not signed by the maker (no signature " + unsignedFile +
+          ".minisig beside it); nothing was sent."}},
+    };
+    ClipboardTestSupport::ChildProcess::tOptions options;
+    options.environment = environmentWithSerialIoctl(SERIAL_IOCTL_PRELOAD);
+    options.withStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.back());
+        std::vector<std::string> argv{VQ4_UPDATE_KEYED};
+        argv.insert(argv.end(), c.command.begin(), c.command.end());
+        ClipboardTestSupport::ChildProcess program(argv, options);
+        ASSERT_TRUE(program.started());
+        program.wait();
+        const std::string& out = program.output();
+        ASSERT_TRUE(WIFEXITED(program.exitStatus())) << out;
+        EXPECT_EQ(WEXITSTATUS(program.exitStatus()), c.code) << out;
+        for (const std::string& text : c.says)
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    }
+    EXPECT_EQ(controller->detachRequests(), 0u);
+    EXPECT_EQ(controller->blocksReceived(), 0u);
+    EXPECT_EQ(controller->resetRequests(), 0u);
+    controller->unplug();
+#endif
 }
 
 // Two controllers on the bus: list shows both with their modes, and an
@@ -181,8 +378,9 @@ TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
     const auto bytes =
         Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
     const FirmwareImage image(bytes, 0x0027);
-    // Runs one command on a logic of its own; its output.
-    auto run = [&](const std::function<int(Cli::CommandLineUpdater&)>& command,
+    // Runs one command on a logic of its own, shown as text; its output.
+    auto run = [&](Cli::UpdateRecord::eCommand recorded,
+                   const std::function<int(Cli::CommandLineUpdater&)>& command,
                    const std::string& serial, int& code) {
         char* text = nullptr;
         std::size_t size = 0;
@@ -192,9 +390,11 @@ TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
             logic.chooseSerial(serial);
             FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
             Cli::CommandLineUpdater::tIo io;
-            io.out = io.err = stream;
+            io.err = stream;
             io.in = -1;
-            Cli::CommandLineUpdater updater(logic, config, io);
+            Cli::TextView view(stream, stream, false);
+            Cli::CommandReport report(recorded, view);
+            Cli::CommandLineUpdater updater(logic, config, io, report);
             code = command(updater);
         }
         std::fclose(stream);
@@ -204,14 +404,16 @@ TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
     };
 
     int code = -1;
-    std::string list = run([](Cli::CommandLineUpdater& u) { return u.list(); }, {}, code);
+    std::string list = run(
+        Cli::UpdateRecord::eList, [](Cli::CommandLineUpdater& u) { return u.list(); }, {}, code);
     EXPECT_EQ(code, ExitCode::kUpdated) << list;
     EXPECT_EQ(list, "SERIAL      MODE     INSTALLED  FIRMWARE  UPDATE\n"
                     "VQ4-USB-21  runtime  0.2.6      0.2.7     yes\n"
                     "VQ4-USB-22  dfu      -          0.2.7     yes\n");
 
-    std::string update =
-        run([](Cli::CommandLineUpdater& u) { return u.update(true); }, "VQ4-USB-21", code);
+    std::string update = run(
+        Cli::UpdateRecord::eUpdate, [](Cli::CommandLineUpdater& u) { return u.update(true); },
+        "VQ4-USB-21", code);
     EXPECT_EQ(code, ExitCode::kUpdated) << update;
     EXPECT_NE(update.find("Updated to revision 0.2.7."), std::string::npos) << update;
     EXPECT_EQ(controllers[0]->flashImage(), bytes);
