@@ -20,7 +20,8 @@ po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "yes,y", "update without asking first")(
-        "json", "write one JSON document on stdout instead of text (every command); "
+        "json", "write one JSON document on stdout instead of text (every command; list and "
+                "update --all with a record per controller); "
                 "progress and questions go to stderr")(
         "serial", po::value<std::string>()->value_name("SERIAL"),
         "the controller with this serial number, or the only one whose serial number starts "

@@ -759,3 +759,113 @@ TEST(VQ4UpdateTest, JsonDocumentsOfInfoUpdateAndCheck) {
         c.expect(doc, r.err);
     }
 }
+
+namespace {
+
+// The fields of the documents of list and update --all, and of each of
+// their controllers (update --all adds how each one's update ended).
+const std::set<std::string> kEveryControllerFields = {
+    "command", "firmware_file", "image",     "controllers", "usb_failure",
+    "outcome", "messages",      "exit_code", "exit_meaning"};
+const std::set<std::string> kListedFields = {"serial_number", "mode", "installed_release",
+                                             "would_write", "update_available"};
+const std::set<std::string> kUpdatedFields = {
+    "serial_number", "mode",      "installed_release", "would_write",         "update_available",
+    "outcome",       "exit_code", "message",           "release_after_update"};
+
+} // namespace
+
+// list and update --all with --json: one document with a record for each
+// controller, by serial number; progress and the headings of update --all
+// go to stderr.
+TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
+    using nlohmann::json;
+    FirmwareFiles files;
+    const std::string bare = bareImage(files);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::function<void(const json&, const std::string& err)> expect;
+    } cases[] = {
+        {"list, one of two in DFU mode",
+         {"--simulate=0.2.6,0.2.7", "--fault=start-in-dfu@2", "list"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["command"], "list");
+             EXPECT_EQ(doc["controllers"], json::parse(R"([
+                 {"serial_number": "VQ4-0001234", "mode": "runtime", "installed_release": "0.2.6",
+                  "would_write": "0.2.7", "update_available": true},
+                 {"serial_number": "VQ4-0001235", "mode": "dfu", "installed_release": null,
+                  "would_write": "0.2.7", "update_available": true}])"));
+             EXPECT_EQ(doc["image"]["release"], "0.2.7");
+             EXPECT_EQ(doc["messages"], json::array());
+         }},
+        {"list, none connected",
+         {"--simulate", "--fault=unplugged", "list"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(doc["controllers"], json::array());
+             EXPECT_EQ(messagesOf(doc, "warning"), "No Veltro Q4 controller found.\n");
+             EXPECT_TRUE(has(err, "No Veltro Q4 controller found.")) << err;
+         }},
+        {"update --all, the second one fails",
+         {"--simulate=0.2.6,0.2.6,0.2.7", "--fault=error-at-block=3@2", "update", "--all", "-y"},
+         ExitCode::kSomeUpdated,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(doc["command"], "update");
+             const json& c = doc["controllers"];
+             ASSERT_EQ(c.size(), 3u);
+             EXPECT_EQ(c[0]["serial_number"], "VQ4-0001234");
+             EXPECT_EQ(c[0]["outcome"], "ok");
+             EXPECT_EQ(c[0]["exit_code"], 0);
+             EXPECT_EQ(c[0]["message"], "updated from 0.2.6 to 0.2.7");
+             EXPECT_EQ(c[0]["release_after_update"], "0.2.7");
+             EXPECT_EQ(c[1]["serial_number"], "VQ4-0001235");
+             EXPECT_EQ(c[1]["outcome"], "download_failed");
+             EXPECT_EQ(c[1]["exit_code"], ExitCode::kDownloadFailed);
+             EXPECT_EQ(c[1]["message"], "not updated (6: download failed)");
+             EXPECT_TRUE(c[1]["release_after_update"].is_null());
+             EXPECT_EQ(c[2]["installed_release"], "0.2.7");
+             EXPECT_EQ(c[2]["update_available"], false);
+             EXPECT_EQ(c[2]["outcome"], "up_to_date");
+             EXPECT_EQ(c[2]["exit_code"], ExitCode::kUpToDate);
+             EXPECT_EQ(messagesOf(doc, "info"), "Updated to revision 0.2.7.\n");
+             EXPECT_EQ(messagesOf(doc, "error"), "The download failed (result -2).\n");
+             EXPECT_TRUE(has(err, "Controller 2 of 2:")) << err;
+         }},
+        {"update --all, a refused file",
+         {"--firmware", bare, "--simulate=0.2.6", "update", "--all", "-y"},
+         ExitCode::kFileRefused,
+         [bare](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["firmware_file"], bare);
+             EXPECT_EQ(doc["controllers"], json::array());
+             EXPECT_TRUE(doc["image"].is_null());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        json doc;
+        try {
+            doc = json::parse(r.out); // one document and nothing else
+        } catch (const json::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << r.out;
+            continue;
+        }
+        EXPECT_EQ(keysOf(doc), kEveryControllerFields);
+        const bool all = doc["command"] == "update";
+        for (const json& controller : doc["controllers"])
+            EXPECT_EQ(keysOf(controller), all ? kUpdatedFields : kListedFields);
+        if (!doc["image"].is_null()) {
+            EXPECT_EQ(keysOf(doc["image"]), kImageFields);
+        }
+        EXPECT_EQ(doc["exit_code"], r.code);
+        EXPECT_EQ(doc["outcome"], ExitCode::name(r.code));
+        EXPECT_EQ(doc["exit_meaning"], ExitCode::meaning(r.code));
+        c.expect(doc, r.err);
+    }
+}
