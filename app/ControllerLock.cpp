@@ -1,5 +1,7 @@
 #include "ControllerLock.h"
 
+#include "SafeFileName.h"
+
 #include "gp/UserRuntimeDirectory.h"
 
 #include <cerrno>
@@ -35,18 +37,7 @@ void writeHolder(int fd) {
 } // namespace
 
 std::string ControllerLock::fileName(const std::string& key) {
-    std::string name = "vq4-controller-";
-    for (unsigned char c : key) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_') {
-            name += char(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            name += escaped;
-        }
-    }
-    return name + ".lock";
+    return "vq4-controller-" + SafeFileName::of(key) + ".lock";
 }
 
 ControllerLock::tAttempt ControllerLock::take(const std::string& key) {

@@ -32,17 +32,40 @@ bool endsWithCutSuffix(std::span<const std::uint8_t> file) {
     return false;
 }
 
+// The common CRC-32 of the bytes, continuing from crc (zlib's crc32).
+std::uint32_t continuedCrc(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+    uLong c = crc;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 30);
+        c = crc32(c, bytes.data() + at, uInt(n));
+        at += n;
+    }
+    return std::uint32_t(c);
+}
+
 } // namespace
 
 std::uint32_t DfuSuffix::crc(std::span<const std::uint8_t> bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 30);
-        crc = crc32(crc, bytes.data() + at, uInt(n));
-        at += n;
-    }
     // zlib inverts at the end; DFU does not.
-    return ~std::uint32_t(crc);
+    return ~continuedCrc(0, bytes);
+}
+
+std::vector<std::uint8_t> DfuSuffix::file(std::span<const std::uint8_t> firmware,
+                                          std::uint16_t device, std::uint16_t product,
+                                          std::uint16_t vendor) {
+    std::vector<std::uint8_t> bytes(firmware.begin(), firmware.end());
+    bytes.resize(firmware.size() + kSize);
+    std::uint8_t* suffix = bytes.data() + firmware.size();
+    boost::endian::store_little_u16(suffix, device);
+    boost::endian::store_little_u16(suffix + 2, product);
+    boost::endian::store_little_u16(suffix + 4, vendor);
+    boost::endian::store_little_u16(suffix + 6, kDfuVersion);
+    suffix[8] = 'U';
+    suffix[9] = 'F';
+    suffix[10] = 'D';
+    suffix[11] = std::uint8_t(kSize);
+    boost::endian::store_little_u32(suffix + 12, crc(std::span(bytes).first(bytes.size() - 4)));
+    return bytes;
 }
 
 DfuSuffix& DfuSuffix::malformed(std::string problem) {
@@ -81,7 +104,11 @@ DfuSuffix DfuSuffix::read(std::span<const std::uint8_t> file) {
     s.m_product = load_little_u16(suffix + 2);
     s.m_vendor = load_little_u16(suffix + 4);
     s.m_crc = load_little_u32(suffix + 12);
-    if (const std::uint32_t actual = crc(file.first(n - 4)); actual != s.m_crc) {
+    // dwCRC in two steps: the firmware's own CRC-32 is kept for its checks.
+    s.m_firmwareCrc = continuedCrc(0, file.first(n - kSize));
+    if (const std::uint32_t actual =
+            ~continuedCrc(s.m_firmwareCrc, file.subspan(n - kSize, kSize - 4));
+        actual != s.m_crc) {
         std::snprintf(text, sizeof text,
                       "its DFU suffix gives the CRC 0x%08X, but the file's is 0x%08X: the file is "
                       "damaged",

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 
@@ -35,6 +36,11 @@ public:
     static DfuSuffix read(std::span<const std::uint8_t> file);
     // dwCRC of these bytes (the file without its last four).
     static std::uint32_t crc(std::span<const std::uint8_t> bytes);
+    // A .dfu file: the firmware followed by a DFU 1.1 suffix with these
+    // fields and its CRC.
+    static std::vector<std::uint8_t> file(std::span<const std::uint8_t> firmware,
+                                          std::uint16_t device, std::uint16_t product,
+                                          std::uint16_t vendor);
 
     eKind kind() const { return m_kind; }
     // Why a malformed suffix is not taken, in words that follow "the file is
@@ -45,6 +51,10 @@ public:
     std::uint16_t product() const { return m_product; }
     std::uint16_t vendor() const { return m_vendor; }
     std::uint32_t storedCrc() const { return m_crc; }
+    // The common CRC-32 (as zlib's crc32 gives it) of the firmware before a
+    // valid suffix, found on the way to dwCRC: the image's checks take it
+    // rather than reading the firmware again.
+    std::uint32_t firmwareCrc() const { return m_firmwareCrc; }
 
 private:
     DfuSuffix& malformed(std::string problem);
@@ -55,6 +65,7 @@ private:
     std::uint16_t m_product = kAny;
     std::uint16_t m_vendor = kAny;
     std::uint32_t m_crc = 0;
+    std::uint32_t m_firmwareCrc = 0;
 };
 
 } // namespace Lumo

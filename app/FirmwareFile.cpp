@@ -31,20 +31,25 @@ FirmwareFile::tMakerKeys FirmwareFile::tMakerKeys::ofBuild() {
     return {MakerPublicKeys::keys(), !MakerPublicKeys::lines().empty()};
 }
 
-FirmwareFile::FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease,
+FirmwareFile::FirmwareFile(std::string path, const tGivenRelease& given,
                            const tMakerKeys& makerKeys)
     : m_path(std::move(path)) {
     if (!readWhole() || !takeSuffix())
         return;
     // The image's own checks come before its release is asked for: a file
     // that is no image at all says so, rather than asking for a release.
-    const Lhl2::FirmwareImageCheck check = Lhl2::FirmwareImageCheck::run(imageBytes());
+    // A .dfu file's CRC has been through the image already: its checks take
+    // the image's CRC-32 from there.
+    const Lhl2::FirmwareImageCheck check = Lhl2::FirmwareImageCheck::run(
+        imageBytes(), {},
+        m_suffix.kind() == DfuSuffix::eValid ? std::optional(m_suffix.firmwareCrc())
+                                             : std::nullopt);
     if (!check.passed()) {
         refuse("the image in it failed its checks: " + check.message());
         return;
     }
-    if (findRelease(check, givenRelease))
-        accept(makerKeys);
+    if (findRelease(check, given))
+        accept(check, makerKeys);
 }
 
 bool FirmwareFile::refuse(std::string reason) {
@@ -106,7 +111,8 @@ std::span<const std::uint8_t> FirmwareFile::imageBytes() const {
 }
 
 bool FirmwareFile::findRelease(const Lhl2::FirmwareImageCheck& check,
-                               std::optional<std::uint16_t> given) {
+                               const tGivenRelease& givenRelease) {
+    const std::optional<std::uint16_t>& given = givenRelease.release;
     std::optional<std::uint16_t> inSuffix;
     if (m_suffix.kind() == DfuSuffix::eValid && m_suffix.device() != DfuSuffix::kAny)
         inSuffix = m_suffix.device();
@@ -125,7 +131,11 @@ bool FirmwareFile::findRelease(const Lhl2::FirmwareImageCheck& check,
         m_release = *given;
         m_releaseSource = eGiven;
     } else {
-        return refuse("its release cannot be known: give it with --release X.Y.Z");
+        return refuse(givenRelease.canBeGiven
+                          ? "its release cannot be known: give it with --release X.Y.Z"
+                          : "its release cannot be known: it carries none this program can "
+                            "read (a DFU suffix with bcdDevice, or the image's information "
+                            "block)");
     }
     if (given && *given != m_release)
         return refuse(releaseSourceText() + " gives the release " + releaseText(m_release) +
@@ -166,12 +176,14 @@ std::optional<FirmwareOrigin> FirmwareFile::checkOrigin(const tMakerKeys& makerK
 }
 
 // Every other check has passed; the origin comes last, before the image is
-// taken.
-void FirmwareFile::accept(const tMakerKeys& makerKeys) {
+// taken. The image's checks were made on these bytes already: the image
+// takes their result (with the release now known) rather than reading the
+// bytes once more.
+void FirmwareFile::accept(const Lhl2::FirmwareImageCheck& check, const tMakerKeys& makerKeys) {
     std::optional<FirmwareOrigin> origin = checkOrigin(makerKeys);
     if (!origin)
         return;
-    m_image.emplace(imageBytes(), m_release, std::nullopt, m_path, std::move(*origin));
+    m_image.emplace(imageBytes(), m_release, check, m_path, std::move(*origin));
     if (!m_image->passedChecks())
         refuse("the image in it failed its checks: " + m_image->problem());
 }

@@ -14,9 +14,11 @@
 //   ID), or 0xFFFF for any. The image is the file without the suffix. A
 //   DfuSe file (its "DfuSe" prefix, or bcdDFU 0x011A) is refused.
 // - Its release comes from the image's information block, else from the
-//   suffix's bcdDevice (unless 0xFFFF), else from the user (givenRelease);
-//   otherwise it cannot be known and the file is refused. Two sources that
-//   disagree (block and suffix, or the file and the user) refuse it too.
+//   suffix's bcdDevice (unless 0xFFFF), else from the user (tGivenRelease);
+//   otherwise it cannot be known and the file is refused, and the reason
+//   asks for the release only where the user has a way to give it. Two
+//   sources that disagree (block and suffix, or the file and the user)
+//   refuse it too.
 // - The image then passes the checks of the built-in one (FirmwareImage:
 //   size within the flash, vector table, information block), without a
 //   recorded size and CRC-32. A test image is one as the built-in test
@@ -69,9 +71,22 @@ public:
         }
     };
 
-    // Reads and checks the file at path. givenRelease: the release the user
-    // states for it (--release), needed when the file carries none.
-    explicit FirmwareFile(std::string path, std::optional<std::uint16_t> givenRelease = {},
+    // The release the user states for a file that carries none, where the
+    // front end lets them state one: vq4-update has --release, the wizard
+    // nothing. A file whose release cannot be known is refused either way;
+    // the reason asks for --release only where there is one.
+    struct tGivenRelease {
+        std::optional<std::uint16_t> release;
+        bool canBeGiven = false;
+
+        static tGivenRelease byOption(std::optional<std::uint16_t> release = {}) {
+            return {release, true};
+        }
+        static tGivenRelease none() { return {}; }
+    };
+
+    // Reads and checks the file at path.
+    explicit FirmwareFile(std::string path, const tGivenRelease& given = tGivenRelease::none(),
                           const tMakerKeys& makerKeys = tMakerKeys::ofBuild());
     // The image refers to the bytes this object holds.
     FirmwareFile(const FirmwareFile&) = delete;
@@ -107,9 +122,9 @@ public:
 private:
     bool readWhole();
     bool takeSuffix();
-    bool findRelease(const Lhl2::FirmwareImageCheck& check, std::optional<std::uint16_t> given);
+    bool findRelease(const Lhl2::FirmwareImageCheck& check, const tGivenRelease& given);
     std::optional<FirmwareOrigin> checkOrigin(const tMakerKeys& makerKeys);
-    void accept(const tMakerKeys& makerKeys);
+    void accept(const Lhl2::FirmwareImageCheck& check, const tMakerKeys& makerKeys);
     bool refuse(std::string reason);
     std::span<const std::uint8_t> imageBytes() const;
 

@@ -39,6 +39,12 @@ FirmwareImage::FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t 
       m_origin(std::move(origin)),
       m_check(Lhl2::FirmwareImageCheck::run(bytes, stated(releaseNumber, record))) {}
 
+FirmwareImage::FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
+                             const Lhl2::FirmwareImageCheck& check, std::string file,
+                             FirmwareOrigin origin)
+    : m_bytes(bytes), m_release(releaseNumber), m_file(std::move(file)),
+      m_origin(std::move(origin)), m_check(check.withRelease(releaseNumber)) {}
+
 std::string FirmwareImage::description() const {
     const unsigned r = m_release;
     const std::string from =

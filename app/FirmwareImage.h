@@ -43,6 +43,12 @@ public:
     FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
                   std::optional<tRecord> record = std::nullopt, std::string file = {},
                   FirmwareOrigin origin = {});
+    // A file's image whose bytes have had their checks (check: what
+    // Lhl2::FirmwareImageCheck::run gave for exactly these bytes, nothing
+    // stated): the release is checked against it, and the bytes are not
+    // read again.
+    FirmwareImage(std::span<const std::uint8_t> bytes, std::uint16_t releaseNumber,
+                  const Lhl2::FirmwareImageCheck& check, std::string file, FirmwareOrigin origin);
 
     std::span<const std::uint8_t> bytes() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }

@@ -68,6 +68,7 @@ bool FirmwareUpdaterApp::initialize() {
     m_wizard->setScanFailure(m_checks.scanFailure);
     m_wizard->setSeveralControllers(m_checks.severalControllers);
     m_wizard->setInUseBy(m_checks.inUseBy);
+    m_wizard->setReadBack(m_checks.backingUp, m_checks.lastBackup, m_checks.readBackProblem);
     // After a stop request the program is about to end: a switch into DFU
     // mode that ran meanwhile is not followed by a transfer.
     auto startUpdate = [this, start = c.startUpdate](std::atomic<std::int32_t>& result) {
@@ -197,7 +198,8 @@ void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
         tell("The firmware file " + name + " was not taken: an update runs.");
         return;
     }
-    auto file = std::make_shared<const FirmwareFile>(path);
+    // The wizard has no way to be told a release: a file must carry its own.
+    auto file = std::make_shared<const FirmwareFile>(path, FirmwareFile::tGivenRelease::none());
     if (!file->accepted()) {
         const FirmwareImage& current = m_checks.image();
         const std::string release = VQ4UpdaterUpgradeLogic::revisionText(current.releaseNumber());

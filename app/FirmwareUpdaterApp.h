@@ -30,6 +30,7 @@
 #include "uia/application/Application.h"
 
 #include <boost/function.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,8 +66,15 @@ public:
         // image is refused for the controller; else empty.
         boost::function<std::string()> unsignedFile;
         boost::function<std::string()> scanFailure;
-        boost::function<bool()> severalControllers;
+        // How many controllers the last scan found when it took none of
+        // several; else 0.
+        boost::function<std::size_t()> severalControllers;
         boost::function<std::string()> inUseBy;
+        // Whether the worker is saving the installed firmware; after the
+        // result: where it saved it, and why a backup or verify failed.
+        boost::function<bool()> backingUp;
+        boost::function<std::string()> lastBackup;
+        boost::function<std::string()> readBackProblem;
         // Bytes of the image the controller has acknowledged (of image()).
         boost::function<std::uint32_t()> confirmedBytes;
         // The image the next update writes, and its replacement (whose bytes

@@ -85,8 +85,13 @@ std::string algorithmText(const std::uint8_t* bytes) {
     return hex;
 }
 
+// "1 line", "2 lines": a count with its noun in agreement.
+std::string counted(std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string holds(const char* what, std::size_t size, std::size_t wanted) {
-    return std::string(what) + " holds " + std::to_string(size) + " bytes, not " +
+    return std::string(what) + " holds " + counted(size, "byte") + ", not " +
            std::to_string(wanted);
 }
 
@@ -180,8 +185,8 @@ std::optional<MinisignVerifier::tPublicKey> MinisignVerifier::parsePublicKey(std
         return std::nullopt;
     }
     if (text.size() > kMaxPublicKeySize) {
-        problem = "it has " + std::to_string(text.size()) +
-                  " bytes; a public key file has at most " + std::to_string(kMaxPublicKeySize);
+        problem = "it has " + counted(text.size(), "byte") + "; a public key file has at most " +
+                  std::to_string(kMaxPublicKeySize);
         return std::nullopt;
     }
     std::vector<std::string_view> lines = splitLines(trimmed(text));
@@ -190,8 +195,8 @@ std::optional<MinisignVerifier::tPublicKey> MinisignVerifier::parsePublicKey(std
         return std::nullopt;
     }
     if (lines.size() > 2) {
-        problem = "it has " + std::to_string(lines.size()) +
-                  " lines, not the key's line with an untrusted comment line before it";
+        problem = "it has " + counted(lines.size(), "line") +
+                  ", not the key's line with an untrusted comment line before it";
         return std::nullopt;
     }
     if (lines.size() == 2 && !startsWith(lines[0], kUntrustedPrefix)) {
@@ -232,13 +237,13 @@ std::optional<MinisignVerifier::tSignature> MinisignVerifier::parseSignature(std
         return std::nullopt;
     }
     if (text.size() > kMaxSignatureFileSize) {
-        problem = "the signature file has " + std::to_string(text.size()) +
-                  " bytes; one has at most " + std::to_string(kMaxSignatureFileSize);
+        problem = "the signature file has " + counted(text.size(), "byte") + "; one has at most " +
+                  std::to_string(kMaxSignatureFileSize);
         return std::nullopt;
     }
     const std::vector<std::string_view> lines = splitLines(text);
     if (lines.size() != 4) {
-        problem = "the signature file has " + std::to_string(lines.size()) + " lines, not 4";
+        problem = "the signature file has " + counted(lines.size(), "line") + ", not 4";
         return std::nullopt;
     }
     if (!startsWith(lines[0], kUntrustedPrefix)) {

@@ -21,7 +21,7 @@ const char* const kInUse =
     "Your %1% is in use by %2%, and nothing was sent to it. Please wait until it is free, then "
     "click %3%.";
 const char* const kSeveralControllers =
-    "More than one %1% is connected. Please connect only the %1% you want to update and click "
+    "%2% %1% controllers are connected. Please connect only the %1% you want to update and click "
     "RESCAN.";
 
 // The about panel's area in the middle of the dimmed layer.
@@ -84,12 +84,21 @@ void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanF
     m_scanFailure = std::move(scanFailure);
 }
 
-void UpdateWizardMainWidget::setSeveralControllers(tDeviceOperation severalControllers) {
+void UpdateWizardMainWidget::setSeveralControllers(
+    boost::function<std::size_t()> severalControllers) {
     m_severalControllers = std::move(severalControllers);
 }
 
 void UpdateWizardMainWidget::setInUseBy(boost::function<std::string()> inUseBy) {
     m_inUseBy = std::move(inUseBy);
+}
+
+void UpdateWizardMainWidget::setReadBack(tDeviceOperation backingUp,
+                                         boost::function<std::string()> lastBackup,
+                                         boost::function<std::string()> readBackProblem) {
+    m_backingUp = std::move(backingUp);
+    m_lastBackup = std::move(lastBackup);
+    m_readBackProblem = std::move(readBackProblem);
 }
 
 // Another updater, or another program, has the controller: nothing was
@@ -157,8 +166,8 @@ void UpdateWizardMainWidget::onActionClicked() {
 // searched (then the reason stands under the request to connect) or it found
 // several controllers (then it asks for only one).
 void UpdateWizardMainWidget::showScanFailure() {
-    if (m_severalControllers && m_severalControllers()) {
-        m_infoLabel->setText(format(kSeveralControllers));
+    if (const std::size_t several = m_severalControllers ? m_severalControllers() : 0) {
+        m_infoLabel->setText((boost::format(kSeveralControllers) % m_productName % several).str());
         return;
     }
     std::string text = connectMessage();
@@ -195,6 +204,7 @@ void UpdateWizardMainWidget::onTimer() {
         return;
     const std::int32_t result = updateResult();
     if (result == 0) {
+        showUpdatingPhase();
         m_wheel->onTimer();
         setTimer(1);
     } else if (result < 0) {

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <boost/function.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,17 +87,24 @@ public:
     // or, when imageProblem says what is wrong with it, an image that failed
     // its checks; or, when unsignedFile names it, a firmware file the maker
     // did not sign, for a real controller. scanFailure says why USB could
-    // not be searched, or nothing; severalControllers says that the scan
-    // found more than one controller and took none.
+    // not be searched, or nothing; severalControllers says how many
+    // controllers the scan found when it found more than one and took none
+    // (else 0).
     void setImageCheck(tDeviceOperation imageRefused,
                        boost::function<std::string()> imageProblem = {},
                        boost::function<std::string()> unsignedFile = {});
     void setScanFailure(boost::function<std::string()> scanFailure);
-    void setSeveralControllers(tDeviceOperation severalControllers);
+    void setSeveralControllers(boost::function<std::size_t()> severalControllers);
     // Optional: who has the controller when switching it into DFU mode
     // failed because it is taken ("another program (process N)"), or
     // nothing.
     void setInUseBy(boost::function<std::string()> inUseBy);
+    // Optional: whether the update is saving the installed firmware (the
+    // Updating screen says so), and after the update's result where it was
+    // saved (the Updated screen says so) and why a backup or the check of
+    // what was written failed (the Failed screen says so).
+    void setReadBack(tDeviceOperation backingUp, boost::function<std::string()> lastBackup,
+                     boost::function<std::string()> readBackProblem);
 
     // The operations now write another image: from the firmware file of
     // that name (as shown; empty: the image the program carries). Outside an
@@ -176,6 +184,7 @@ private:
     void enterBootFailed();
     void enterUpdating();
     void enterUpdated();
+    void showUpdatingPhase();
     void enterFailed();
     void enterImageRefused();
     bool showInUse();
@@ -231,8 +240,12 @@ private:
     boost::function<std::string()> m_imageProblem;
     boost::function<std::string()> m_unsignedFile;
     boost::function<std::string()> m_scanFailure;
-    tDeviceOperation m_severalControllers;
+    boost::function<std::size_t()> m_severalControllers;
     boost::function<std::string()> m_inUseBy;
+    tDeviceOperation m_backingUp;
+    boost::function<std::string()> m_lastBackup;
+    boost::function<std::string()> m_readBackProblem;
+    bool m_showsBackup = false; // the Updating screen says the firmware is being saved
 
     std::int32_t m_state = eWaitingForDevice;
     // Written by the update worker, read on the timer.

@@ -1,12 +1,15 @@
 // The wizard's screens: what entering each one sets, and the messages.
 #include "UpdateWizardMainWidget.h"
 
+#include "VQ4UpdaterUpgradeLogic.h"
+
 #include "gp/Utf.h"
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
 
 #include <boost/format.hpp>
+#include <cstdlib>
 #include <iterator>
 
 namespace Lumo {
@@ -29,7 +32,17 @@ const char* const kBootFailedMessage =
     "your %1% into firmware update mode, please power-cycle it and click RETRY.";
 const char* const kUpdatingMessage =
     "Please stand by while your %1% is being updated and do not disconnect it from USB.";
+const char* const kBackingUpMessage =
+    "Please stand by while the firmware your %1% runs now is saved before the update, and do not "
+    "disconnect it from USB.";
 const char* const kUpdatedMessage = "The firmware of your %1% was successfully updated.";
+const char* const kBackupKeptNote = "The firmware it ran before is saved as ";
+const char* const kBackupFailedMessage =
+    "The firmware your %1% runs could not be saved before the update (error %2%), so nothing was "
+    "written to it. Please disconnect the %1%, reconnect it and try the update again.";
+const char* const kVerifyFailedMessage =
+    "The firmware written to your %1% did not read back as it was written (error %2%), so the "
+    "update cannot be trusted. Please quit the %3%, restart it and perform the update again.";
 const char* const kFailedMessage =
     "An error occurred while updating your %1% (error %2%). Please disconnect the %1%, unpower it "
     "and quit the %3%. Then reconnect the %1%, restart %3% and try performing the update again. "
@@ -50,6 +63,22 @@ const char* const kUnsignedFileMessage =
 const char* const kClosingMessage =
     "The update of your %1% is being finished before the %3% quits. Please do not disconnect it "
     "from USB.";
+
+// A path under the user's home folder as people write it (~/...).
+std::string shortPath(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    const std::string prefix = home && home[0] == '/' ? std::string(home) + "/" : std::string();
+    if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0)
+        return "~/" + path.substr(prefix.size());
+    return path;
+}
+
+// "the controller's ..." as a sentence of its own.
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 'a' + 'A');
+    return text + ".";
+}
 
 } // namespace
 
@@ -187,6 +216,7 @@ void UpdateWizardMainWidget::enterBootFailed() {
 
 void UpdateWizardMainWidget::enterUpdating() {
     showInfo(format(kUpdatingMessage));
+    m_showsBackup = false;
     hideActionButton();
     m_quitButton->setVisible(false);
     m_installedValue->setAttribute("state", "neutral");
@@ -194,8 +224,24 @@ void UpdateWizardMainWidget::enterUpdating() {
     m_wheel->start();
 }
 
+// While the update saves the installed firmware the Updating screen says
+// so; then it says what it says during the download. The message changes
+// only with the phase, so a note under it stays.
+void UpdateWizardMainWidget::showUpdatingPhase() {
+    const bool backingUp = m_backingUp && m_backingUp();
+    if (backingUp == m_showsBackup)
+        return;
+    m_showsBackup = backingUp;
+    showInfo(format(backingUp ? kBackingUpMessage : kUpdatingMessage));
+}
+
 void UpdateWizardMainWidget::enterUpdated() {
-    showOk(format(kUpdatedMessage));
+    const std::string backup = m_lastBackup ? m_lastBackup() : std::string();
+    std::string text = format(kUpdatedMessage);
+    if (!backup.empty())
+        text +=
+            " " + std::string(kBackupKeptNote) + GP::Utf::escapeControls(shortPath(backup)) + ".";
+    showOk(text);
     hideActionButton();
     m_quitButton->setVisible(true);
     m_quitButton->setText("FINISH");
@@ -206,7 +252,14 @@ void UpdateWizardMainWidget::enterUpdated() {
 }
 
 void UpdateWizardMainWidget::enterFailed() {
-    showError(format(kFailedMessage));
+    const std::int32_t result = updateResult();
+    const std::string problem = m_readBackProblem ? m_readBackProblem() : std::string();
+    if (result == VQ4UpdaterUpgradeLogic::kBackupFailed)
+        showError(format(kBackupFailedMessage) + "\n" + sentence(problem));
+    else if (result == VQ4UpdaterUpgradeLogic::kVerifyFailed)
+        showError(format(kVerifyFailedMessage) + "\n" + sentence(problem));
+    else
+        showError(format(kFailedMessage));
     hideActionButton();
     m_quitButton->setVisible(true);
     m_infoIcon->setVisible(true);

@@ -1,5 +1,6 @@
 #include "VQ4UpdaterAppModule.h"
 
+#include "FirmwareBackup.h"
 #include "FirmwareUpdaterApp.h"
 #include "RealDrivers.h"
 #include "SkinSetting.h"
@@ -96,6 +97,9 @@ bool VQ4UpdaterAppModule::createApplication() {
     else
         m_drivers = std::make_unique<RealDrivers>();
     m_logic = std::make_unique<VQ4UpdaterUpgradeLogic>();
+    // The firmware a controller that can give it back runs now is kept
+    // before an update replaces it.
+    m_logic->setBackupFolder(FirmwareBackup::defaultFolder());
     // With the display gone the window cannot say that the update is being
     // finished: the logic says so on stderr.
     UIA::DisplayLoss::setBeforeEnd([] { VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd(); });
@@ -118,8 +122,13 @@ bool VQ4UpdaterAppModule::createApplication() {
                    : std::string();
     };
     checks.scanFailure = [logic] { return logic->scanFailure(); };
-    checks.severalControllers = [logic] { return !logic->severalControllers().empty(); };
+    checks.severalControllers = [logic] { return logic->severalControllers().size(); };
     checks.inUseBy = [logic] { return logic->inUseBy(); };
+    checks.backingUp = [logic] {
+        return logic->phase() == VQ4UpdaterUpgradeLogic::ePhaseBackingUp;
+    };
+    checks.lastBackup = [logic] { return logic->lastBackup(); };
+    checks.readBackProblem = [logic] { return logic->readBackProblem(); };
     checks.confirmedBytes = [logic] { return logic->confirmedBytes(); };
     checks.image = [logic]() -> const FirmwareImage& { return logic->image(); };
     checks.setImage = [logic](const FirmwareImage& image, std::shared_ptr<const void> owner) {

@@ -1,5 +1,8 @@
 #include "VQ4UpdaterUpgradeLogic.h"
 
+#include "FirmwareBackup.h"
+#include "FirmwareReadBack.h"
+
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
 #include "gp/Trace.h"
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -349,7 +353,14 @@ std::string VQ4UpdaterUpgradeLogic::inUseBy() const {
 }
 
 bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
-    if (workerActive() || !m_device.isOpen() || imageRefused() || !lockController())
+    if (workerActive() || !m_device.isOpen() || imageRefused())
+        return false;
+    const bool inDfuMode = m_device.dfuMode() == DFUDevice::eModeDfu;
+    return reachDfuMode() && (inDfuMode || dfuModeReady());
+}
+
+bool VQ4UpdaterUpgradeLogic::reachDfuMode() {
+    if (!lockController())
         return false;
     if (m_device.dfuMode() == DFUDevice::eModeDfu)
         return true;
@@ -361,11 +372,12 @@ bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
                    "VQ4UpdaterUpgradeLogic", int(m_device.transferSize()));
         return false;
     }
+    m_installedRelease = {m_device.identity().serialNumber, m_device.identity().releaseNumber};
     if (!m_device.detach()) {
         noteClaimRefused();
         return false;
     }
-    return m_device.waitForDfuDevice() && dfuModeReady();
+    return m_device.waitForDfuDevice();
 }
 
 bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
@@ -412,7 +424,50 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     return true;
 }
 
+// The release the open controller ran before this logic switched it into
+// DFU mode, if it did.
+std::uint16_t VQ4UpdaterUpgradeLogic::knownRelease() const {
+    const bool known = m_device.isOpen() && !m_installedRelease.first.empty() &&
+                       m_installedRelease.first == m_device.identity().serialNumber;
+    return known ? m_installedRelease.second : FirmwareBackup::kUnknownRelease;
+}
+
+// Keeps the installed firmware before anything is written, when the
+// controller can give it back and a folder is set; without a backup nothing
+// is written.
+std::int32_t VQ4UpdaterUpgradeLogic::backUpInstalled() {
+    m_lastBackup.clear();
+    m_readBackProblem.clear();
+    m_writeVerified = false;
+    if (m_backupFolder.empty() || !m_device.canUpload())
+        return kSucceeded;
+    m_phase.store(ePhaseBackingUp, std::memory_order_release);
+    m_lastBackup = FirmwareReadBack::backUp(m_device, m_backupFolder, m_updatedSerial,
+                                            knownRelease(), m_readBackProblem);
+    if (!m_lastBackup.empty())
+        return kSucceeded;
+    noteClaimRefused();
+    m_device.abort();
+    return kBackupFailed;
+}
+
+// A tolerant controller stays in DFU mode after manifesting: what it holds
+// is read back and compared before it is reset.
+std::int32_t VQ4UpdaterUpgradeLogic::verifyWritten() {
+    if (!verifiesWrite())
+        return kSucceeded;
+    m_phase.store(ePhaseVerifying, std::memory_order_release);
+    if (FirmwareReadBack::verify(m_device, m_image.bytes(), m_readBackProblem)) {
+        m_writeVerified = true;
+        return kSucceeded;
+    }
+    LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic", "%s: verify failed: %s\n",
+               "VQ4UpdaterUpgradeLogic", m_readBackProblem.c_str());
+    return kVerifyFailed;
+}
+
 std::int32_t VQ4UpdaterUpgradeLogic::downloadImage() {
+    m_phase.store(ePhaseDownloading, std::memory_order_release);
     DFUDevice::tStatus status;
     auto image = m_image.bytes();
     if (m_device.download(image.data(), std::uint32_t(image.size()), status))
@@ -455,7 +510,12 @@ void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
         result.store(kNotStarted, std::memory_order_release);
         return;
     }
-    std::int32_t outcome = downloadImage();
+    std::int32_t outcome = backUpInstalled();
+    if (outcome == kSucceeded)
+        outcome = downloadImage();
+    if (outcome == kSucceeded)
+        outcome = verifyWritten();
+    m_phase.store(ePhaseRebooting, std::memory_order_release);
     m_device.resetDevice();
     m_device.close();
     // Lets the controller boot the new firmware; an interruption ends the
@@ -466,8 +526,38 @@ void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
     if (outcome == kFailed && m_device.confirmedBytes() == m_image.size() &&
         runsNewestAfterReboot())
         outcome = kSucceeded;
+    m_phase.store(ePhaseIdle, std::memory_order_release);
     flag.clear();
     result.store(outcome, std::memory_order_release);
+}
+
+VQ4UpdaterUpgradeLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUp(const std::string& path,
+                                                                      bool replace) {
+    m_readBackProblem.clear();
+    if (workerActive() || !m_device.isOpen())
+        return eBackupNoController;
+    if (!m_device.canUpload())
+        return eBackupCannotUpload;
+    if (struct stat existing; !replace && ::lstat(path.c_str(), &existing) == 0) {
+        m_readBackProblem = path + " exists";
+        return eBackupNotWritten;
+    }
+    if (!reachDfuMode())
+        return inUseBy().empty() ? eBackupNoDfuMode : eBackupInUse;
+    std::vector<std::uint8_t> firmware;
+    const bool read = FirmwareReadBack::read(m_device, firmware, m_readBackProblem);
+    if (!read)
+        noteClaimRefused();
+    // Back to its firmware, whatever came of the upload.
+    m_device.resetDevice();
+    m_device.close();
+    if (!read)
+        return inUseBy().empty() ? eBackupReadFailed : eBackupInUse;
+    const std::uint16_t release = FirmwareReadBack::releaseOf(firmware, knownRelease());
+    if (!FirmwareBackup::write(path, FirmwareBackup::dfuFile(firmware, release), replace,
+                               m_readBackProblem))
+        return eBackupNotWritten;
+    return eBackedUp;
 }
 
 void VQ4UpdaterUpgradeLogic::throwIfWorker() const {

@@ -3,7 +3,16 @@
 // the bus, reports its identity and installed revision next to the newest one
 // the program carries, switches it into DFU mode, downloads the firmware
 // image on a worker thread and reports the outcome through an integer the
-// front end polls: -1 not started, 0 running, 1 success, -2 download failed.
+// front end polls: -1 not started, 0 running, 1 success, -2 download failed,
+// -3 the backup failed (nothing written), -4 the written firmware read back
+// differs.
+//
+// Backup and verify, for a controller with bitCanUpload: with a backup
+// folder set, the worker first keeps the installed firmware there
+// (FirmwareBackup) and writes nothing unless it could; a manifestation-
+// tolerant controller's flash is read back after the download and compared
+// byte for byte before the controller is reset. Other controllers are
+// confirmed by the release they report after the reboot, as before.
 //
 // Threads: the operations are meant for one thread (the user interface's).
 // While the worker runs it alone uses the device: every device operation
@@ -53,7 +62,16 @@ template <typename> class Window;
 class VQ4UpdaterUpgradeLogic {
 public:
     using UpdateResult = std::atomic<std::int32_t>;
-    static constexpr std::int32_t kNotStarted = -1, kRunning = 0, kSucceeded = 1, kFailed = -2;
+    static constexpr std::int32_t kNotStarted = -1, kRunning = 0, kSucceeded = 1, kFailed = -2,
+                                  kBackupFailed = -3, kVerifyFailed = -4;
+    // What the worker is doing, for the front end's message.
+    enum ePhase {
+        ePhaseIdle,
+        ePhaseBackingUp,
+        ePhaseDownloading,
+        ePhaseVerifying,
+        ePhaseRebooting
+    };
     static constexpr std::uint32_t kJoinTimeoutMs = 500;
     static constexpr std::uint32_t kRebootWaitMs = 5000;
     // After a manifestation that failed once every byte had been
@@ -94,6 +112,38 @@ public:
     // when USB could not be searched.
     std::vector<tListed> listControllers();
     bool isUpdateRunning();
+    ePhase phase() const { return ePhase(m_phase.load(std::memory_order_acquire)); }
+
+    // Where the worker keeps the installed firmware before it writes
+    // (empty, the default: no backup). Set before startUpdate.
+    void setBackupFolder(std::string folder) { m_backupFolder = std::move(folder); }
+    // Whether the open controller can give its firmware back (bitCanUpload),
+    // and whether an update of it is verified by reading it back (it is
+    // also manifestation tolerant).
+    bool canUpload() const { return m_device.isOpen() && m_device.canUpload(); }
+    bool verifiesWrite() const { return canUpload() && m_device.isManifestationTolerant(); }
+    // After the result is in: the backup the last update made (empty: none),
+    // and why a backup or verify failed.
+    const std::string& lastBackup() const { return m_lastBackup; }
+    const std::string& readBackProblem() const { return m_readBackProblem; }
+    // After the result is in: whether the last update's write was read back
+    // and found the same.
+    bool lastWriteVerified() const { return m_writeVerified; }
+
+    // A backup on request (vq4-update backup): switches the open controller
+    // into DFU mode (any image may be carried), reads its firmware, resets
+    // it back to its firmware, then writes the .dfu file to path (an
+    // existing file only when replace, checked before anything is sent).
+    enum eBackupOutcome {
+        eBackedUp,
+        eBackupNoController,
+        eBackupCannotUpload, // no bitCanUpload: nothing sent
+        eBackupInUse,        // inUseBy says who
+        eBackupNoDfuMode,
+        eBackupReadFailed, // readBackProblem says why
+        eBackupNotWritten, // readBackProblem says why
+    };
+    eBackupOutcome backUp(const std::string& path, bool replace);
     void setWindow(Lwl::Window<UIA::StandaloneWindow>* window);
     void stopUpdate();
 
@@ -188,6 +238,12 @@ private:
     static std::string lockKey(const std::string& path, const std::string& serial);
     void noteClaimRefused();
     bool dfuModeReady();
+    // Takes the lock and switches the controller into DFU mode (whatever
+    // image the logic carries).
+    bool reachDfuMode();
+    std::int32_t backUpInstalled();
+    std::uint16_t knownRelease() const;
+    std::int32_t verifyWritten();
     bool realControllerOpen() const;
     std::int32_t downloadImage();
     bool runsNewestAfterReboot();
@@ -215,6 +271,14 @@ private:
     std::string m_chosenSerial;
     bool m_allowUnsigned = false;
     std::string m_updatedSerial; // of the controller the last download went to
+    // The serial number and release of the controller this logic last
+    // switched into DFU mode, for its backup's name.
+    std::pair<std::string, std::uint16_t> m_installedRelease;
+    std::string m_backupFolder;
+    std::string m_lastBackup;
+    std::string m_readBackProblem;
+    bool m_writeVerified = false;
+    std::atomic<int> m_phase{ePhaseIdle};
     std::string m_controllerKey; // the lock key of the controller the scan took
     std::unique_ptr<ControllerLock> m_lock;
     long m_lockHolder = -1;                  // -1: the lock was not refused

@@ -12,6 +12,7 @@ using Lhl2::VirtualControllerSettings;
 
 namespace {
 
+using Lhl2::Dfu::kCanUpload;
 using Lhl2::Dfu::kManifestationTolerant;
 using Lhl2::Dfu::kWillDetach;
 
@@ -98,6 +99,24 @@ const tFault kFaults[] = {
          s.attributes |= kManifestationTolerant;
          return true;
      }},
+    // Gives its firmware back (bitCanUpload): backed up before an update,
+    // and verified after it when also tolerant.
+    {"can-upload", nullptr,
+     [](auto&, auto& s) {
+         s.attributes |= kCanUpload;
+         return true;
+     }},
+    {"upload-stall-at-block", "K",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount, [&](unsigned long n) { s.faults.stallAtUploadBlock = n; });
+     }},
+    {"upload-latency", "MS",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount,
+                      [&](unsigned long n) { s.uploadLatency = std::chrono::milliseconds(n); });
+     }},
+    {"upload-other-bytes", nullptr,
+     [](auto&, auto& s) { return s.faults.uploadsOtherBytes = true; }},
     {"start-in-dfu", nullptr, [](auto&, auto& s) { return s.startInDfuMode = true; }},
     {"unplugged", nullptr, [](auto&, auto& s) { return s.startUnplugged = true; }},
     {"poll-timeout", "MS",

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ExitCode.h"
+#include "FirmwareBackup.h"
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "MakerPublicKeys.h"
@@ -35,7 +36,10 @@ po::options_description visibleOptions() {
         "allow-older", "update also with a firmware file whose release is not newer than the "
                        "installed one")(
         "allow-unsigned", "update a real controller also with a firmware file that is not "
-                          "signed by the maker");
+                          "signed by the maker")(
+        "no-backup",
+        "update without saving the installed firmware first (a controller that "
+        "can give it back has it saved by default)")("force", "backup: replace an existing file");
     SimulationOptions::describe(o);
     return o;
 }
@@ -49,7 +53,9 @@ bool readFirmware(const po::variables_map& vm, CommandLine& line, std::string& e
             return false;
         }
     }
-    if (vm.count("file")) {
+    if (vm.count("file") && line.command == CommandLine::eBackup) {
+        line.backupFile = vm["file"].as<std::string>();
+    } else if (vm.count("file")) {
         if (line.command != CommandLine::eCheck) {
             error = "unexpected argument: " + vm["file"].as<std::string>() +
                     " (a firmware file goes with --firmware FILE)";
@@ -60,6 +66,10 @@ bool readFirmware(const po::variables_map& vm, CommandLine& line, std::string& e
             return false;
         }
         line.firmware = vm["file"].as<std::string>();
+    }
+    if (line.command == CommandLine::eBackup && line.backupFile.empty()) {
+        error = "backup needs the file to write: backup FILE";
+        return false;
     }
     if (line.command == CommandLine::eCheck && line.firmware.empty()) {
         error = "check needs a firmware file: check FILE";
@@ -135,7 +145,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         return line;
     }
     if (!vm.count("command")) {
-        error = "no command given (list, info, update or check)";
+        error = "no command given (list, info, update, check or backup)";
         return std::nullopt;
     }
     std::string command = vm["command"].as<std::string>();
@@ -147,12 +157,24 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         line.command = eUpdate;
     else if (command == "check")
         line.command = eCheck;
+    else if (command == "backup")
+        line.command = eBackup;
     else {
         error = "unknown command: " + command;
         return std::nullopt;
     }
     if (!readFirmware(vm, line, error) || !readChoice(vm, line, error))
         return std::nullopt;
+    line.force = vm.count("force") != 0;
+    line.noBackup = vm.count("no-backup") != 0;
+    if (line.force && line.command != eBackup) {
+        error = "--force goes with backup FILE";
+        return std::nullopt;
+    }
+    if (line.noBackup && line.command != eUpdate) {
+        error = "--no-backup goes with update";
+        return std::nullopt;
+    }
     if (!SimulationOptions::apply(vm, line.simulate, line.simulation, error))
         return std::nullopt;
     return line;
@@ -169,7 +191,8 @@ std::string CommandLine::helpText() {
     std::ostringstream out;
     out << "Usage: vq4-update [OPTIONS] list|info|update\n"
         << "       vq4-update [OPTIONS] update --all\n"
-        << "       vq4-update [OPTIONS] check FILE\n\n"
+        << "       vq4-update [OPTIONS] check FILE\n"
+        << "       vq4-update [OPTIONS] backup FILE\n\n"
         << "  list    list every connected controller: serial number, mode (runtime or dfu), "
            "installed revision, the revision this program would write, whether an update is "
            "available; by serial number, with a header line; none connected: no lines, exit 0\n"
@@ -177,7 +200,9 @@ std::string CommandLine::helpText() {
         << "  update  update the controller to the newest revision (with --firmware FILE: to the "
            "file's); with --all every controller that needs it, one after another, and a "
            "summary line for each\n"
-        << "  check   check a firmware file without a controller and show what it holds\n\n"
+        << "  check   check a firmware file without a controller and show what it holds\n"
+        << "  backup  save the firmware the controller runs to FILE (a .dfu file), if the "
+           "controller can give it back\n\n"
         << visibleOptions() << "\n"
         << "With --json, update asks its question on stderr and reads the answer from a "
            "terminal; without one the answer is no: give --yes in scripts. The fields of the "
@@ -198,6 +223,14 @@ std::string CommandLine::helpText() {
                 : "A real controller gets a file without a signature only with "
                   "--allow-unsigned.")
         << "\n\n"
+        << "Backups: before an update, the firmware a controller that can give it back (DFU "
+           "upload) runs is saved in "
+        << "$XDG_STATE_HOME/vq4-updater/backups/SERIAL-X.Y.Z.dfu (the newest "
+        << FirmwareBackup::kKeptPerController
+        << " of each controller are kept); a backup that fails stops the update before anything "
+           "is written. A controller that also stays on the bus after the download "
+           "(manifestation tolerant) has what was written read back and compared. A backup "
+           "restores with --firmware FILE update --allow-older.\n\n"
         << "LUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << ExitCode::table();

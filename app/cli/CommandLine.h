@@ -11,7 +11,7 @@
 namespace Lumo::Cli {
 
 struct CommandLine {
-    enum eCommand { eList, eInfo, eUpdate, eCheck, eHelp, eVersion };
+    enum eCommand { eList, eInfo, eUpdate, eCheck, eBackup, eHelp, eVersion };
 
     eCommand command = eHelp;
     bool yes = false;
@@ -34,6 +34,12 @@ struct CommandLine {
     // update: also a file the maker did not sign, to a real controller of a
     // build with the maker's keys.
     bool allowUnsigned = false;
+    // backup: the file the controller's firmware is saved to, replacing an
+    // existing one only with --force.
+    std::string backupFile;
+    bool force = false;
+    // update: no automatic backup of the installed firmware.
+    bool noBackup = false;
 
     // Parses argv; on a usage error returns nothing and sets `error`.
     static std::optional<CommandLine> parse(int argc, const char* const* argv, std::string& error);

@@ -176,6 +176,7 @@ int CommandLineUpdater::download() {
                           shown.progressIsTerminal());
     bool stopped = false;
     while (result.load(std::memory_order_acquire) == VQ4UpdaterUpgradeLogic::kRunning) {
+        showPhase(m_logic.phase());
         view.show(m_logic.confirmedBytes());
         auto request = interrupts.take();
         if (request == GP::InterruptRequest::eTerminate && !stopped) {
@@ -208,13 +209,105 @@ int CommandLineUpdater::download() {
         error("Update interrupted; check the controller and update it again.");
         return ExitCode::kCancelled;
     }
-    if (outcome != VQ4UpdaterUpgradeLogic::kSucceeded) {
+    return downloadOutcome(outcome);
+}
+
+int CommandLineUpdater::downloadOutcome(std::int32_t outcome) {
+    if (!m_logic.lastBackup().empty()) {
+        m_record.backupFile = m_logic.lastBackup();
+        m_report.say(UpdateRecord::eInfoLevel, "The firmware the controller ran is saved as " +
+                                                   GP::Utf::escapeControls(m_logic.lastBackup()) +
+                                                   ".");
+    }
+    const std::string problem = GP::Utf::escapeControls(m_logic.readBackProblem());
+    switch (outcome) {
+    case VQ4UpdaterUpgradeLogic::kSucceeded:
+        if (m_logic.lastWriteVerified()) {
+            m_record.verified = true;
+            m_report.say(UpdateRecord::eInfoLevel,
+                         "The firmware written was read back and is the same.");
+        }
+        return ExitCode::kUpdated;
+    case VQ4UpdaterUpgradeLogic::kBackupFailed:
+        error("Not updated: the firmware the controller runs could not be saved first: " + problem +
+              ". Nothing was written to it; --no-backup updates without saving it.");
+        return ExitCode::kBackupFailed;
+    case VQ4UpdaterUpgradeLogic::kVerifyFailed:
+        m_record.verified = false;
+        error("The firmware written did not read back as it was written: " + problem +
+              ". Update the controller again.");
+        return ExitCode::kVerifyFailed;
+    default:
         if (!m_logic.inUseBy().empty() && m_logic.confirmedBytes() == 0)
             return inUse();
         m_report.sayf(UpdateRecord::eError, "The download failed (result %d).", outcome);
         return ExitCode::kDownloadFailed;
     }
-    return ExitCode::kUpdated;
+}
+
+void CommandLineUpdater::showPhase(VQ4UpdaterUpgradeLogic::ePhase phase) {
+    if (phase == m_shownPhase)
+        return;
+    m_shownPhase = phase;
+    if (phase == VQ4UpdaterUpgradeLogic::ePhaseBackingUp)
+        step("Saving the firmware the controller runs now...");
+    else if (phase == VQ4UpdaterUpgradeLogic::ePhaseVerifying)
+        step("Reading the written firmware back...");
+}
+
+int CommandLineUpdater::backup(const std::string& path, bool replace) {
+    if (int code = choosePrefix())
+        return m_report.finish(code);
+    if (int code = scanAndShow())
+        return m_report.finish(code);
+    if (!m_logic.canUpload()) {
+        error("The controller cannot give its firmware back (it offers no DFU upload); nothing "
+              "was sent.");
+        return m_report.finish(ExitCode::kCannotUpload);
+    }
+    step("Switching the controller into DFU mode and reading its firmware...");
+    const std::string shownPath = GP::Utf::escapeControls(path);
+    switch (m_logic.backUp(path, replace)) {
+    case VQ4UpdaterUpgradeLogic::eBackedUp:
+        break;
+    case VQ4UpdaterUpgradeLogic::eBackupInUse:
+        return m_report.finish(inUse());
+    case VQ4UpdaterUpgradeLogic::eBackupNotWritten:
+        error("Not saved: " + GP::Utf::escapeControls(m_logic.readBackProblem()) +
+              (replace ? "." : ". --force replaces an existing file."));
+        return m_report.finish(ExitCode::kBackupNotWritten);
+    case VQ4UpdaterUpgradeLogic::eBackupReadFailed:
+        error("Not saved: " + GP::Utf::escapeControls(m_logic.readBackProblem()) + ".");
+        return m_report.finish(ExitCode::kBackupFailed);
+    case VQ4UpdaterUpgradeLogic::eBackupCannotUpload:
+    case VQ4UpdaterUpgradeLogic::eBackupNoController:
+    case VQ4UpdaterUpgradeLogic::eBackupNoDfuMode:
+        error("The controller could not be switched into DFU mode; nothing was saved.");
+        return m_report.finish(ExitCode::kNoDfuMode);
+    }
+    m_record.backupFile = path;
+    m_report.say(UpdateRecord::eInfoLevel, "Saved the controller's firmware as " + shownPath + ".");
+    if (!backFromBackup()) {
+        error("The controller did not come back from DFU mode; disconnect it and connect it "
+              "again.");
+        return m_report.finish(ExitCode::kNotBack);
+    }
+    m_report.say(UpdateRecord::eInfoLevel, "The controller runs its firmware again.");
+    return m_report.finish(ExitCode::kUpdated);
+}
+
+bool CommandLineUpdater::backFromBackup() {
+    step("Waiting for the controller to restart...");
+    for (int look = 0; look <= UpdateVerdict::kRebootChecks; ++look) {
+        if (look > 0)
+            GP::TimeScale::sleep(UpdateVerdict::kRebootCheckInterval);
+        const UpdateVerdict::tSighting seen =
+            UpdateVerdict::look(m_config.scanForDevice, m_config.getDeviceInfo);
+        if (seen.found && seen.identity.serialNumber == m_info.serialNumber &&
+            seen.installedRevision != VQ4UpdaterUpgradeLogic::kDfuModeRevision)
+            return true;
+    }
+    return false;
 }
 
 int CommandLineUpdater::confirmRevision() {
@@ -336,16 +429,21 @@ int CommandLineUpdater::write() {
 
 void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
     m_logic.chooseSerial(record.serial);
+    m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
     int code = scanAndShow();
     if (code == 0 && imageFits(false, code))
         code = write();
     record.exitCode = code;
     record.releaseAfterUpdate = m_record.releaseAfterUpdate;
+    record.backupFile = m_record.backupFile;
+    record.verified = m_record.verified;
     // The command's record holds no one controller of the many.
     m_record.controller.reset();
     m_record.updateAvailable.reset();
     m_record.releaseAfterUpdate.reset();
     m_record.downloadedBytes.reset();
+    m_record.backupFile.reset();
+    m_record.verified.reset();
     m_record.severalControllers.clear();
     m_record.inUseBy.reset();
     m_record.usbFailure.reset();

@@ -14,22 +14,20 @@
 // Returns the exit code.
 //
 // The serial number chosen on the logic (chooseSerial) may be the start of
-// one: info and update take the one controller whose serial number it is,
-// or else the one whose serial number starts with it; several such
+// one: info, update and backup take the one controller whose serial number
+// it is, or else the one whose serial number starts with it; several such
 // controllers are named and none is taken.
 #include "CommandReport.h"
 #include "FirmwareUpdaterConfig.h"
+#include "VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-namespace Lumo {
-class VQ4UpdaterUpgradeLogic;
-namespace GP {
+namespace Lumo::GP {
 class InterruptRequest;
 }
-} // namespace Lumo
 
 namespace Lumo::Cli {
 
@@ -56,6 +54,10 @@ public:
     // newer than the installed one (the built-in image only updates an
     // older controller).
     int update(bool assumeYes, bool allowOlder = false);
+    // Saves the firmware the controller runs to path as a .dfu file (an
+    // existing file only when replace), if the controller can give it back,
+    // and waits until it runs its firmware again.
+    int backup(const std::string& path, bool replace);
     // Updates every controller that needs it, one at a time, each confirmed
     // by its serial number, asking once first (unless assumeYes). A failure
     // leaves the others to go on; an interrupt lets the running one finish
@@ -94,6 +96,14 @@ private:
     bool imageFits(bool allowOlder, int& code);
     bool confirmStart(const char* question);
     int download();
+    // What the worker ended with, as an exit code; says why it failed.
+    int downloadOutcome(std::int32_t outcome);
+    // Says once what the worker is doing besides the download (saving the
+    // installed firmware, reading back what it wrote).
+    void showPhase(VQ4UpdaterUpgradeLogic::ePhase phase);
+    // After a backup on request: whether the controller runs its firmware
+    // again (it is looked for as after an update).
+    bool backFromBackup();
     // Waits for the updated controller to come back and presents the
     // verdict (UpdateVerdict) as an exit code.
     int confirmRevision();
@@ -113,6 +123,7 @@ private:
     // user asked to stop (the rest are not started).
     GP::InterruptRequest* m_interrupts = nullptr;
     bool m_stopAsked = false;
+    VQ4UpdaterUpgradeLogic::ePhase m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
 };
 
 } // namespace Lumo::Cli

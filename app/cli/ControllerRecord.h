@@ -22,6 +22,11 @@ struct ControllerRecord {
     // update --all: the revision it reported when it came back after its
     // update (also another than it should have).
     std::optional<std::string> releaseAfterUpdate;
+    // update --all: the .dfu file its installed firmware was saved to
+    // before the write, and whether the write was read back and found the
+    // same (none: not read back).
+    std::optional<std::string> backupFile;
+    std::optional<bool> verified;
 };
 
 } // namespace Lumo::Cli

@@ -42,6 +42,14 @@ constexpr tEntry kEntries[] = {
     {kSomeUpdated, "some_updated", "update --all: some controllers were updated, others not"},
     {kNoneUpdated, "none_updated",
      "update --all: no controller was updated, for different reasons"},
+    {kBackupFailed, "backup_failed",
+     "the controller's firmware could not be read back and saved (update: nothing was written; "
+     "see --no-backup)"},
+    {kVerifyFailed, "verify_failed", "the firmware written did not read back as it was written"},
+    {kCannotUpload, "cannot_upload",
+     "backup: the controller cannot give its firmware back; nothing was sent"},
+    {kBackupNotWritten, "backup_not_written",
+     "backup: the file was not written (it exists: see --force; or it could not be made)"},
 };
 
 const tEntry* find(int code) {

@@ -30,6 +30,14 @@ inline constexpr int kSomeUpdated = 18;
 // update --all: none of the controllers that needed it was updated, and they
 // did not all fail the same way (when they did, that way's own code).
 inline constexpr int kNoneUpdated = 19;
+// Backup and verify (a controller that can give its firmware back):
+inline constexpr int kBackupFailed =
+    20; // the controller's firmware could not be saved (update: nothing was written)
+inline constexpr int kVerifyFailed = 21; // update: what was written did not read back as written
+inline constexpr int kCannotUpload =
+    22; // backup: the controller cannot give its firmware back; nothing was sent
+inline constexpr int kBackupNotWritten =
+    23; // backup: the file was not written (it exists, or could not be made)
 
 // The help's list of every code and its meaning.
 std::string table();

@@ -84,7 +84,11 @@ void writeListed(JsonWriter& json, const ControllerRecord& c, bool updated) {
             .key("message")
             .value(c.message)
             .key("release_after_update")
-            .value(c.releaseAfterUpdate);
+            .value(c.releaseAfterUpdate)
+            .key("backup_file")
+            .value(c.backupFile)
+            .key("verified")
+            .value(c.verified);
     json.endObject();
 }
 
@@ -156,6 +160,10 @@ void JsonView::write(JsonWriter& json, const UpdateRecord& r) {
         .value(r.downloadedBytes)
         .key("release_after_update")
         .value(r.releaseAfterUpdate)
+        .key("backup_file")
+        .value(r.backupFile)
+        .key("verified")
+        .value(r.verified)
         .key("several_controllers")
         .beginArray();
     for (const std::string& serial : r.severalControllers)

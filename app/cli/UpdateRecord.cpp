@@ -70,6 +70,8 @@ const char* UpdateRecord::commandName(eCommand command) {
         return "update";
     case eCheck:
         return "check";
+    case eBackup:
+        return "backup";
     case eNone:
         break;
     }

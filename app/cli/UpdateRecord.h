@@ -23,7 +23,7 @@ class FirmwareFile;
 namespace Lumo::Cli {
 
 struct UpdateRecord {
-    enum eCommand { eNone, eList, eInfo, eUpdate, eCheck };
+    enum eCommand { eNone, eList, eInfo, eUpdate, eCheck, eBackup };
     enum eLevel { eInfoLevel, eWarning, eError };
 
     struct tController {
@@ -72,6 +72,11 @@ struct UpdateRecord {
     std::optional<std::string> releaseAfterUpdate;
     // Bytes the controller acknowledged, once a download has started.
     std::optional<std::uint32_t> downloadedBytes;
+    // The .dfu file the controller's firmware was saved to (a backup on
+    // request, or the one kept before an update), and whether what was
+    // written was read back and found the same (none: not read back).
+    std::optional<std::string> backupFile;
+    std::optional<bool> verified;
     // The serial numbers of the connected controllers when none was chosen.
     std::vector<std::string> severalControllers;
     std::optional<std::string> inUseBy;    // "another program (process N)"

@@ -3,6 +3,7 @@
 #include "CommandLineUpdater.h"
 #include "CommandReport.h"
 #include "ExitCode.h"
+#include "FirmwareBackup.h"
 #include "FirmwareFile.h"
 #include "FirmwareFileReport.h"
 #include "FirmwareUpdaterConfig.h"
@@ -41,6 +42,8 @@ Cli::UpdateRecord::eCommand recordCommand(Cli::CommandLine::eCommand command) {
         return Cli::UpdateRecord::eUpdate;
     case Cli::CommandLine::eCheck:
         return Cli::UpdateRecord::eCheck;
+    case Cli::CommandLine::eBackup:
+        return Cli::UpdateRecord::eBackup;
     default:
         return Cli::UpdateRecord::eNone;
     }
@@ -56,7 +59,7 @@ int run(const Cli::CommandLine& line) {
     // a refused one leaves every controller alone.
     std::optional<FirmwareFile> file;
     if (!line.firmware.empty()) {
-        file.emplace(line.firmware, line.release);
+        file.emplace(line.firmware, FirmwareFile::tGivenRelease::byOption(line.release));
         if (line.command == Cli::CommandLine::eCheck)
             return Cli::FirmwareFileReport::check(*file, report);
         if (!file->accepted())
@@ -74,6 +77,8 @@ int run(const Cli::CommandLine& line) {
     VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(line.serial);
     logic.allowUnsigned(line.allowUnsigned);
+    if (!line.noBackup)
+        logic.setBackupFolder(FirmwareBackup::defaultFolder());
     FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
     Cli::CommandLineUpdater::tIo io;
     io.in = STDIN_FILENO;
@@ -84,6 +89,8 @@ int run(const Cli::CommandLine& line) {
         return updater.list();
     case Cli::CommandLine::eInfo:
         return updater.info();
+    case Cli::CommandLine::eBackup:
+        return updater.backup(line.backupFile, line.force);
     default:
         return line.all ? updater.updateAll(line.yes) : updater.update(line.yes, line.allowOlder);
     }

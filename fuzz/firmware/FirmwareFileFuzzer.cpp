@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
     for (std::optional<std::uint16_t> given :
          {std::optional<std::uint16_t>{}, std::optional<std::uint16_t>{0x0030}}) {
-        const Lumo::FirmwareFile file(path, given);
+        const Lumo::FirmwareFile file(path, Lumo::FirmwareFile::tGivenRelease::byOption(given));
         if (file.accepted() && (file.image().size() > file.fileBytes().size() ||
                                 !file.image().passedChecks() || !file.refusal().empty()))
             __builtin_trap();

@@ -41,6 +41,10 @@ bool DFUDevice::willDetach() const {
     return (m_attributes & kWillDetach) != 0;
 }
 
+bool DFUDevice::canUpload() const {
+    return (m_attributes & kCanUpload) != 0;
+}
+
 bool DFUDevice::transferSizeSupported() const {
     if (m_transferSize > kMaxTransferSize)
         return false;
@@ -116,6 +120,14 @@ bool DFUDevice::resetDevice() {
     if (isOpen() && m_dfuMode == eModeRuntime)
         return true;
     return sendReset();
+}
+
+bool DFUDevice::uploadBlock(std::uint16_t number, std::uint8_t* data, std::uint16_t size,
+                            std::uint32_t& bytes) {
+    std::uint8_t request[Io::kUploadRequestSize];
+    boost::endian::store_little_u16(request, number);
+    bytes = 0;
+    return send(Io::kDfuUpload, request, sizeof request, data, size, &bytes) && bytes <= size;
 }
 
 bool DFUDevice::sendBlock(std::uint16_t number, const std::uint8_t* data, std::uint16_t length) {

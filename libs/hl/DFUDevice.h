@@ -73,6 +73,7 @@ public:
     std::uint8_t extraInfo() const { return m_extraInfo; }
     bool isManifestationTolerant() const;
     bool willDetach() const;
+    bool canUpload() const;
     // Whether a download can use the transfer size the functional descriptor
     // gives: 1 to kMaxTransferSize. In runtime mode a runtime descriptor's
     // 0 gives none, and only a size above the limit is refused, so that a
@@ -90,6 +91,10 @@ public:
     bool getState(std::uint8_t& state);
     bool resetDevice();
     bool download(const std::uint8_t* data, std::uint32_t size, tStatus& status);
+    // One DFU_UPLOAD request (DfuUpload runs the whole upload): block number,
+    // up to size bytes into data; bytes: how many the controller sent.
+    bool uploadBlock(std::uint16_t number, std::uint8_t* data, std::uint16_t size,
+                     std::uint32_t& bytes);
     bool waitForDfuDevice();
 
     // Data bytes the controller has acknowledged in the current download.

@@ -44,17 +44,20 @@ FirmwareImageCheck& FirmwareImageCheck::fail(eProblem problem, const char* forma
 }
 
 FirmwareImageCheck FirmwareImageCheck::run(std::span<const std::uint8_t> image,
-                                           const tStated& stated) {
+                                           const tStated& stated,
+                                           std::optional<std::uint32_t> wholeCrc) {
     FirmwareImageCheck c;
     const std::size_t size = image.size();
     if (stated.size && size != *stated.size)
         return c.fail(eSizeDiffers, "it has %zu bytes, not the %u expected", size,
                       unsigned(*stated.size));
     if (stated.crc32) {
-        if (const std::uint32_t crc = wholeImageCrc(image); crc != *stated.crc32)
+        if (!wholeCrc)
+            wholeCrc = wholeImageCrc(image);
+        if (*wholeCrc != *stated.crc32)
             return c.fail(eChecksumDiffers,
                           "its CRC-32 is 0x%08X, not the 0x%08X expected: the image is damaged",
-                          unsigned(crc), unsigned(*stated.crc32));
+                          unsigned(*wholeCrc), unsigned(*stated.crc32));
     }
     if (size > Layout::kFlashSize)
         return c.fail(eTooLarge, "it has %zu bytes, more than the controller's %u bytes of flash",
@@ -72,7 +75,10 @@ FirmwareImageCheck FirmwareImageCheck::run(std::span<const std::uint8_t> image,
         return c.fail(eInfoLength,
                       "its information block gives a length of %u bytes, but the image has %zu",
                       unsigned(info->length), size);
-    if (const std::uint32_t crc = Layout::imageCrc(image); info->crc != crc)
+    // One pass over the image is enough for both CRC-32s.
+    const std::uint32_t crc =
+        wholeCrc ? Layout::imageCrcFromWhole(image, *wholeCrc) : Layout::imageCrc(image);
+    if (info->crc != crc)
         return c.fail(eInfoCrc,
                       "its information block gives the CRC-32 0x%08X, but the image's is 0x%08X",
                       unsigned(info->crc), unsigned(crc));
@@ -81,11 +87,16 @@ FirmwareImageCheck FirmwareImageCheck::run(std::span<const std::uint8_t> image,
                       "its information block holds what this program does not know (flags "
                       "0x%02X, reserved byte 0x%02X)",
                       unsigned(info->flags), unsigned(info->reserved));
-    if (stated.release && info->releaseNumber != *stated.release)
-        return c.fail(
-            eReleaseDiffers, "its information block gives the release %s, but it is stated as %s",
-            releaseText(info->releaseNumber).c_str(), releaseText(*stated.release).c_str());
     c.m_info = *info;
+    return stated.release ? c.withRelease(*stated.release) : c;
+}
+
+FirmwareImageCheck FirmwareImageCheck::withRelease(std::uint16_t release) const {
+    FirmwareImageCheck c = *this;
+    if (c.passed() && c.m_info.hasInfoBlock && c.m_info.releaseNumber != release)
+        return c.fail(eReleaseDiffers,
+                      "its information block gives the release %s, but it is stated as %s",
+                      releaseText(c.m_info.releaseNumber).c_str(), releaseText(release).c_str());
     return c;
 }
 

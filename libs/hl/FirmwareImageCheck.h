@@ -45,7 +45,15 @@ public:
         std::optional<std::uint16_t> release;
     };
 
-    static FirmwareImageCheck run(std::span<const std::uint8_t> image, const tStated& stated = {});
+    // wholeCrc: wholeImageCrc of these very bytes, when the caller has
+    // computed it already (a .dfu file's CRC covers them); it is taken as
+    // the bytes' own, not checked as a statement, and spares reading them
+    // again.
+    static FirmwareImageCheck run(std::span<const std::uint8_t> image, const tStated& stated = {},
+                                  std::optional<std::uint32_t> wholeCrc = std::nullopt);
+    // This result with a release stated too: what run() with that release
+    // stated gives for the same image, without reading the image again.
+    FirmwareImageCheck withRelease(std::uint16_t release) const;
     // The CRC-32 (IEEE 802.3, as zlib computes it) of every byte of an image.
     static std::uint32_t wholeImageCrc(std::span<const std::uint8_t> image);
 

@@ -49,6 +49,18 @@ std::uint32_t FirmwareImageLayout::imageCrc(std::span<const std::uint8_t> image)
     return std::uint32_t(crc);
 }
 
+std::uint32_t FirmwareImageLayout::imageCrcFromWhole(std::span<const std::uint8_t> image,
+                                                     std::uint32_t wholeCrc) {
+    // A field that is not whole is left out rather than taken as zero: read
+    // such an image (too short for firmware) as imageCrc does.
+    if (image.size() < kCrcOffset + 4)
+        return imageCrc(image);
+    const std::uint8_t zero[4] = {};
+    const uLong field = crc32(0L, image.data() + kCrcOffset, 4) ^ crc32(0L, zero, 4);
+    const std::size_t after = image.size() - kCrcOffset - 4;
+    return std::uint32_t(wholeCrc ^ crc32_combine(field, 0, z_off_t(after)));
+}
+
 bool FirmwareImageLayout::hasVectorTable(std::span<const std::uint8_t> image) {
     if (image.size() < 8 || image.size() > kFlashSize)
         return false;

@@ -42,6 +42,13 @@ public:
 
     // The CRC-32 (IEEE) of the image with its CRC field taken as zero.
     static std::uint32_t imageCrc(std::span<const std::uint8_t> image);
+    // The same from the image's common CRC-32 of all its bytes (as zlib's
+    // crc32 gives it), when that is known already: CRC-32 is linear, so
+    // taking the field as zero changes it by what the field's four bytes
+    // contribute, carried past the bytes after them. The image is not read
+    // again.
+    static std::uint32_t imageCrcFromWhole(std::span<const std::uint8_t> image,
+                                           std::uint32_t wholeCrc);
     // Whether the image starts with a plausible vector table and fits the
     // flash.
     static bool hasVectorTable(std::span<const std::uint8_t> image);

@@ -58,9 +58,12 @@ Bytes cut(Bytes bytes, std::size_t fromEnd) {
     return bytes;
 }
 
+// The prefix goes in front of the image (GCC 12 at -O3 wrongly sees an
+// out-of-bounds copy when the image is appended to a 6-byte vector).
 Bytes dfuSe() {
-    Bytes bytes{'D', 'f', 'u', 'S', 'e', 0x01};
-    bytes.insert(bytes.end(), kImage.begin(), kImage.end());
+    const std::uint8_t prefix[] = {'D', 'f', 'u', 'S', 'e', 0x01};
+    Bytes bytes = kImage;
+    bytes.insert(bytes.begin(), std::begin(prefix), std::end(prefix));
     return bytes;
 }
 
@@ -82,6 +85,7 @@ TEST(FirmwareFileTest, FilesAreTakenWithTheirImageAndReleaseOrRefusedSayingWhy) 
         std::optional<std::uint16_t> given;
         const char* refused; // the reason, or nullptr when the file is taken
         tHolds holds = {};
+        bool releaseOption = true; // as vq4-update's --release; the wizard has none
     } cases[] = {
         {"suffix for the controller",
          FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, 0x0030)),
@@ -130,6 +134,13 @@ TEST(FirmwareFileTest, FilesAreTakenWithTheirImageAndReleaseOrRefusedSayingWhy) 
          FirmwareFiles::withSuffix(kBare, suffix(kVendor, kProduct, kAny)),
          {},
          "its release cannot be known: give it with --release X.Y.Z"},
+        {"without a release where none can be given",
+         kBare,
+         {},
+         "its release cannot be known: it carries none this program can read (a DFU suffix "
+         "with bcdDevice, or the image's information block)",
+         {},
+         false},
         {"another CRC",
          changed(FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, kAny)), 4000, 0x5A),
          {},
@@ -187,7 +198,9 @@ TEST(FirmwareFileTest, FilesAreTakenWithTheirImageAndReleaseOrRefusedSayingWhy) 
     FirmwareFiles files;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const FirmwareFile file(files.write("firmware.dfu", c.bytes), c.given);
+        const FirmwareFile file(files.write("firmware.dfu", c.bytes),
+                                c.releaseOption ? FirmwareFile::tGivenRelease::byOption(c.given)
+                                                : FirmwareFile::tGivenRelease::none());
         if (c.refused) {
             EXPECT_FALSE(file.accepted());
             EXPECT_NE(file.reason().find(c.refused), std::string::npos) << file.reason();
@@ -270,9 +283,13 @@ TEST(FirmwareFileTest, SuffixesAddedByDfuSuffixAreRead) {
     EXPECT_EQ(FirmwareFiles::read(forController),
               FirmwareFiles::withSuffix(kImage, suffix(kVendor, kProduct, 0x0030)));
 
-    EXPECT_EQ(FirmwareFile(forAny).reason(),
+    // Only where a release can be given does the refusal ask for one.
+    EXPECT_EQ(FirmwareFile(forAny, FirmwareFile::tGivenRelease::byOption()).reason(),
               "its release cannot be known: give it with --release X.Y.Z");
-    const FirmwareFile given(forAny, 0x0031);
+    EXPECT_EQ(FirmwareFile(forAny).reason(),
+              "its release cannot be known: it carries none this program can read (a DFU suffix "
+              "with bcdDevice, or the image's information block)");
+    const FirmwareFile given(forAny, FirmwareFile::tGivenRelease::byOption(0x0031));
     ASSERT_TRUE(given.accepted()) << given.reason();
     EXPECT_EQ(given.image().releaseNumber(), 0x0031);
     EXPECT_EQ(given.image().size(), kBare.size());
@@ -413,7 +430,7 @@ TEST_F(FirmwareFileSignatureTest, TheMakersSignatureDecidesTheOrigin) {
              files.write("cut.dfu.minisig", {'u', 'n', 't', 'r', 'u', 's', 't', 'e', 'd', '\n'});
              return path;
          },
-         ".minisig does not verify: malformed signature: the signature file has 1 lines, not 4",
+         ".minisig does not verify: malformed signature: the signature file has 1 line, not 4",
          true, true},
         {"an empty signature",
          [&] {

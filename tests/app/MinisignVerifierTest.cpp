@@ -213,6 +213,7 @@ TEST_F(MinisignVerifierTest, RefusesMalformedSignatureFiles) {
                 pre[1], pre[2], pre[3]});
     const std::pair<std::string, std::string> cases[] = {
         {"", "the signature file is empty"},
+        {"untrusted comment: x\n", "the signature file has 1 line, not 4"},
         {std::string("\0\x01\xff\n\x89PNG\r\n", 9), "the signature file has 2 lines, not 4"},
         {joined({pre[0], pre[1], pre[2]}), "the signature file has 3 lines, not 4"},
         {joined({pre[0], pre[1], pre[2], pre[3], "more"}), "the signature file has 5 lines, not 4"},
@@ -227,6 +228,7 @@ TEST_F(MinisignVerifierTest, RefusesMalformedSignatureFiles) {
         {joined({pre[0], pre[1] + "!", pre[2], pre[3]}), "the signature line is not base64"},
         {joined({pre[0], base64("ED" + keyId + sigBytes.substr(1)), pre[2], pre[3]}),
          "the signature line holds 73 bytes, not 74"},
+        {joined({pre[0], "AA==", pre[2], pre[3]}), "the signature line holds 1 byte, not 74"},
         {joined({pre[0], base64("Xy" + keyId + sigBytes), pre[2], pre[3]}),
          "the signature's algorithm is 'Xy', not 'ED' or 'Ed'"},
         {joined({pre[0], base64(std::string(2, '\0') + keyId + sigBytes), pre[2], pre[3]}),
@@ -281,6 +283,7 @@ TEST_F(MinisignVerifierTest, ParsesPublicKeysAndSaysWhatIsWrongWithOthers) {
          "the line before the key is not an untrusted comment"},
         {pub[0], "the key is not base64"},
         {pub[1].substr(1), "the key is not base64"},
+        {"AA==", "the key holds 1 byte, not 42"},
         {pub[1].substr(0, 52), "the key holds 39 bytes, not 42"},
         {base64("Ed" + keyId + std::string(40, '\x11')), "the key holds 50 bytes, not 42"},
         {"Q" + pub[1].substr(1), "the key's algorithm is 'Ad', not 'Ed'"},

@@ -1,5 +1,6 @@
 lumo_add_test(app_VQ4UpdaterUpgradeLogicTest SOURCES VQ4UpdaterUpgradeLogicTest.cpp
   LIBS lumo_app_logic LABELS threads)
+lumo_add_test(app_FirmwareBackupTest SOURCES FirmwareBackupTest.cpp LIBS lumo_app_logic)
 lumo_add_test(app_FirmwareUpdaterConfigTest SOURCES FirmwareUpdaterConfigTest.cpp
   LIBS lumo_app_logic)
 lumo_add_test(app_VirtualControllerSetupTest SOURCES VirtualControllerSetupTest.cpp

@@ -1,4 +1,5 @@
 #include "VQ4UpdaterUpgradeLogic.h"
+#include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "VirtualControllerSetup.h"
 #include "gp/TimeScale.h"
@@ -753,4 +754,156 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ASecondUpdaterOfTheSameControllerSendsNothing
     first.reset();
     EXPECT_TRUE(second.findDfuDevice());
     EXPECT_EQ(second.inUseBy(), "");
+}
+
+namespace {
+
+// A folder of the test's own for backups, removed with it.
+class BackupFolder {
+public:
+    BackupFolder() {
+        char name[] = "/tmp/vq4-backups-XXXXXX";
+        m_path = mkdtemp(name);
+    }
+    ~BackupFolder() { std::system(("rm -rf " + m_path).c_str()); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            bytes.push_back(std::uint8_t(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A controller that can give its firmware back has it kept before anything
+// is written, and a tolerant one has what was written read back and
+// compared. A backup that fails writes nothing; a flash that reads back
+// other bytes is a failure of its own.
+TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
+    const std::string serial = VirtualControllerSettings().serialNumber;
+    const struct {
+        const char* name;
+        std::vector<const char*> faults;
+        std::int32_t result;
+        bool backedUp;
+        bool written; // the new image reached the flash
+    } cases[] = {
+        {"no bitCanUpload: neither", {}, VQ4UpdaterUpgradeLogic::kSucceeded, false, true},
+        {"rebooting: backup only", {"can-upload"}, VQ4UpdaterUpgradeLogic::kSucceeded, true, true},
+        {"tolerant: backup and verify",
+         {"can-upload", "tolerant"},
+         VQ4UpdaterUpgradeLogic::kSucceeded,
+         true,
+         true},
+        {"tolerant, a flash that reads back other bytes",
+         {"can-upload", "tolerant", "upload-other-bytes"},
+         VQ4UpdaterUpgradeLogic::kVerifyFailed,
+         true,
+         true},
+        {"the backup's upload stalls",
+         {"can-upload", "upload-stall-at-block=2"},
+         VQ4UpdaterUpgradeLogic::kBackupFailed,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupFolder folder;
+        auto s = controller();
+        for (const char* f : c.faults)
+            ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
+        VirtualControllerSetup sim(s);
+        const std::vector<std::uint8_t> before = sim.controller().flashImage();
+        VQ4UpdaterUpgradeLogic logic;
+        logic.setBackupFolder(folder.path());
+        ASSERT_TRUE(logic.scanForDevice());
+        ASSERT_TRUE(logic.enterDfuMode());
+        ASSERT_TRUE(logic.startUpdate(result));
+        EXPECT_EQ(awaitResult(), c.result) << logic.readBackProblem();
+        const auto image = FirmwareImage::builtIn().bytes();
+        EXPECT_EQ(sim.controller().flashImage() ==
+                      std::vector<std::uint8_t>(image.begin(), image.end()),
+                  c.written);
+        EXPECT_EQ(sim.controller().blocksReceived() > 0, c.written);
+        if (c.backedUp) {
+            EXPECT_EQ(logic.lastBackup(), folder.path() + "/" + serial + "-0.2.6.dfu");
+            const auto file = fileBytes(logic.lastBackup());
+            ASSERT_EQ(file.size(), before.size() + 16);
+            if (c.result == VQ4UpdaterUpgradeLogic::kSucceeded) {
+                EXPECT_TRUE(std::equal(before.begin(), before.end(), file.begin()));
+            }
+        } else {
+            EXPECT_EQ(logic.lastBackup(), "");
+        }
+        EXPECT_EQ(logic.readBackProblem().empty(), c.result == VQ4UpdaterUpgradeLogic::kSucceeded);
+        if (c.result == VQ4UpdaterUpgradeLogic::kBackupFailed) {
+            // Nothing was written, and the controller runs its firmware again.
+            ASSERT_TRUE(scanUntilBack(logic));
+            Lhl2::USBDeviceInfo info;
+            std::string installed, newest;
+            bool available = false;
+            logic.getDeviceInfo(info, installed, newest, available);
+            EXPECT_EQ(installed, "0.2.6");
+        }
+    }
+}
+
+// A backup made on request restores the controller to what it held: after
+// an update and the backup written back, the flash is the one before.
+TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupRestoresTheFirmwareItWasMadeOf) {
+    BackupFolder folder;
+    auto s = controller();
+    ASSERT_TRUE(VirtualControllerSetup::applyFault("can-upload", s));
+    VirtualControllerSetup sim(s);
+    const std::vector<std::uint8_t> before = sim.controller().flashImage();
+    const std::string path = folder.path() + "/mine.dfu";
+    {
+        VQ4UpdaterUpgradeLogic logic;
+        ASSERT_TRUE(logic.scanForDevice());
+        EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackedUp)
+            << logic.readBackProblem();
+        // It runs its firmware again; an existing file is never replaced
+        // unless asked, before anything is sent.
+        ASSERT_TRUE(scanUntilBack(logic));
+        const auto detaches = sim.controller().detachRequests();
+        EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackupNotWritten);
+        EXPECT_EQ(logic.readBackProblem(), path + " exists");
+        EXPECT_EQ(sim.controller().detachRequests(), detaches);
+
+        ASSERT_TRUE(logic.enterDfuMode());
+        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_EQ(awaitResult(), 1);
+    }
+    ASSERT_NE(sim.controller().flashImage(), before);
+
+    const FirmwareFile file(path);
+    ASSERT_TRUE(file.accepted()) << file.reason();
+    EXPECT_EQ(file.image().releaseNumber(), 0x0026);
+    VQ4UpdaterUpgradeLogic logic(file.image());
+    result = -1;
+    ASSERT_TRUE(scanUntilBack(logic));
+    ASSERT_TRUE(logic.enterDfuMode());
+    ASSERT_TRUE(logic.startUpdate(result));
+    EXPECT_EQ(awaitResult(), 1);
+    EXPECT_EQ(sim.controller().flashImage(), before);
+}
+
+// Without bitCanUpload a backup on request sends nothing.
+TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupOfAControllerThatCannotUploadSendsNothing) {
+    VirtualControllerSetup sim(controller());
+    VQ4UpdaterUpgradeLogic logic;
+    ASSERT_TRUE(logic.scanForDevice());
+    EXPECT_EQ(logic.backUp("/tmp/never-written.dfu", false),
+              VQ4UpdaterUpgradeLogic::eBackupCannotUpload);
+    EXPECT_EQ(sim.controller().detachRequests(), 0u);
 }

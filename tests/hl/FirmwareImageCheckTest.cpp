@@ -33,6 +33,24 @@ TEST(FirmwareImageCheckTest, WholeImageCrcIsTheCommonCrc32) {
               0xCBF43926u);
 }
 
+// The information block's CRC-32 (its field taken as zero) follows from the
+// common CRC-32 of the whole image, whatever the field holds and wherever
+// the image ends: just after the field, well after it, or within it.
+TEST(FirmwareImageCheckTest, TheInformationBlocksCrcFollowsFromTheWholeImagesCrc) {
+    for (const std::size_t size : {Layout::kCrcOffset + 4, Layout::kCrcOffset + 5, kSize,
+                                   std::size_t(Layout::kFlashSize), Layout::kCrcOffset + 2}) {
+        auto bytes = Layout::makeImage(kSize, 0x0027);
+        bytes.resize(size, 0xA5);
+        for (const std::uint32_t field : {0u, 0xFFFFFFFFu, 0x12345678u}) {
+            if (size >= Layout::kCrcOffset + 4)
+                boost::endian::store_little_u32(bytes.data() + Layout::kCrcOffset, field);
+            EXPECT_EQ(Layout::imageCrcFromWhole(bytes, FirmwareImageCheck::wholeImageCrc(bytes)),
+                      Layout::imageCrc(bytes))
+                << size << " bytes, field 0x" << std::hex << field;
+        }
+    }
+}
+
 TEST(FirmwareImageCheckTest, ImagesThatPass) {
     auto test = image();
     auto c =
@@ -42,6 +60,10 @@ TEST(FirmwareImageCheckTest, ImagesThatPass) {
     EXPECT_TRUE(c.info().hasInfoBlock);
     EXPECT_TRUE(c.info().testImage);
     EXPECT_EQ(c.info().releaseNumber, 0x0027);
+    // The release may be stated after the image was read.
+    EXPECT_TRUE(FirmwareImageCheck::run(test).withRelease(0x0027).passed());
+    EXPECT_TRUE(
+        FirmwareImageCheck::run(test, {}, FirmwareImageCheck::wholeImageCrc(test)).passed());
 
     // Without an information block nothing in the image states a release.
     auto own = image(false);
@@ -49,6 +71,7 @@ TEST(FirmwareImageCheckTest, ImagesThatPass) {
     ASSERT_TRUE(c.passed()) << c.message();
     EXPECT_FALSE(c.info().hasInfoBlock);
     EXPECT_FALSE(c.info().testImage);
+    EXPECT_TRUE(FirmwareImageCheck::run(own).withRelease(0x0100).passed());
 }
 
 // Every rule refuses the image on its own, saying what is wrong. A flipped
@@ -146,5 +169,18 @@ TEST(FirmwareImageCheckTest, EachRuleRefusesWithItsMessage) {
         EXPECT_EQ(c.problem(), k.problem) << k.name << ": " << c.message();
         EXPECT_NE(c.message().find(k.says), std::string::npos) << k.name << ": " << c.message();
         EXPECT_FALSE(c.info().testImage) << k.name << ": nothing read from a refused image";
+        // With the image's CRC-32 known already, the verdict is the same.
+        const auto known = FirmwareImageCheck::run(bytes, k.stated, E::wholeImageCrc(bytes));
+        EXPECT_EQ(known.problem(), c.problem()) << k.name;
+        EXPECT_EQ(known.message(), c.message()) << k.name;
+        // A release stated after the image was read gives the same verdict.
+        if (k.stated.release) {
+            E::tStated unstated = k.stated;
+            unstated.release.reset();
+            const auto later =
+                FirmwareImageCheck::run(bytes, unstated).withRelease(*k.stated.release);
+            EXPECT_EQ(later.problem(), c.problem()) << k.name;
+            EXPECT_EQ(later.message(), c.message()) << k.name;
+        }
     }
 }

@@ -15,6 +15,7 @@ inline constexpr std::uint32_t kNeverSent = 0x80892040;
 inline constexpr std::uint32_t kDfuInfo = 0x80862400;
 inline constexpr std::uint32_t kDfuDetach = 0x80862404;
 inline constexpr std::uint32_t kDfuDownload = 0x80862408;
+inline constexpr std::uint32_t kDfuUpload = 0x8086240C;
 inline constexpr std::uint32_t kDfuGetStatus = 0x80862410;
 inline constexpr std::uint32_t kDfuGetState = 0x80862418;
 inline constexpr std::uint32_t kDfuAbort = 0x8086241C;
@@ -31,5 +32,10 @@ inline constexpr std::uint32_t kDfuInfoSize = 7;
 inline constexpr std::uint32_t kDownloadBlockSize = 8196;
 inline constexpr std::uint32_t kDownloadHeaderSize = 4;
 inline constexpr std::uint32_t kDfuStatusSize = 6;
+// Upload request input: the block number (LE); the output buffer's size is
+// the number of bytes asked for (up to 8,192), the bytes returned those the
+// controller sent.
+inline constexpr std::uint32_t kUploadRequestSize = 2;
+inline constexpr std::uint32_t kMaxUploadBlock = 8192;
 
 } // namespace Lumo::Lhl2::IoControl

@@ -80,6 +80,18 @@ UsbAction dfuRequest(const IoRequest& r, const DfuInterfaceInfo& dfu) {
         a.outData = in + IoControl::kDownloadHeaderSize;
         break;
     }
+    case IoControl::kDfuUpload: {
+        if (r.inputSize < IoControl::kUploadRequestSize)
+            return refuse(Err::kInvalidParameter);
+        if (!r.output || r.outputSize == 0 || r.outputSize > IoControl::kMaxUploadBlock)
+            return refuse(Err::kInsufficientBuffer);
+        a.setup.bmRequestType = Usb::kClassInterfaceIn;
+        a.setup.bRequest = Dfu::kUpload;
+        a.setup.wValue = load_little_u16(static_cast<const std::uint8_t*>(r.input));
+        a.setup.wLength = std::uint16_t(r.outputSize);
+        a.inData = static_cast<std::uint8_t*>(r.output);
+        break;
+    }
     case IoControl::kDfuGetStatus:
     case IoControl::kDfuGetState: {
         bool status = r.code == IoControl::kDfuGetStatus;
@@ -122,6 +134,7 @@ UsbAction IoControlTranslator::translate(const IoRequest& r,
     }
     case IoControl::kDfuDetach:
     case IoControl::kDfuDownload:
+    case IoControl::kDfuUpload:
     case IoControl::kDfuGetStatus:
     case IoControl::kDfuGetState:
     case IoControl::kDfuAbort:

@@ -392,6 +392,11 @@ std::uint32_t VirtualController::blocksReceived() const {
     return m_dfu.blocksReceived();
 }
 
+std::uint32_t VirtualController::uploadRequests() const {
+    std::lock_guard lock(m_lock);
+    return m_dfu.uploadRequests();
+}
+
 std::vector<std::pair<std::uint16_t, std::uint16_t>> VirtualController::downloadLog() const {
     std::lock_guard lock(m_lock);
     return m_dfu.downloadLog();

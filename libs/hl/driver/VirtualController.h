@@ -72,6 +72,8 @@ public:
     // Inspection for tests.
     std::vector<std::uint8_t> flashImage() const;
     std::uint32_t blocksReceived() const;
+    // UPLOAD requests it answered in the latest upload.
+    std::uint32_t uploadRequests() const;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> downloadLog() const;
     std::uint32_t detachRequests() const;
     std::uint32_t resetRequests() const;

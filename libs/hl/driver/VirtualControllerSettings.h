@@ -40,6 +40,13 @@ struct VirtualControllerFaults {
     // in DFU mode, its boot loader reporting bootLoaderRelease.
     bool firmwareDoesNotStart = false;
     std::optional<std::uint16_t> returnRevision; // comes back reporting this release
+    // Uploads (with kCanUpload): UPLOAD k is stalled / it is unplugged
+    // during UPLOAD k (k counts the upload's requests from 0); every block
+    // it sends has one byte changed, as a flash that reads back other bytes
+    // than it holds.
+    std::optional<std::uint32_t> stallAtUploadBlock;
+    std::optional<std::uint32_t> disconnectAtUploadBlock;
+    bool uploadsOtherBytes = false;
 };
 
 struct VirtualControllerSettings {
@@ -64,7 +71,8 @@ struct VirtualControllerSettings {
     // host's USB reset, which must come within detachTimeout ms (scaled, but
     // never under the time a request takes); after that it goes back to
     // appIDLE and a reset merely restarts the application.
-    std::uint8_t attributes = Dfu::kCanDownload | Dfu::kWillDetach; // | kManifestationTolerant
+    // | kManifestationTolerant, | kCanUpload
+    std::uint8_t attributes = Dfu::kCanDownload | Dfu::kWillDetach;
     // Not manifestation tolerant: after manifesting it reboots by itself
     // (false), or waits in dfuMANIFEST-WAIT-RESET for the host's USB reset
     // (true).
@@ -76,6 +84,9 @@ struct VirtualControllerSettings {
     std::uint32_t busyPollsPerBlock = 1;  // GET_STATUS answers in dfuDNBUSY per block
     std::uint32_t manifestPolls = 1;      // GET_STATUS answers in dfuMANIFEST
     std::size_t flashSize = 256 * 1024;
+    // The firmware its flash holds at start: an image of releaseNumber of
+    // this size (what an upload gives back before any download).
+    std::size_t installedImageSize = 16 * 1024;
     // Benchmarks that measure only the host turn the image's CRC check off
     // (the vector table and information block are still checked).
     bool checkImageCrc = true;
@@ -84,6 +95,7 @@ struct VirtualControllerSettings {
     std::chrono::milliseconds reenumerationDelay{1000}; // off the bus until back in DFU mode
     std::chrono::milliseconds rebootDelay{1500};        // reboot until back in runtime mode
     std::chrono::milliseconds requestLatency{0};        // 0: requests complete at once
+    std::chrono::milliseconds uploadLatency{0};         // of each UPLOAD (a slow flash read)
 
     VirtualControllerFaults faults;
 };

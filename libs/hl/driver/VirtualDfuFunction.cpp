@@ -5,8 +5,18 @@
 
 namespace Lumo::Lhl2 {
 
+// The flash starts with the firmware the controller runs: an image of its
+// release (not a test image: what it gives back must restore to any
+// controller).
 VirtualDfuFunction::VirtualDfuFunction(const VirtualControllerSettings& settings)
-    : m_settings(settings), m_flash(settings.flashSize, 0xFF) {}
+    : m_settings(settings), m_flash(settings.flashSize, 0xFF) {
+    const std::size_t size = std::min(settings.installedImageSize, m_flash.size());
+    if (size == 0)
+        return;
+    const auto image = FirmwareImageLayout::makeImage(size, settings.releaseNumber, false);
+    std::copy(image.begin(), image.end(), m_flash.begin());
+    m_written = image.size();
+}
 
 void VirtualDfuFunction::restart() {
     m_state = Dfu::kDfuIdle;
@@ -36,6 +46,8 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::request(const UsbSetupPacket& s
     switch (setup.bRequest) {
     case Dfu::kDnload:
         return download(setup, out);
+    case Dfu::kUpload:
+        return upload(setup, in, bytes);
     case Dfu::kGetStatus:
         return getStatus(in, bytes, effect);
     case Dfu::kGetState:
@@ -123,6 +135,37 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
         m_state = Dfu::kManifestSync;
         m_manifestLeft = m_settings.manifestPolls;
     }
+    return eAck;
+}
+
+// DFU 1.1 upload: from dfuIDLE, block numbers from 0, at most wTransferSize
+// bytes a request; a full block leaves dfuUPLOAD-IDLE, a short one (also
+// an empty one after an exact multiple) ends the upload in dfuIDLE.
+VirtualDfuFunction::eOutcome VirtualDfuFunction::upload(const UsbSetupPacket& setup,
+                                                        std::uint8_t* in, std::uint32_t& bytes) {
+    const VirtualControllerFaults& faults = m_settings.faults;
+    const bool starting = m_state == Dfu::kDfuIdle;
+    if (!(m_settings.attributes & Dfu::kCanUpload) || (!starting && m_state != Dfu::kUploadIdle)) {
+        fail(Dfu::kErrStalledPkt);
+        return eStall;
+    }
+    if (starting)
+        m_uploadBlock = 0, m_uploaded = 0;
+    if (faults.disconnectAtUploadBlock && *faults.disconnectAtUploadBlock == m_uploadBlock)
+        return eDisconnect;
+    if ((faults.stallAtUploadBlock && *faults.stallAtUploadBlock == m_uploadBlock) ||
+        setup.wValue != std::uint16_t(m_uploadBlock) || setup.wLength == 0 ||
+        setup.wLength > m_settings.dfuTransferSize) {
+        fail(Dfu::kErrStalledPkt);
+        return eStall;
+    }
+    bytes = std::uint32_t(std::min<std::size_t>(setup.wLength, m_written - m_uploaded));
+    std::memcpy(in, m_flash.data() + m_uploaded, bytes);
+    if (faults.uploadsOtherBytes && bytes > 0)
+        in[bytes / 2] ^= 0x5A;
+    m_uploaded += bytes;
+    ++m_uploadBlock;
+    m_state = bytes < setup.wLength ? Dfu::kDfuIdle : Dfu::kUploadIdle;
     return eAck;
 }
 

@@ -2,7 +2,9 @@
 // The DFU-mode function of the virtual controller: the DFU 1.1 download state
 // machine (dfuIDLE, dfuDNLOAD-SYNC, dfuDNBUSY, dfuDNLOAD-IDLE,
 // dfuMANIFEST-SYNC, dfuMANIFEST, dfuMANIFEST-WAIT-RESET, dfuERROR) with
-// block-number checks, a flash buffer and validation of the manifested image.
+// block-number checks, a flash buffer and validation of the manifested image,
+// and, for a controller with bitCanUpload, the upload of the firmware the
+// flash holds (dfuUPLOAD-IDLE between full blocks, a short block at the end).
 #include "hl/FirmwareImageLayout.h"
 #include "hl/driver/VirtualControllerSettings.h"
 
@@ -29,6 +31,7 @@ public:
     const std::vector<std::uint8_t>& flash() const { return m_flash; }
     std::size_t imageLength() const { return m_written; }
     std::uint32_t blocksReceived() const { return m_blocks; }
+    std::uint32_t uploadRequests() const { return m_uploadBlock; }
     // Every DNLOAD request seen: (wBlockNum, wLength).
     const std::vector<std::pair<std::uint16_t, std::uint16_t>>& downloadLog() const {
         return m_log;
@@ -40,6 +43,7 @@ public:
 
 private:
     eOutcome download(const UsbSetupPacket& setup, const std::uint8_t* data);
+    eOutcome upload(const UsbSetupPacket& setup, std::uint8_t* in, std::uint32_t& bytes);
     eOutcome getStatus(std::uint8_t* in, std::uint32_t& bytes, eEffect& effect);
     void fail(std::uint8_t status);
     // How many bytes of a full answer the host gets (a fault may cut one).
@@ -53,6 +57,8 @@ private:
     std::size_t m_written = 0;
     std::uint32_t m_blocks = 0;        // data blocks accepted since the download began
     std::uint32_t m_expectedBlock = 0; // wBlockNum of the next data block
+    std::uint32_t m_uploadBlock = 0;   // requests of the upload under way
+    std::size_t m_uploaded = 0;        // bytes it has sent
     std::uint32_t m_busyLeft = 0;
     std::uint32_t m_manifestLeft = 0;
     bool m_downloading = false;

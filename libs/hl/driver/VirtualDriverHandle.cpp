@@ -51,9 +51,14 @@ VirtualDriverHandle::~VirtualDriverHandle() {
     m_pending->requests.clear();
 }
 
-std::uint32_t VirtualDriverHandle::carryOut(IoRequest& request, std::uint32_t& bytes) {
+std::uint32_t VirtualDriverHandle::carryOut(IoRequest& request, std::uint32_t& bytes,
+                                            std::chrono::milliseconds& latency) {
     bytes = 0;
     UsbAction action = IoControlTranslator::translate(request, m_dfu);
+    const VirtualControllerSettings& settings = m_controller->settings();
+    latency = action.isDfuRequest && action.setup.bRequest == Dfu::kUpload
+                  ? std::max(settings.requestLatency, settings.uploadLatency)
+                  : settings.requestLatency;
     switch (action.kind) {
     case UsbAction::eRefuse:
         return action.refuseError;
@@ -76,9 +81,8 @@ bool VirtualDriverHandle::stillAttached() const {
 }
 
 std::uint32_t VirtualDriverHandle::hold(IoRequest& request, std::uint32_t error,
-                                        std::uint32_t bytes) {
+                                        std::uint32_t bytes, std::chrono::milliseconds latency) {
     const std::uint64_t submission = m_pending->add(&request);
-    auto latency = m_controller->settings().requestLatency;
     if (error != Err::kIoPending && latency.count() > 0) {
         std::weak_ptr<tPending> pending = m_pending;
         m_controller->delayedCalls().post(GP::TimeScale::scaled(latency),
@@ -92,9 +96,10 @@ std::uint32_t VirtualDriverHandle::hold(IoRequest& request, std::uint32_t error,
 
 std::uint32_t VirtualDriverHandle::submit(IoRequest& request) {
     std::uint32_t bytes = 0;
-    std::uint32_t error = carryOut(request, bytes);
-    if (error == Err::kIoPending || m_controller->settings().requestLatency.count() > 0)
-        return hold(request, error, bytes);
+    std::chrono::milliseconds latency{0};
+    std::uint32_t error = carryOut(request, bytes, latency);
+    if (error == Err::kIoPending || latency.count() > 0)
+        return hold(request, error, bytes, latency);
     request.complete(error, bytes);
     return error;
 }

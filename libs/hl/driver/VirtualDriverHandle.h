@@ -6,6 +6,7 @@
 #include "hl/driver/DriverHandle.h"
 #include "hl/driver/VirtualController.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,9 +38,13 @@ private:
         bool finishAny(IoRequest* request, std::uint32_t error);
     };
 
-    std::uint32_t carryOut(IoRequest& request, std::uint32_t& bytes);
+    // Carries the request out on the controller; latency: how long it takes
+    // to complete (the controller's settings, by request).
+    std::uint32_t carryOut(IoRequest& request, std::uint32_t& bytes,
+                           std::chrono::milliseconds& latency);
     bool stillAttached() const;
-    std::uint32_t hold(IoRequest& request, std::uint32_t error, std::uint32_t bytes);
+    std::uint32_t hold(IoRequest& request, std::uint32_t error, std::uint32_t bytes,
+                       std::chrono::milliseconds latency);
 
     std::shared_ptr<VirtualController> m_controller;
     std::uint32_t m_attachment;

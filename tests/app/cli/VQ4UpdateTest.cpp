@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -554,20 +555,11 @@ namespace {
 
 // The fields of every --json document, and of its controller and image
 // when it has them: scripts rely on the names.
-const std::set<std::string> kFields = {"command",
-                                       "firmware_file",
-                                       "controller",
-                                       "image",
-                                       "update_available",
-                                       "downloaded_bytes",
-                                       "release_after_update",
-                                       "several_controllers",
-                                       "in_use_by",
-                                       "usb_failure",
-                                       "outcome",
-                                       "messages",
-                                       "exit_code",
-                                       "exit_meaning"};
+const std::set<std::string> kFields = {
+    "command",          "firmware_file",        "controller",  "image",    "update_available",
+    "downloaded_bytes", "release_after_update", "backup_file", "verified", "several_controllers",
+    "in_use_by",        "usb_failure",          "outcome",     "messages", "exit_code",
+    "exit_meaning"};
 const std::set<std::string> kControllerFields = {
     "product", "serial_number", "mode", "installed_release", "vendor_id", "product_id"};
 const std::set<std::string> kImageFields = {
@@ -760,6 +752,73 @@ TEST(VQ4UpdateTest, JsonDocumentsOfInfoUpdateAndCheck) {
     }
 }
 
+// Saving a controller's firmware: on request (backup FILE) and before an
+// update, for a controller that can give it back; a tolerant one also has
+// what was written read back. The backup restores the controller.
+TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
+    using nlohmann::json;
+    FirmwareFiles files;
+    setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
+    const std::string kept = files.folder() + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    const std::string mine = files.folder() + "/mine.dfu";
+    const std::vector<std::string> uploads = {"--simulate=0.2.6", "--fault=can-upload"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = uploads;
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back("--json");
+        return args;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        json backupFile; // null: none
+        json verified;
+    } cases[] = {
+        {"backup", with({"backup", mine}), ExitCode::kUpdated, mine, nullptr},
+        {"backup to an existing file", with({"backup", mine}), ExitCode::kBackupNotWritten, nullptr,
+         nullptr},
+        {"backup --force", with({"backup", mine, "--force"}), ExitCode::kUpdated, mine, nullptr},
+        {"backup of a controller that cannot upload",
+         {"--simulate=0.2.6", "backup", files.folder() + "/never.dfu", "--json"},
+         ExitCode::kCannotUpload,
+         nullptr,
+         nullptr},
+        {"update: saved first", with({"update", "--yes"}), ExitCode::kUpdated, kept, nullptr},
+        {"update --no-backup", with({"update", "--yes", "--no-backup"}), ExitCode::kUpdated,
+         nullptr, nullptr},
+        {"update of a tolerant controller: verified", with({"--fault=tolerant", "update", "--yes"}),
+         ExitCode::kUpdated, kept, true},
+        {"update: read back other bytes",
+         with({"--fault=tolerant", "--fault=upload-other-bytes", "update", "--yes"}),
+         ExitCode::kVerifyFailed, kept, false},
+        {"update: the backup fails", with({"--fault=upload-stall-at-block=2", "update", "--yes"}),
+         ExitCode::kBackupFailed, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        const json doc = json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << r.out;
+        EXPECT_EQ(doc["backup_file"], c.backupFile);
+        EXPECT_EQ(doc["verified"], c.verified);
+        if (c.code == ExitCode::kBackupFailed) {
+            EXPECT_TRUE(doc["downloaded_bytes"].is_null() || doc["downloaded_bytes"] == 0)
+                << "nothing was written";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(files.folder() + "/never.dfu"));
+    unsetenv("XDG_STATE_HOME");
+
+    // The backup is a firmware file of the release it was made of, and
+    // puts it back.
+    Outcome restore =
+        run({"--simulate=0.2.7", "--firmware", mine, "update", "--yes", "--allow-older"});
+    EXPECT_EQ(restore.code, ExitCode::kUpdated) << restore.out << restore.err;
+    EXPECT_TRUE(has(restore.out, "Updated to revision 0.2.6.")) << restore.out;
+}
+
 namespace {
 
 // The fields of the documents of list and update --all, and of each of
@@ -770,18 +829,21 @@ const std::set<std::string> kEveryControllerFields = {
 const std::set<std::string> kListedFields = {"serial_number", "mode", "installed_release",
                                              "would_write", "update_available"};
 const std::set<std::string> kUpdatedFields = {
-    "serial_number", "mode",      "installed_release", "would_write",         "update_available",
-    "outcome",       "exit_code", "message",           "release_after_update"};
+    "serial_number",        "mode",        "installed_release", "would_write",
+    "update_available",     "outcome",     "exit_code",         "message",
+    "release_after_update", "backup_file", "verified"};
 
 } // namespace
 
 // list and update --all with --json: one document with a record for each
 // controller, by serial number; progress and the headings of update --all
-// go to stderr.
+// go to stderr. A controller's backup and read-back stay its own.
 TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
     using nlohmann::json;
     FirmwareFiles files;
     const std::string bare = bareImage(files);
+    setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
+    const std::string kept = files.folder() + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -834,6 +896,19 @@ TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
              EXPECT_EQ(messagesOf(doc, "error"), "The download failed (result -2).\n");
              EXPECT_TRUE(has(err, "Controller 2 of 2:")) << err;
          }},
+        {"update --all, only the first one saved and read back",
+         {"--simulate=0.2.6,0.2.6", "--fault=can-upload@1", "--fault=tolerant@1", "update", "--all",
+          "-y"},
+         ExitCode::kUpdated,
+         [kept](const json& doc, const std::string&) {
+             const json& c = doc["controllers"];
+             ASSERT_EQ(c.size(), 2u);
+             EXPECT_EQ(c[0]["backup_file"], kept);
+             EXPECT_EQ(c[0]["verified"], true);
+             EXPECT_TRUE(c[1]["backup_file"].is_null());
+             EXPECT_TRUE(c[1]["verified"].is_null());
+             EXPECT_EQ(c[1]["outcome"], "ok");
+         }},
         {"update --all, a refused file",
          {"--firmware", bare, "--simulate=0.2.6", "update", "--all", "-y"},
          ExitCode::kFileRefused,
@@ -868,4 +943,5 @@ TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
         EXPECT_EQ(doc["exit_meaning"], ExitCode::meaning(r.code));
         c.expect(doc, r.err);
     }
+    unsetenv("XDG_STATE_HOME");
 }

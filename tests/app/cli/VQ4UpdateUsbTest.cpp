@@ -425,3 +425,74 @@ TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
         c->unplug();
     bridges.clear();
 }
+
+// Over libusb, a controller that can give its firmware back: a backup on
+// request is a firmware file of what its flash held, and an update keeps
+// the installed firmware first and reads back what it wrote; a flash that
+// reads back other bytes fails the update with its own code.
+TEST_F(VQ4UpdateUsbTest, BackupAndAVerifiedUpdateOverLibusb) {
+    FirmwareFiles files;
+    const auto bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    unsigned port = 6;
+    for (bool readsOtherBytes : {false, true}) {
+        ++port;
+        Lhl2::VirtualControllerSettings s;
+        s.serialNumber = "VQ4-USB-" + std::to_string(port);
+        for (const char* f : {"can-upload", "tolerant"})
+            ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
+        s.faults.uploadsOtherBytes = readsOtherBytes;
+        auto controller = std::make_shared<Lhl2::VirtualController>(s);
+        auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
+        controller->plug();
+        ASSERT_TRUE(listed(*bridge, std::to_string(port)));
+        const std::vector<std::uint8_t> before = controller->flashImage();
+
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&text, &size);
+        int backedUp = -1, updated = -1;
+        const std::string saved = files.folder() + "/" + s.serialNumber + ".dfu";
+        {
+            VQ4UpdaterUpgradeLogic logic(FirmwareImage(bytes, 0x0027));
+            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            Cli::TextView view(stream, stream, false);
+            Cli::CommandReport report(Cli::UpdateRecord::eBackup, view);
+            backedUp = Cli::CommandLineUpdater(logic, config, {stream, -1, false}, report)
+                           .backup(saved, false);
+        }
+        {
+            VQ4UpdaterUpgradeLogic logic(FirmwareImage(bytes, 0x0027));
+            logic.setBackupFolder(files.folder() + "/kept");
+            updated = updateWithText(logic, stream);
+        }
+        std::fclose(stream);
+        const std::string out(text, size);
+        std::free(text);
+
+        EXPECT_EQ(backedUp, ExitCode::kUpdated) << out;
+        if (!readsOtherBytes) {
+            const FirmwareFile backup(saved);
+            ASSERT_TRUE(backup.accepted()) << backup.reason() << "\n" << out;
+            const auto held = backup.image().bytes();
+            EXPECT_EQ(std::vector<std::uint8_t>(held.begin(), held.end()), before);
+            EXPECT_EQ(backup.image().releaseNumber(), 0x0026);
+        }
+        if (readsOtherBytes) {
+            EXPECT_EQ(updated, ExitCode::kVerifyFailed) << out;
+            EXPECT_NE(out.find("did not read back as it was written"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(updated, ExitCode::kUpdated) << out;
+            EXPECT_NE(out.find("The firmware written was read back and is the same."),
+                      std::string::npos)
+                << out;
+            EXPECT_EQ(controller->flashImage(), bytes);
+        }
+        EXPECT_NE(out.find("The firmware the controller ran is saved as " + files.folder() +
+                           "/kept/" + s.serialNumber + "-0.2.6.dfu."),
+                  std::string::npos)
+            << out;
+        controller->unplug();
+        bridge.reset();
+    }
+}

@@ -268,20 +268,30 @@ TEST(VQ4UpdaterWindowTest, AnUpToDateControllerIsShownAtOnce) {
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
-// With two controllers connected the wizard takes neither and asks for one;
-// a controller in DFU mode has no known firmware and is offered the update.
+// With several controllers connected the wizard takes none and asks for one,
+// saying how many its scan found; a controller in DFU mode has no known
+// firmware and is offered the update.
 TEST(VQ4UpdaterWindowTest, SeveralControllersOrOneInDfuMode) {
-    UpdaterProcess several({"--simulate=0.2.6,0.2.7"});
-    ASSERT_TRUE(several.waitFor([](const State& s) { return get(s, "operations") == "1"; }))
-        << several.stderrText();
-    State s = several.state();
-    EXPECT_EQ(s["screen"], "WaitingForDevice");
-    EXPECT_EQ(s["message"], "More than one Veltro Q4 is connected. Please connect only the Veltro "
-                            "Q4 you want to update and click RESCAN.");
-    EXPECT_EQ(s["actionText"], "RESCAN");
-    EXPECT_EQ(s["serial"], "-");
-    ASSERT_TRUE(several.click("quitRect"));
-    EXPECT_EQ(several.waitForExit(), 0) << several.stderrText();
+    const struct {
+        const char* simulate;
+        const char* count;
+    } cases[] = {{"--simulate=0.2.6,0.2.5", "2"}, {"--simulate=0.2.6,0.2.5,0.2.7", "3"}};
+    State s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.simulate);
+        UpdaterProcess several({c.simulate});
+        ASSERT_TRUE(several.waitFor([](const State& s) { return get(s, "operations") == "1"; }))
+            << several.stderrText();
+        s = several.state();
+        EXPECT_EQ(s["screen"], "WaitingForDevice");
+        EXPECT_EQ(s["message"], std::string(c.count) +
+                                    " Veltro Q4 controllers are connected. Please connect only "
+                                    "the Veltro Q4 you want to update and click RESCAN.");
+        EXPECT_EQ(s["actionText"], "RESCAN");
+        EXPECT_EQ(s["serial"], "-");
+        ASSERT_TRUE(several.click("quitRect"));
+        EXPECT_EQ(several.waitForExit(), 0) << several.stderrText();
+    }
 
     UpdaterProcess inDfuMode({"--simulate=0.2.7", "--fault=start-in-dfu"});
     ASSERT_TRUE(inDfuMode.waitForScreen("UpdateAvailable")) << inDfuMode.stderrText();
@@ -875,32 +885,46 @@ TEST_F(FirmwareFileWindowTest, AFileDroppedDuringADeviceOperationWaitsForItsEnd)
               "Please connect your Veltro Q4 and click RESCAN to update it with vq4-0.3.0.dfu.");
 }
 
-// A damaged file is refused with the reason in a message box (and on
-// standard error); the built-in image stays.
+// A damaged file, or one without a release the wizard can read, is refused
+// with the reason in a message box (and on standard error), which names no
+// option the wizard does not have; the built-in image stays.
 TEST_F(FirmwareFileWindowTest, ARefusedFileIsExplainedAndTheBuiltInImageStays) {
     Files::tSuffix damaged;
     damaged.crc = 0x12345678;
-    const std::string path = files.write("damaged.dfu", Files::withSuffix(image(0x0030), damaged));
-    UpdaterProcess updater({"--simulate=0.2.6", "--firmware", path});
-    const unsigned long box = waitForQuestion(updater);
-    ASSERT_NE(box, 0u) << "the message box";
-    const std::string said = updater.stderrText();
-    EXPECT_TRUE(contains(said, "The firmware file " + path +
-                                   " was refused: its DFU suffix gives the CRC 0x12345678"))
-        << said;
-    EXPECT_TRUE(contains(said, "The firmware to be written stays 0.2.7, the one this updater "
-                               "carries."))
-        << said;
-    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
-    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
-    State s = updater.state();
-    EXPECT_EQ(s["newest"], "0.2.7");
-    EXPECT_EQ(s["firmwareFile"], "");
-    EXPECT_EQ(s["message"], "A firmware update is available for your Veltro Q4. To update the "
-                            "firmware now, click UPDATE. To update the firmware later, click "
-                            "QUIT.");
-    ASSERT_TRUE(updater.click("quitRect"));
-    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {files.write("damaged.dfu", Files::withSuffix(image(0x0030), damaged)),
+         "its DFU suffix gives the CRC 0x12345678"},
+        {files.write("no-release.dfu",
+                     Files::withSuffix(Files::withoutInfoBlock(image(0x0030)), {})),
+         "its release cannot be known: it carries none this program can read (a DFU suffix with "
+         "bcdDevice, or the image's information block)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        UpdaterProcess updater({"--simulate=0.2.6", "--firmware", c.path});
+        const unsigned long box = waitForQuestion(updater);
+        ASSERT_NE(box, 0u) << "the message box";
+        const std::string said = updater.stderrText();
+        EXPECT_TRUE(contains(said, "The firmware file " + c.path + " was refused: " + c.reason))
+            << said;
+        EXPECT_FALSE(contains(said, "--release")) << said;
+        EXPECT_TRUE(contains(said, "The firmware to be written stays 0.2.7, the one this updater "
+                                   "carries."))
+            << said;
+        ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        State s = updater.state();
+        EXPECT_EQ(s["newest"], "0.2.7");
+        EXPECT_EQ(s["firmwareFile"], "");
+        EXPECT_EQ(s["message"], "A firmware update is available for your Veltro Q4. To update the "
+                                "firmware now, click UPDATE. To update the firmware later, click "
+                                "QUIT.");
+        ASSERT_TRUE(updater.click("quitRect"));
+        EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    }
 }
 
 // --- The skin -------------------------------------------------------------------
@@ -975,6 +999,64 @@ TEST(VQ4UpdaterWindowTest, TheSkinComesFromTheOptionOrTheDataFolderNotTheWorking
             EXPECT_TRUE(contains(said, c.stderrText)) << c.name << "\n" << said;
     }
     fs::remove_all(top);
+}
+
+// --- Backup and verify ---------------------------------------------------------
+
+// A controller that can give its firmware back: the Updating screen says
+// while the firmware it runs is being saved, and the Updated screen where it
+// was saved. A tolerant one whose flash reads back other bytes than were
+// written fails with its own error, and the screen says where it differs.
+TEST(VQ4UpdaterWindowTest, TheInstalledFirmwareIsSavedFirstAndTheWriteCheckedAfter) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vq4-updater-state.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    setenv("XDG_STATE_HOME", pattern.c_str(), 1);
+    const std::string backup = pattern + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    {
+        UpdaterProcess updater(
+            {"--simulate=0.2.6", "--fault=can-upload", "--fault=upload-latency=3000"});
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        ASSERT_TRUE(updater.click("actionRect"));
+        std::vector<std::string> messages;
+        ASSERT_TRUE(updater.waitFor([&](const State& now) {
+            if (get(now, "screen") == "Updating" &&
+                (messages.empty() || messages.back() != get(now, "message")))
+                messages.push_back(get(now, "message"));
+            return get(now, "screen") == "Updated" || get(now, "screen") == "Failed";
+        }));
+        const std::string saving =
+            "Please stand by while the firmware your Veltro Q4 runs now is saved before the "
+            "update, and do not disconnect it from USB.";
+        const std::string updating = "Please stand by while your Veltro Q4 is being updated and "
+                                     "do not disconnect it from USB.";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), saving), messages.end());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), updating) << "the download follows the backup";
+        ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+        EXPECT_EQ(updater.value("message"),
+                  "The firmware of your Veltro Q4 was successfully updated. The firmware it ran "
+                  "before is saved as " +
+                      backup + ".");
+        EXPECT_TRUE(fs::is_regular_file(backup));
+    }
+    {
+        UpdaterProcess updater({"--simulate=0.2.6", "--fault=can-upload", "--fault=tolerant",
+                                "--fault=upload-other-bytes"});
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        ASSERT_TRUE(updater.click("actionRect"));
+        ASSERT_TRUE(updater.waitForScreen("Failed")) << updater.stderrText();
+        const std::string message = updater.value("message");
+        EXPECT_TRUE(contains(message, "The firmware written to your Veltro Q4 did not read back "
+                                      "as it was written (error -4)"))
+            << message;
+        EXPECT_TRUE(contains(message, "\\nThe controller's flash differs from the firmware "
+                                      "written at byte "))
+            << message;
+        EXPECT_EQ(updater.value("infoBackground"), "error");
+    }
+    unsetenv("XDG_STATE_HOME");
+    fs::remove_all(pattern);
 }
 
 // --- The command line ---------------------------------------------------------

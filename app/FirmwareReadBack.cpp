@@ -1,0 +1,58 @@
+#include "FirmwareReadBack.h"
+
+#include "FirmwareBackup.h"
+#include "hl/DfuUpload.h"
+#include "hl/FirmwareImageLayout.h"
+
+#include <algorithm>
+
+namespace Lumo {
+
+const std::size_t FirmwareReadBack::kLimit = Lhl2::FirmwareImageLayout::kFlashSize;
+
+bool FirmwareReadBack::read(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& firmware,
+                            std::string& problem) {
+    const auto result = Lhl2::DfuUpload::run(device, kLimit, firmware);
+    if (result == Lhl2::DfuUpload::eDone)
+        return true;
+    problem = std::string("the controller's firmware could not be read back (upload ") +
+              Lhl2::DfuUpload::describe(result) + ")";
+    return false;
+}
+
+std::uint16_t FirmwareReadBack::releaseOf(std::span<const std::uint8_t> firmware,
+                                          std::uint16_t known) {
+    if (const auto info = Lhl2::FirmwareImageLayout::readInfoBlock(firmware))
+        return info->releaseNumber;
+    return known;
+}
+
+std::string FirmwareReadBack::backUp(Lhl2::DFUDevice& device, const std::string& folder,
+                                     const std::string& serial, std::uint16_t knownRelease,
+                                     std::string& problem) {
+    std::vector<std::uint8_t> firmware;
+    if (!read(device, firmware, problem))
+        return {};
+    return FirmwareBackup::keep(folder, serial, releaseOf(firmware, knownRelease), firmware,
+                                problem);
+}
+
+bool FirmwareReadBack::verify(Lhl2::DFUDevice& device, std::span<const std::uint8_t> image,
+                              std::string& problem) {
+    std::vector<std::uint8_t> flash;
+    if (!read(device, flash, problem))
+        return false;
+    const std::size_t same =
+        std::size_t(std::mismatch(image.begin(), image.end(), flash.begin(), flash.end()).first -
+                    image.begin());
+    if (same == image.size())
+        return true;
+    problem = same == flash.size()
+                  ? "the controller gave back " + std::to_string(flash.size()) + " of the " +
+                        std::to_string(image.size()) + " bytes written"
+                  : "the controller's flash differs from the firmware written at byte " +
+                        std::to_string(same);
+    return false;
+}
+
+} // namespace Lumo
