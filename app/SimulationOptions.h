@@ -1,9 +1,11 @@
 #pragma once
 // The command-line options both front ends share for simulating the
 // controller: --simulate[=REVISION[,REVISION...]] (a virtual controller
-// running REVISION, 0.2.6 by default; a list connects one per revision, each
-// with its own serial number and port) and --fault=NAME, repeatable, which
-// only goes with --simulate and applies to every simulated controller.
+// running REVISION, 0.2.6 by default; a list, or the option repeated,
+// connects one per revision in the order given, each with its own serial
+// number and port) and --fault=NAME[@N], repeatable, which only goes with
+// --simulate: plain, it applies to every simulated controller; with @N only
+// to the N-th (from 1, in the order of the revisions).
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <boost/program_options/options_description.hpp>

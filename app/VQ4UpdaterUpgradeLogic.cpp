@@ -147,11 +147,8 @@ USBDeviceFilter VQ4UpdaterUpgradeLogic::controllerFilter() {
 
 // Both product IDs are enumerated, so that a controller in DFU mode next to
 // one in runtime mode counts as a second controller.
-bool VQ4UpdaterUpgradeLogic::scanForDevice() {
-    if (workerActive())
-        return false;
+std::string VQ4UpdaterUpgradeLogic::enumerateControllers() {
     m_found.clear();
-    m_several.clear();
     USBDeviceFactory factory;
     factory.setCallbacks(
         [this](const USBDeviceOSHandle& h, const USBDeviceFilter& f) { onDeviceFound(h, f); },
@@ -164,6 +161,14 @@ bool VQ4UpdaterUpgradeLogic::scanForDevice() {
     if (failure.empty())
         failure = factory.failure();
     factory.reset();
+    return failure;
+}
+
+bool VQ4UpdaterUpgradeLogic::scanForDevice() {
+    if (workerActive())
+        return false;
+    m_several.clear();
+    const std::string failure = enumerateControllers();
     // A controller found earlier and gone since is not taken for found.
     if (const tFound* chosen = chooseFound()) {
         m_device.open(chosen->handle);
@@ -174,6 +179,26 @@ bool VQ4UpdaterUpgradeLogic::scanForDevice() {
     m_found.clear();
     m_scanFailure = m_device.isOpen() ? std::string() : failure;
     return m_device.isOpen();
+}
+
+std::vector<VQ4UpdaterUpgradeLogic::tListed> VQ4UpdaterUpgradeLogic::listControllers() {
+    std::vector<tListed> listed;
+    if (workerActive())
+        return listed;
+    const std::string failure = enumerateControllers();
+    for (const tFound& f : m_found) {
+        tListed l;
+        l.identity = f.identity;
+        l.dfuMode = f.dfuMode;
+        describe(f.identity, f.dfuMode, l.installedRevision, l.updateAvailable);
+        listed.push_back(std::move(l));
+    }
+    m_found.clear();
+    std::stable_sort(listed.begin(), listed.end(), [](const tListed& a, const tListed& b) {
+        return a.identity.serialNumber < b.identity.serialNumber;
+    });
+    m_scanFailure = listed.empty() ? failure : std::string();
+    return listed;
 }
 
 // The last one found with the chosen serial number; else the last one with
@@ -208,7 +233,8 @@ void VQ4UpdaterUpgradeLogic::onDeviceFound(const USBDeviceOSHandle& handle,
                                            const USBDeviceFilter&) {
     DFUDevice probe;
     if (probe.open(handle) && probe.dfuMode() != DFUDevice::eModeNone)
-        m_found.push_back({handle, probe.identity().serialNumber});
+        m_found.push_back({handle, probe.identity().serialNumber, probe.identity(),
+                           probe.dfuMode() == DFUDevice::eModeDfu});
 }
 
 void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& installedRevision,
@@ -224,14 +250,19 @@ void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& ins
         return;
     }
     info = m_device.identity();
-    if (m_device.dfuMode() == DFUDevice::eModeDfu) {
+    describe(info, m_device.dfuMode() == DFUDevice::eModeDfu, installedRevision, updateAvailable);
+}
+
+void VQ4UpdaterUpgradeLogic::describe(const USBDeviceInfo& identity, bool dfuMode,
+                                      std::string& installedRevision, bool& updateAvailable) const {
+    if (dfuMode) {
         // The boot loader's release says nothing about the firmware.
         installedRevision = kDfuModeRevision;
         updateAvailable = true;
         return;
     }
-    installedRevision = revisionText(info.releaseNumber);
-    updateAvailable = info.releaseNumber < newestRelease();
+    installedRevision = revisionText(identity.releaseNumber);
+    updateAvailable = identity.releaseNumber < newestRelease();
 }
 
 VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() const {

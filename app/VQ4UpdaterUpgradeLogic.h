@@ -97,6 +97,20 @@ public:
     bool startUpdate(UpdateResult& result);
     void getDeviceInfo(Lhl2::USBDeviceInfo& info, std::string& installedRevision,
                        std::string& newestRevision, bool& updateAvailable);
+
+    // One connected controller as a listing sees it, described as
+    // getDeviceInfo would describe it once taken.
+    struct tListed {
+        Lhl2::USBDeviceInfo identity;
+        bool dfuMode = false;
+        std::string installedRevision;
+        bool updateAvailable = false;
+    };
+    // Every connected controller, in runtime or DFU mode, ordered by serial
+    // number. Takes none of them: the controller the last scan took stays
+    // the open one. Nothing while the worker runs; nothing and scanFailure
+    // when USB could not be searched.
+    std::vector<tListed> listControllers();
     bool isUpdateRunning();
     ePhase phase() const { return ePhase(m_phase.load(std::memory_order_acquire)); }
 
@@ -209,10 +223,17 @@ private:
     struct tFound {
         Lhl2::USBDeviceOSHandle handle;
         std::string serial;
+        Lhl2::USBDeviceInfo identity;
+        bool dfuMode = false;
     };
 
     bool workerActive() const { return m_workerActive.load(std::memory_order_acquire); }
+    // Fills m_found with every controller on the bus; why not every bus
+    // could be searched, or empty.
+    std::string enumerateControllers();
     const tFound* chooseFound();
+    void describe(const Lhl2::USBDeviceInfo& identity, bool dfuMode, std::string& installedRevision,
+                  bool& updateAvailable) const;
     bool lockController();
     static std::string lockKey(const std::string& path, const std::string& serial);
     void noteClaimRefused();

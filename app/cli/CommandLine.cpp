@@ -21,10 +21,14 @@ po::options_description visibleOptions() {
     po::options_description o("Options");
     o.add_options()("help,h", "show this help and exit")("version", "show the version and exit")(
         "yes,y", "update without asking first")(
-        "json", "write one JSON document on stdout instead of text (info, update, check); "
+        "json", "write one JSON document on stdout instead of text (every command; list and "
+                "update --all with a record per controller); "
                 "progress and questions go to stderr")(
         "serial", po::value<std::string>()->value_name("SERIAL"),
-        "the controller with this serial number (needed when several are connected)")(
+        "the controller with this serial number, or the only one whose serial number starts "
+        "with it (needed when several are connected)")(
+        "all", "update: every controller that needs it, one "
+               "after another")(
         "firmware", po::value<std::string>()->value_name("FILE"),
         "use the firmware in FILE (a .dfu file or a raw image) instead of the built-in image")(
         "release", po::value<std::string>()->value_name("X.Y.Z"),
@@ -91,6 +95,28 @@ bool readFirmware(const po::variables_map& vm, CommandLine& line, std::string& e
     return true;
 }
 
+// Which controllers a command takes: list takes every one, update --all
+// every one that needs it, and neither is narrowed by --serial.
+bool readChoice(const po::variables_map& vm, CommandLine& line, std::string& error) {
+    line.all = vm.count("all") != 0;
+    if (line.all && line.command != CommandLine::eUpdate) {
+        error = "--all goes with update";
+        return false;
+    }
+    const char* takesEvery = line.command == CommandLine::eList ? "list"
+                             : line.all                         ? "update --all"
+                                                                : nullptr;
+    if (takesEvery && !line.serial.empty()) {
+        error = std::string(takesEvery) + " takes every controller: leave out --serial";
+        return false;
+    }
+    if (line.all && line.allowOlder) {
+        error = "--allow-older goes with one controller (--serial), not with --all";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
@@ -119,11 +145,13 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         return line;
     }
     if (!vm.count("command")) {
-        error = "no command given (info, update, check or backup)";
+        error = "no command given (list, info, update, check or backup)";
         return std::nullopt;
     }
     std::string command = vm["command"].as<std::string>();
-    if (command == "info")
+    if (command == "list")
+        line.command = eList;
+    else if (command == "info")
         line.command = eInfo;
     else if (command == "update")
         line.command = eUpdate;
@@ -135,7 +163,7 @@ std::optional<CommandLine> CommandLine::parse(int argc, const char* const* argv,
         error = "unknown command: " + command;
         return std::nullopt;
     }
-    if (!readFirmware(vm, line, error))
+    if (!readFirmware(vm, line, error) || !readChoice(vm, line, error))
         return std::nullopt;
     line.force = vm.count("force") != 0;
     line.noBackup = vm.count("no-backup") != 0;
@@ -161,12 +189,17 @@ bool CommandLine::asksForJson(int argc, const char* const* argv) {
 
 std::string CommandLine::helpText() {
     std::ostringstream out;
-    out << "Usage: vq4-update [OPTIONS] info|update\n"
+    out << "Usage: vq4-update [OPTIONS] list|info|update\n"
+        << "       vq4-update [OPTIONS] update --all\n"
         << "       vq4-update [OPTIONS] check FILE\n"
         << "       vq4-update [OPTIONS] backup FILE\n\n"
+        << "  list    list every connected controller: serial number, mode (runtime or dfu), "
+           "installed revision, the revision this program would write, whether an update is "
+           "available; by serial number, with a header line; none connected: no lines, exit 0\n"
         << "  info    show the controller's serial number, installed and newest revision\n"
         << "  update  update the controller to the newest revision (with --firmware FILE: to the "
-           "file's)\n"
+           "file's); with --all every controller that needs it, one after another, and a "
+           "summary line for each\n"
         << "  check   check a firmware file without a controller and show what it holds\n"
         << "  backup  save the firmware the controller runs to FILE (a .dfu file), if the "
            "controller can give it back\n\n"

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of vq4-update: a command (info, update or check) and
-// options.
+// The command line of vq4-update: a command (list, info, update or check)
+// and options.
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <cstdint>
@@ -11,13 +11,17 @@
 namespace Lumo::Cli {
 
 struct CommandLine {
-    enum eCommand { eInfo, eUpdate, eCheck, eBackup, eHelp, eVersion };
+    enum eCommand { eList, eInfo, eUpdate, eCheck, eBackup, eHelp, eVersion };
 
     eCommand command = eHelp;
     bool yes = false;
-    // One JSON document on stdout instead of text (info, update, check).
+    // The controller's serial number, or the start of the only serial
+    // number that starts with it; empty: the one controller connected.
+    std::string serial;
+    // update --all: every controller that needs it, one after another.
+    bool all = false;
+    // One JSON document on stdout instead of text.
     bool json = false;
-    std::string serial; // empty: the one controller connected
     bool simulate = false;
     std::vector<Lhl2::VirtualControllerSettings> simulation;
     // A firmware file to use instead of the built-in image (--firmware FILE,

@@ -9,6 +9,7 @@
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
 
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -82,7 +83,65 @@ int CommandLineUpdater::inUse() {
     return ExitCode::kInUse;
 }
 
+bool CommandLineUpdater::collect(std::vector<ControllerRecord>& records) {
+    records.clear();
+    const std::string wouldWrite = VQ4UpdaterUpgradeLogic::revisionText(m_logic.newestRelease());
+    for (const VQ4UpdaterUpgradeLogic::tListed& found : m_logic.listControllers()) {
+        ControllerRecord r;
+        r.serial = found.identity.serialNumber;
+        r.dfuMode = found.dfuMode;
+        r.installed = found.installedRevision;
+        r.wouldWrite = wouldWrite;
+        r.updateAvailable = found.updateAvailable;
+        records.push_back(std::move(r));
+    }
+    return !records.empty() || m_logic.scanFailure().empty();
+}
+
+int CommandLineUpdater::list() {
+    m_record.everyController = true;
+    if (!collect(m_record.controllers))
+        return m_report.finish(notFound());
+    // Not an error: a script reads an empty list.
+    if (m_record.controllers.empty())
+        m_report.sayf(UpdateRecord::eWarning, "No %s controller found.",
+                      m_config.productName.c_str());
+    return m_report.finish(ExitCode::kUpdated);
+}
+
+// A serial number that one controller has exactly is taken as it is, even
+// when others' serial numbers start with it.
+int CommandLineUpdater::choosePrefix() {
+    const std::string prefix = m_logic.chosenSerial();
+    if (prefix.empty())
+        return 0;
+    std::vector<ControllerRecord> records;
+    if (!collect(records))
+        return notFound();
+    std::vector<std::string> fits;
+    for (const ControllerRecord& r : records) {
+        if (r.serial == prefix)
+            return 0;
+        if (r.serial.compare(0, prefix.size(), prefix) == 0)
+            fits.push_back(r.serial);
+    }
+    if (fits.size() == 1)
+        m_logic.chooseSerial(fits.front());
+    if (fits.size() <= 1)
+        return 0; // none: the scan says that no controller has it
+    m_record.severalControllers = fits;
+    std::string text = std::to_string(fits.size()) + " " + m_config.productName +
+                       " controllers have a serial number starting with " +
+                       GP::Utf::escapeControls(prefix) + ":\n";
+    for (const std::string& serial : fits)
+        text += "  " + GP::Utf::escapeControls(serial) + "\n";
+    error(text + "Choose one with more of its serial number (--serial SERIAL).");
+    return ExitCode::kSeveralControllers;
+}
+
 int CommandLineUpdater::info() {
+    if (int code = choosePrefix())
+        return m_report.finish(code);
     return m_report.finish(scanAndShow());
 }
 
@@ -108,7 +167,8 @@ int CommandLineUpdater::download() {
         error("The controller is not in DFU mode; nothing was sent.");
         return ExitCode::kNoDfuMode;
     }
-    GP::InterruptRequest interrupts;
+    std::optional<GP::InterruptRequest> own;
+    GP::InterruptRequest& interrupts = m_interrupts ? *m_interrupts : own.emplace();
     RecordView& shown = m_report.view();
     ProgressView view(shown.progress(), shown.progressIsTerminal(),
                       std::uint32_t(m_logic.image().size()));
@@ -134,6 +194,11 @@ int CommandLineUpdater::download() {
         if (stopped && !m_config.isUpdateRunning())
             break;
         std::this_thread::sleep_for(50ms);
+    }
+    m_stopAsked = m_stopAsked || stopped;
+    // The worker is joined before anything else uses the logic: the next
+    // controller of update --all starts only once it has ended.
+    while (m_config.isUpdateRunning()) {
     }
     view.setNote("");
     view.show(m_logic.confirmedBytes());
@@ -191,6 +256,8 @@ void CommandLineUpdater::showPhase(VQ4UpdaterUpgradeLogic::ePhase phase) {
 }
 
 int CommandLineUpdater::backup(const std::string& path, bool replace) {
+    if (int code = choosePrefix())
+        return m_report.finish(code);
     if (int code = scanAndShow())
         return m_report.finish(code);
     if (!m_logic.canUpload()) {
@@ -323,6 +390,8 @@ bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
 }
 
 int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
+    if (int code = choosePrefix())
+        return m_report.finish(code);
     if (int code = scanAndShow())
         return m_report.finish(code);
     if (int code = 0; !imageFits(allowOlder, code))
@@ -342,16 +411,120 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
         error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
         return m_report.finish(ExitCode::kCancelled);
     }
+    return m_report.finish(write());
+}
+
+int CommandLineUpdater::write() {
     step("Switching the controller into DFU mode...");
     if (!m_config.enterDfuMode()) {
         if (!m_logic.inUseBy().empty())
-            return m_report.finish(inUse());
+            return inUse();
         error("The controller could not be switched into DFU mode.");
-        return m_report.finish(ExitCode::kNoDfuMode);
+        return ExitCode::kNoDfuMode;
     }
     if (int code = download(); code != ExitCode::kUpdated)
-        return m_report.finish(code);
-    return m_report.finish(confirmRevision());
+        return code;
+    return confirmRevision();
+}
+
+void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
+    m_logic.chooseSerial(record.serial);
+    m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
+    int code = scanAndShow();
+    if (code == 0 && imageFits(false, code))
+        code = write();
+    record.exitCode = code;
+    record.releaseAfterUpdate = m_record.releaseAfterUpdate;
+    record.backupFile = m_record.backupFile;
+    record.verified = m_record.verified;
+    // The command's record holds no one controller of the many.
+    m_record.controller.reset();
+    m_record.updateAvailable.reset();
+    m_record.releaseAfterUpdate.reset();
+    m_record.downloadedBytes.reset();
+    m_record.backupFile.reset();
+    m_record.verified.reset();
+    m_record.severalControllers.clear();
+    m_record.inUseBy.reset();
+    m_record.usbFailure.reset();
+    if (code == ExitCode::kUpdated)
+        record.message = "updated from " + record.installed + " to " + m_newest;
+    else
+        record.message =
+            "not updated (" + std::to_string(code) + ": " + ExitCode::meaning(code) + ")";
+}
+
+int CommandLineUpdater::updateAll(bool assumeYes) {
+    m_record.everyController = true;
+    if (!collect(m_record.controllers) || m_record.controllers.empty())
+        return m_report.finish(notFound());
+    std::vector<ControllerRecord*> needing;
+    std::string serials;
+    for (ControllerRecord& r : m_record.controllers) {
+        if (r.updateAvailable) {
+            needing.push_back(&r);
+            serials += (serials.empty() ? "" : ", ") + GP::Utf::escapeControls(r.serial);
+            continue;
+        }
+        r.exitCode = ExitCode::kUpToDate;
+        r.message =
+            "no update needed (installed " + r.installed + ", the image is " + r.wouldWrite + ")";
+    }
+    const std::string newest = VQ4UpdaterUpgradeLogic::revisionText(m_logic.newestRelease());
+    const std::string question = "Update " + std::to_string(needing.size()) + " controller" +
+                                 (needing.size() == 1 ? "" : "s") + " (" + serials + ") to " +
+                                 newest + ", one after another?";
+    if (!needing.empty() && !assumeYes && !confirmStart(question.c_str())) {
+        error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
+        for (ControllerRecord* r : needing) {
+            r->exitCode = ExitCode::kCancelled;
+            r->message = "not updated (not confirmed)";
+        }
+        needing.clear();
+    }
+    // One catcher for the whole run: an interrupt between two controllers
+    // (while one restarts, say) starts no further one either.
+    GP::InterruptRequest interrupts;
+    m_interrupts = &interrupts;
+    for (std::size_t n = 0; n < needing.size(); ++n) {
+        ControllerRecord& r = *needing[n];
+        if (m_stopAsked) {
+            r.exitCode = ExitCode::kCancelled;
+            r.message = "not started: the update was interrupted";
+            continue;
+        }
+        const std::string heading =
+            "\nController " + std::to_string(n + 1) + " of " + std::to_string(needing.size()) + ":";
+        step(heading.c_str());
+        updateRecorded(r);
+        if (interrupts.take() != GP::InterruptRequest::eNone)
+            m_stopAsked = true;
+        if (m_stopAsked && n + 1 < needing.size())
+            error("Interrupted: the other controllers are not started.");
+    }
+    m_interrupts = nullptr;
+    return m_report.finish(overallCode(m_record.controllers));
+}
+
+int CommandLineUpdater::overallCode(const std::vector<ControllerRecord>& records) {
+    int updated = 0;
+    std::vector<int> failures;
+    for (const ControllerRecord& r : records) {
+        if (!r.updateAvailable || r.exitCode == ExitCode::kUpToDate)
+            continue;
+        if (r.exitCode == ExitCode::kUpdated)
+            ++updated;
+        else
+            failures.push_back(r.exitCode);
+    }
+    if (failures.empty())
+        return ExitCode::kUpdated;
+    if (updated > 0)
+        return ExitCode::kSomeUpdated;
+    for (int code : failures)
+        if (code != failures.front())
+            return ExitCode::kNoneUpdated;
+    return failures.front();
 }
 
 } // namespace Lumo::Cli

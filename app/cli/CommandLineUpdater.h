@@ -5,17 +5,29 @@
 // origin: what the maker's signature says of it), `update` switches
 // it into DFU mode (or finds it already there), downloads with a progress
 // view, waits for the reboot with the same checks the wizard makes and
-// confirms the new revision.
+// confirms the new revision. `list` shows every connected controller, and
+// `update --all` updates each one that needs it in turn, with a summary.
 //
 // Each command fills the report's record (what it found, each sentence for
-// the user, the exit code) and the report's view shows it, as text or as
-// JSON. Returns the exit code.
+// the user, the exit code; list and update --all a ControllerRecord for
+// each controller) and the report's view shows it, as text or as JSON.
+// Returns the exit code.
+//
+// The serial number chosen on the logic (chooseSerial) may be the start of
+// one: info, update and backup take the one controller whose serial number
+// it is, or else the one whose serial number starts with it; several such
+// controllers are named and none is taken.
 #include "CommandReport.h"
 #include "FirmwareUpdaterConfig.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+namespace Lumo::GP {
+class InterruptRequest;
+}
 
 namespace Lumo::Cli {
 
@@ -32,6 +44,11 @@ public:
     CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io,
                        CommandReport& report);
 
+    // Every connected controller, a record each (as text a line each,
+    // ControllerRecordText); 0 also when none is connected (the text output
+    // is then empty and stderr says so), kUsbUnavailable when USB could not
+    // be searched.
+    int list();
     int info();
     // allowOlder: a firmware file's image also when its release is not
     // newer than the installed one (the built-in image only updates an
@@ -41,8 +58,32 @@ public:
     // existing file only when replace), if the controller can give it back,
     // and waits until it runs its firmware again.
     int backup(const std::string& path, bool replace);
+    // Updates every controller that needs it, one at a time, each confirmed
+    // by its serial number, asking once first (unless assumeYes). A failure
+    // leaves the others to go on; an interrupt lets the running one finish
+    // and starts no other. 0 when every one that needed it was updated (or
+    // none needed it), kSomeUpdated when some were and others not; when
+    // none was, the failures' code if they all failed the same way, else
+    // kNoneUpdated.
+    int updateAll(bool assumeYes);
+
+    // What list and update --all found (and did), for other views.
+    const std::vector<ControllerRecord>& records() const { return m_record.controllers; }
 
 private:
+    // The connected controllers as records; false when USB could not be
+    // searched.
+    bool collect(std::vector<ControllerRecord>& records);
+    // Resolves a serial-number prefix chosen on the logic to the whole serial
+    // number; 0, or the exit code when the prefix fits several controllers.
+    int choosePrefix();
+    // DFU mode, download and the verdict, once the controller is shown and
+    // the image fits; the exit code.
+    int write();
+    // Updates the one controller of a record and notes how it ended; the
+    // fields of one controller in the command's record are emptied again.
+    void updateRecorded(ControllerRecord& record);
+    static int overallCode(const std::vector<ControllerRecord>& records);
     // 0 when the controller is found and shown, else the exit code.
     int scanAndShow();
     // Says why the scan found no controller to take; the exit code.
@@ -78,6 +119,10 @@ private:
     std::string m_installed;
     std::string m_newest;
     bool m_updateAvailable = false;
+    // update --all: the signals' catcher for the whole run, and whether the
+    // user asked to stop (the rest are not started).
+    GP::InterruptRequest* m_interrupts = nullptr;
+    bool m_stopAsked = false;
     VQ4UpdaterUpgradeLogic::ePhase m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
 };
 

@@ -12,8 +12,11 @@ struct tEntry {
     const char* meaning;
 };
 
+// The one description of each code: the help's table, the JSON documents
+// and the per-controller lines of update --all are written from it.
 constexpr tEntry kEntries[] = {
-    {kUpdated, "ok", "updated (info: controller found; check: the file can be used)"},
+    {kUpdated, "ok",
+     "updated (info, list: controllers found or none; check: the file can be used)"},
     {kUsage, "usage", "bad command line"},
     {kUpToDate, "up_to_date", "already up to date"},
     {kNoController, "no_controller", "no controller found"},
@@ -36,6 +39,9 @@ constexpr tEntry kEntries[] = {
      "the release of the firmware file is not newer than the installed one (see --allow-older)"},
     {kUnsigned, "unsigned",
      "the firmware file is not signed by the maker (see --allow-unsigned); nothing was sent"},
+    {kSomeUpdated, "some_updated", "update --all: some controllers were updated, others not"},
+    {kNoneUpdated, "none_updated",
+     "update --all: no controller was updated, for different reasons"},
     {kBackupFailed, "backup_failed",
      "the controller's firmware could not be read back and saved (update: nothing was written; "
      "see --no-backup)"},

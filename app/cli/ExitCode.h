@@ -25,6 +25,11 @@ inline constexpr int kFileRefused =
 inline constexpr int kNotNewer = 16; // update: the file's release is not newer than the installed
 inline constexpr int kUnsigned =
     17; // update: a real controller gets no file the maker did not sign (--allow-unsigned)
+// update --all: some controllers were updated, others not (a line for each says why).
+inline constexpr int kSomeUpdated = 18;
+// update --all: none of the controllers that needed it was updated, and they
+// did not all fail the same way (when they did, that way's own code).
+inline constexpr int kNoneUpdated = 19;
 // Backup and verify (a controller that can give its firmware back):
 inline constexpr int kBackupFailed =
     20; // the controller's firmware could not be saved (update: nothing was written)

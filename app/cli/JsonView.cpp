@@ -62,6 +62,72 @@ void writeImage(JsonWriter& json, const std::optional<UpdateRecord::tImage>& ima
         .endObject();
 }
 
+// One controller of list or update --all; update --all adds how its update
+// ended.
+void writeListed(JsonWriter& json, const ControllerRecord& c, bool updated) {
+    json.beginObject()
+        .key("serial_number")
+        .value(c.serial)
+        .key("mode")
+        .value(c.dfuMode ? "dfu" : "runtime")
+        .key("installed_release")
+        .value(c.dfuMode ? std::nullopt : std::optional(c.installed))
+        .key("would_write")
+        .value(c.wouldWrite)
+        .key("update_available")
+        .value(c.updateAvailable);
+    if (updated)
+        json.key("outcome")
+            .value(ExitCode::name(c.exitCode))
+            .key("exit_code")
+            .value(c.exitCode)
+            .key("message")
+            .value(c.message)
+            .key("release_after_update")
+            .value(c.releaseAfterUpdate)
+            .key("backup_file")
+            .value(c.backupFile)
+            .key("verified")
+            .value(c.verified);
+    json.endObject();
+}
+
+// The fields that end every document: how the command ended and what it
+// said.
+void writeOutcome(JsonWriter& json, const UpdateRecord& r) {
+    json.key("outcome").value(ExitCode::name(r.exitCode)).key("messages").beginArray();
+    for (const UpdateRecord::tMessage& m : r.messages)
+        json.beginObject()
+            .key("level")
+            .value(UpdateRecord::levelName(m.level))
+            .key("text")
+            .value(m.text)
+            .endObject();
+    json.endArray()
+        .key("exit_code")
+        .value(r.exitCode)
+        .key("exit_meaning")
+        .value(ExitCode::meaning(r.exitCode))
+        .endObject();
+}
+
+// list and update --all: the image and a record for each controller in
+// place of the fields of one.
+void writeEvery(JsonWriter& json, const UpdateRecord& r) {
+    json.beginObject()
+        .key("command")
+        .value(UpdateRecord::commandName(r.command))
+        .key("firmware_file")
+        .value(r.firmwareFile)
+        .key("image");
+    writeImage(json, r.image);
+    json.key("controllers").beginArray();
+    for (const ControllerRecord& c : r.controllers)
+        writeListed(json, c, r.command == UpdateRecord::eUpdate);
+    json.endArray().key("usb_failure").value(r.usbFailure);
+    writeOutcome(json, r);
+}
+
 } // namespace
 
 JsonView::JsonView(std::FILE* out, std::FILE* err, bool errIsTerminal)
@@ -75,6 +141,10 @@ void JsonView::said(const UpdateRecord::tMessage& message) {
 }
 
 void JsonView::write(JsonWriter& json, const UpdateRecord& r) {
+    if (r.everyController) {
+        writeEvery(json, r);
+        return;
+    }
     json.beginObject().key("command");
     if (const char* command = UpdateRecord::commandName(r.command))
         json.value(command);
@@ -98,28 +168,8 @@ void JsonView::write(JsonWriter& json, const UpdateRecord& r) {
         .beginArray();
     for (const std::string& serial : r.severalControllers)
         json.value(serial);
-    json.endArray()
-        .key("in_use_by")
-        .value(r.inUseBy)
-        .key("usb_failure")
-        .value(r.usbFailure)
-        .key("outcome")
-        .value(ExitCode::name(r.exitCode))
-        .key("messages")
-        .beginArray();
-    for (const UpdateRecord::tMessage& m : r.messages)
-        json.beginObject()
-            .key("level")
-            .value(UpdateRecord::levelName(m.level))
-            .key("text")
-            .value(m.text)
-            .endObject();
-    json.endArray()
-        .key("exit_code")
-        .value(r.exitCode)
-        .key("exit_meaning")
-        .value(ExitCode::meaning(r.exitCode))
-        .endObject();
+    json.endArray().key("in_use_by").value(r.inUseBy).key("usb_failure").value(r.usbFailure);
+    writeOutcome(json, r);
 }
 
 void JsonView::finished(const UpdateRecord& record) {

@@ -1,5 +1,6 @@
 #include "TextView.h"
 
+#include "ControllerRecordText.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/Utf.h"
 
@@ -47,8 +48,21 @@ void TextView::showFile(const UpdateRecord& r) {
         image.needsPermission ? "; a real controller gets it only with --allow-unsigned" : "");
 }
 
+// The table of list; the summary of update --all once it has found
+// controllers.
+void TextView::showControllers(const UpdateRecord& r) {
+    if (r.command == UpdateRecord::eList) {
+        ControllerRecordText::writeList(r.controllers, m_out);
+    } else if (!r.controllers.empty()) {
+        std::fprintf(m_out, "\n");
+        ControllerRecordText::writeSummary(r.controllers, m_out);
+    }
+}
+
 void TextView::finished(const UpdateRecord& r) {
-    if (r.command == UpdateRecord::eCheck && r.image)
+    if (r.everyController)
+        showControllers(r);
+    else if (r.command == UpdateRecord::eCheck && r.image)
         showFile(r);
     else if (r.command == UpdateRecord::eInfo && r.controller)
         std::fprintf(m_out, "Update available:   %s\nFirmware image:     %s\n",

@@ -1,9 +1,10 @@
 #pragma once
 // The record of a command as text for people, as vq4-update has always
-// shown it: what was found and results on stdout, the download's progress
-// there too, warnings and errors on stderr. Device strings and file names
-// are shown with their control characters escaped, so they cannot drive
-// the terminal.
+// shown it: what was found and results on stdout (list's table and the
+// summary of update --all too), the download's progress there too,
+// warnings and errors on stderr. Device strings and file names are shown
+// with their control characters escaped, so they cannot drive the
+// terminal.
 #include "RecordView.h"
 
 namespace Lumo::Cli {
@@ -18,6 +19,7 @@ public:
 
 private:
     void showFile(const UpdateRecord& record);
+    void showControllers(const UpdateRecord& record);
 
     std::FILE* m_out;
     std::FILE* m_err;

@@ -62,6 +62,8 @@ UpdateRecord::tImage UpdateRecord::tImage::of(const FirmwareFile& file) {
 
 const char* UpdateRecord::commandName(eCommand command) {
     switch (command) {
+    case eList:
+        return "list";
     case eInfo:
         return "info";
     case eUpdate:

@@ -4,6 +4,11 @@
 // command ended and every sentence it had for the user. The commands fill
 // it; the text view and the JSON view are both written from it, so they
 // cannot tell different stories.
+//
+// list and update --all are of every controller: their record keeps one
+// ControllerRecord for each, and the fields of one controller stay empty.
+#include "ControllerRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,7 +23,7 @@ class FirmwareFile;
 namespace Lumo::Cli {
 
 struct UpdateRecord {
-    enum eCommand { eNone, eInfo, eUpdate, eCheck, eBackup };
+    enum eCommand { eNone, eList, eInfo, eUpdate, eCheck, eBackup };
     enum eLevel { eInfoLevel, eWarning, eError };
 
     struct tController {
@@ -78,6 +83,9 @@ struct UpdateRecord {
     std::optional<std::string> usbFailure; // why USB could not be searched
     std::vector<tMessage> messages;
     int exitCode = 0;
+    // list and update --all: every connected controller, by serial number.
+    bool everyController = false;
+    std::vector<ControllerRecord> controllers;
 
     static const char* commandName(eCommand command);
     static const char* levelName(eLevel level);

@@ -34,6 +34,8 @@ std::unique_ptr<Cli::RecordView> makeView(bool json) {
 
 Cli::UpdateRecord::eCommand recordCommand(Cli::CommandLine::eCommand command) {
     switch (command) {
+    case Cli::CommandLine::eList:
+        return Cli::UpdateRecord::eList;
     case Cli::CommandLine::eInfo:
         return Cli::UpdateRecord::eInfo;
     case Cli::CommandLine::eUpdate:
@@ -50,6 +52,9 @@ Cli::UpdateRecord::eCommand recordCommand(Cli::CommandLine::eCommand command) {
 int run(const Cli::CommandLine& line) {
     auto view = makeView(line.json);
     Cli::CommandReport report(recordCommand(line.command), *view);
+    // list and update --all report on every controller, each in its own
+    // record, also when a refused firmware file stops them before the scan.
+    report.record().everyController = line.command == Cli::CommandLine::eList || line.all;
     // A firmware file is read and checked before any device is looked at:
     // a refused one leaves every controller alone.
     std::optional<FirmwareFile> file;
@@ -80,12 +85,14 @@ int run(const Cli::CommandLine& line) {
     io.inIsTerminal = isatty(STDIN_FILENO);
     Cli::CommandLineUpdater updater(logic, config, io, report);
     switch (line.command) {
+    case Cli::CommandLine::eList:
+        return updater.list();
     case Cli::CommandLine::eInfo:
         return updater.info();
     case Cli::CommandLine::eBackup:
         return updater.backup(line.backupFile, line.force);
     default:
-        return updater.update(line.yes, line.allowOlder);
+        return line.all ? updater.updateAll(line.yes) : updater.update(line.yes, line.allowOlder);
     }
 }
 

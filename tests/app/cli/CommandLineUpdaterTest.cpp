@@ -343,6 +343,63 @@ TEST_F(CommandLineUpdaterTest, SeveralControllersAreNamedAndOneIsChosenBySerialN
     driver->detachAll();
 }
 
+// list keeps what it found as records, ordered by serial number whatever the
+// order the bus shows them in; a serial number one controller has exactly
+// chooses it even when it starts another's, and a start both have chooses
+// neither.
+TEST_F(CommandLineUpdaterTest, ListedControllersAreRecordsAndAnExactSerialNumberWinsOverAPrefix) {
+    auto driver = std::make_shared<Lhl2::VirtualDriver>();
+    add(driver);
+    std::vector<std::shared_ptr<Lhl2::VirtualController>> controllers;
+    for (const char* serial : {"VQ4-10", "VQ4-1"}) {
+        Lhl2::VirtualControllerSettings settings;
+        // VQ4-10 comes first on the bus: a scan looks for controllers in
+        // runtime mode first.
+        const bool first = std::string(serial) == "VQ4-10";
+        settings.serialNumber = serial;
+        settings.location = first ? "port1" : "port2";
+        settings.startInDfuMode = !first;
+        controllers.push_back(std::make_shared<Lhl2::VirtualController>(settings));
+        driver->attach(controllers.back());
+        controllers.back()->plug();
+    }
+
+    VQ4UpdaterUpgradeLogic logic;
+    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    Collected out;
+    Cli::CommandLineUpdater::tIo io;
+    io.err = out.stream();
+    Cli::TextView view(out.stream(), out.stream(), false);
+    Cli::CommandReport report(Cli::UpdateRecord::eList, view);
+    Cli::CommandLineUpdater lister(logic, config, io, report);
+    EXPECT_EQ(lister.list(), ExitCode::kUpdated);
+    const auto& records = lister.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].serial, "VQ4-1");
+    EXPECT_TRUE(records[0].dfuMode);
+    EXPECT_EQ(records[0].installed, VQ4UpdaterUpgradeLogic::kDfuModeRevision);
+    EXPECT_EQ(records[0].wouldWrite, "0.2.7");
+    EXPECT_TRUE(records[0].updateAvailable);
+    EXPECT_EQ(records[1].serial, "VQ4-10");
+    EXPECT_FALSE(records[1].dfuMode);
+    EXPECT_EQ(records[1].installed, "0.2.6");
+    EXPECT_TRUE(records[1].updateAvailable);
+
+    Outcome exact = run(true, {}, FirmwareImage::builtIn(), "VQ4-1");
+    EXPECT_EQ(exact.code, ExitCode::kUpdated) << exact.out;
+    EXPECT_EQ(controllers[0]->blocksReceived(), 0u) << "VQ4-10 got blocks";
+    EXPECT_EQ(controllers[1]->releaseNumber(), 0x0027);
+
+    Outcome ambiguous = run(false, {}, FirmwareImage::builtIn(), "VQ4-");
+    EXPECT_EQ(ambiguous.code, ExitCode::kSeveralControllers) << ambiguous.out;
+    EXPECT_TRUE(has(ambiguous.out, "2 Veltro Q4 controllers have a serial number starting with "
+                                   "VQ4-:\n  VQ4-1\n  VQ4-10\n"))
+        << ambiguous.out;
+    for (auto& c : controllers)
+        c->unplug();
+    driver->detachAll();
+}
+
 // A controller another updater is working on: nothing is sent, and the
 // message names that updater's process.
 TEST_F(CommandLineUpdaterTest, AControllerAnotherUpdaterHoldsIsLeftAlone) {

@@ -194,6 +194,142 @@ TEST(VQ4UpdateTest, ExitCodesOfEveryOutcome) {
     }
 }
 
+// Several simulated controllers: list, the choice of one by its serial
+// number or the start of it, and update --all with its summary and exit code.
+TEST(VQ4UpdateTest, SeveralControllers) {
+    const std::string seven = "--simulate=0.2.7,0.2.7,0.2.7,0.2.7,0.2.7,0.2.7,0.2.5";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string out;      // a part of stdout
+        std::string err = ""; // a part of stderr
+    } cases[] = {
+        // list
+        {{"--simulate", "--fault=unplugged", "list"},
+         ExitCode::kUpdated,
+         "",
+         "No Veltro Q4 controller found."},
+        {{"--simulate=0.2.6", "list"},
+         ExitCode::kUpdated,
+         "SERIAL       MODE     INSTALLED  FIRMWARE  UPDATE\n"
+         "VQ4-0001234  runtime  0.2.6      0.2.7     yes\n"},
+        {{"--simulate=0.2.7", "--simulate=0.2.6", "--fault=start-in-dfu@2", "list"},
+         ExitCode::kUpdated,
+         "SERIAL       MODE     INSTALLED  FIRMWARE  UPDATE\n"
+         "VQ4-0001234  runtime  0.2.7      0.2.7     no\n"
+         "VQ4-0001235  dfu      -          0.2.7     yes\n"},
+        // The choice of one controller.
+        {{"--simulate=0.2.6,0.2.5", "info"},
+         ExitCode::kSeveralControllers,
+         "",
+         "2 Veltro Q4 controllers are connected:\n  VQ4-0001234\n  VQ4-0001235\n"},
+        {{"--simulate=0.2.6,0.2.5", "--serial", "VQ4-000123", "update", "-y"},
+         ExitCode::kSeveralControllers,
+         "",
+         "2 Veltro Q4 controllers have a serial number starting with VQ4-000123:\n"
+         "  VQ4-0001234\n  VQ4-0001235\nChoose one with more of its serial number"},
+        {{seven, "--serial", "VQ4-000124", "update", "-y"},
+         ExitCode::kUpdated,
+         "Serial number:      VQ4-0001240\nInstalled revision: 0.2.5"},
+        {{"--simulate=0.2.6,0.2.5", "--serial", "VQ5", "info"},
+         ExitCode::kNoController,
+         "",
+         "No Veltro Q4 controller with serial number VQ5 found."},
+        // update --all
+        {{"--simulate=0.2.7", "--simulate=0.2.6", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "Summary:\n  VQ4-0001234: no update needed (installed 0.2.7, the image is 0.2.7)\n"
+         "  VQ4-0001235: updated from 0.2.6 to 0.2.7\n"},
+        {{"--simulate=0.2.6,0.2.5", "--fault=start-in-dfu@1", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "Summary:\n  VQ4-0001234: updated from DFU mode to 0.2.7\n"
+         "  VQ4-0001235: updated from 0.2.5 to 0.2.7\n"},
+        {{"--simulate=0.2.7,0.2.7", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "  VQ4-0001235: no update needed (installed 0.2.7, the image is 0.2.7)\n"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=error-at-block=3@2", "update", "--all", "-y"},
+         ExitCode::kSomeUpdated,
+         "Summary:\n  VQ4-0001234: updated from 0.2.6 to 0.2.7\n"
+         "  VQ4-0001235: not updated (6: download failed)\n",
+         "The download failed"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=error-at-block=3", "update", "--all", "-y"},
+         ExitCode::kDownloadFailed,
+         "  VQ4-0001234: not updated (6: download failed)\n"
+         "  VQ4-0001235: not updated (6: download failed)\n"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=error-at-block=3@1", "--fault=refuse-detach@2",
+          "update", "--all", "-y"},
+         ExitCode::kNoneUpdated,
+         "  VQ4-0001235: not updated (5: could not enter DFU mode)\n"},
+        {{"--simulate", "--fault=unplugged", "update", "--all", "-y"},
+         ExitCode::kNoController,
+         "",
+         "No Veltro Q4 controller found."},
+        {{"--simulate=0.2.6,0.2.5", "update", "--all"},
+         ExitCode::kCancelled,
+         "  VQ4-0001234: not updated (not confirmed)\n",
+         "Update 2 controllers (VQ4-0001234, VQ4-0001235) to 0.2.7, one after another? [y/N] \n"
+         "Not updated (use --yes)."},
+        // What goes with what.
+        {{"--simulate", "--serial", "VQ4", "list"},
+         ExitCode::kUsage,
+         "",
+         "list takes every controller: leave out --serial"},
+        {{"--simulate", "--serial", "VQ4", "update", "--all"},
+         ExitCode::kUsage,
+         "",
+         "update --all takes every controller: leave out --serial"},
+        {{"--simulate", "info", "--all"}, ExitCode::kUsage, "", "--all goes with update"},
+        {{"--firmware", "a.dfu", "--allow-older", "update", "--all"},
+         ExitCode::kUsage,
+         "",
+         "--allow-older goes with one controller (--serial), not with --all"},
+        {{"--simulate=0.2.6,0.2.6,0.2.6,0.2.6", "--simulate=0.2.6,0.2.6,0.2.6,0.2.6",
+          "--simulate=0.2.6", "list"},
+         ExitCode::kUsage,
+         "",
+         "up to 8 separated by commas or in repeated --simulate options"},
+        {{"--simulate=0.2.6,0.2.6", "--fault=tolerant@3", "list"},
+         ExitCode::kUsage,
+         "",
+         "--fault=tolerant@3: there are 2 simulated controllers"},
+        {{"--simulate=0.2.6", "--fault=tolerant@VQ4-0001234", "list"},
+         ExitCode::kUsage,
+         "",
+         "after @ comes the number of a simulated controller, from 1"},
+        {{"--simulate=0.2.6", "--fault=nonsense@1", "list"},
+         ExitCode::kUsage,
+         "",
+         "unknown fault: nonsense"},
+        {{"--help"}, 0, " 18  update --all: some controllers were updated, others not\n"},
+        {{"--help"}, 0, " 19  update --all: no controller was updated, for different reasons\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        std::string line;
+        for (auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        if (c.out.empty() && c.code != ExitCode::kUpdated) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_TRUE(has(r.out, c.out.c_str())) << r.out;
+        EXPECT_TRUE(has(r.err, c.err.c_str())) << r.err;
+    }
+}
+
+// An interrupt during update --all: the running controller's transfer
+// finishes, and no further controller is started.
+TEST(VQ4UpdateTest, AStopRequestDuringUpdateAllStartsNoFurtherController) {
+    Outcome r =
+        run({"--simulate=0.2.6,0.2.6", "--fault=poll-timeout=1000@1", "update", "--all", "--yes"},
+            "Downloaded 0%", SIGTERM);
+    EXPECT_EQ(r.code, ExitCode::kCancelled) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Downloaded 100%")) << "the transfer was cut: " << r.out;
+    EXPECT_FALSE(has(r.out, "Controller 2 of 2")) << r.out;
+    EXPECT_TRUE(has(r.out, "  VQ4-0001235: not started: the update was interrupted\n")) << r.out;
+}
+
 TEST(VQ4UpdateTest, InterruptDuringTheDownloadAsksAndKeepsGoingOnNo) {
     // Slow blocks (a 1 s poll each, scaled) so the signal lands mid-transfer.
     Outcome r =
@@ -681,4 +817,131 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
         run({"--simulate=0.2.7", "--firmware", mine, "update", "--yes", "--allow-older"});
     EXPECT_EQ(restore.code, ExitCode::kUpdated) << restore.out << restore.err;
     EXPECT_TRUE(has(restore.out, "Updated to revision 0.2.6.")) << restore.out;
+}
+
+namespace {
+
+// The fields of the documents of list and update --all, and of each of
+// their controllers (update --all adds how each one's update ended).
+const std::set<std::string> kEveryControllerFields = {
+    "command", "firmware_file", "image",     "controllers", "usb_failure",
+    "outcome", "messages",      "exit_code", "exit_meaning"};
+const std::set<std::string> kListedFields = {"serial_number", "mode", "installed_release",
+                                             "would_write", "update_available"};
+const std::set<std::string> kUpdatedFields = {
+    "serial_number",        "mode",        "installed_release", "would_write",
+    "update_available",     "outcome",     "exit_code",         "message",
+    "release_after_update", "backup_file", "verified"};
+
+} // namespace
+
+// list and update --all with --json: one document with a record for each
+// controller, by serial number; progress and the headings of update --all
+// go to stderr. A controller's backup and read-back stay its own.
+TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
+    using nlohmann::json;
+    FirmwareFiles files;
+    const std::string bare = bareImage(files);
+    setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
+    const std::string kept = files.folder() + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::function<void(const json&, const std::string& err)> expect;
+    } cases[] = {
+        {"list, one of two in DFU mode",
+         {"--simulate=0.2.6,0.2.7", "--fault=start-in-dfu@2", "list"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["command"], "list");
+             EXPECT_EQ(doc["controllers"], json::parse(R"([
+                 {"serial_number": "VQ4-0001234", "mode": "runtime", "installed_release": "0.2.6",
+                  "would_write": "0.2.7", "update_available": true},
+                 {"serial_number": "VQ4-0001235", "mode": "dfu", "installed_release": null,
+                  "would_write": "0.2.7", "update_available": true}])"));
+             EXPECT_EQ(doc["image"]["release"], "0.2.7");
+             EXPECT_EQ(doc["messages"], json::array());
+         }},
+        {"list, none connected",
+         {"--simulate", "--fault=unplugged", "list"},
+         ExitCode::kUpdated,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(doc["controllers"], json::array());
+             EXPECT_EQ(messagesOf(doc, "warning"), "No Veltro Q4 controller found.\n");
+             EXPECT_TRUE(has(err, "No Veltro Q4 controller found.")) << err;
+         }},
+        {"update --all, the second one fails",
+         {"--simulate=0.2.6,0.2.6,0.2.7", "--fault=error-at-block=3@2", "update", "--all", "-y"},
+         ExitCode::kSomeUpdated,
+         [](const json& doc, const std::string& err) {
+             EXPECT_EQ(doc["command"], "update");
+             const json& c = doc["controllers"];
+             ASSERT_EQ(c.size(), 3u);
+             EXPECT_EQ(c[0]["serial_number"], "VQ4-0001234");
+             EXPECT_EQ(c[0]["outcome"], "ok");
+             EXPECT_EQ(c[0]["exit_code"], 0);
+             EXPECT_EQ(c[0]["message"], "updated from 0.2.6 to 0.2.7");
+             EXPECT_EQ(c[0]["release_after_update"], "0.2.7");
+             EXPECT_EQ(c[1]["serial_number"], "VQ4-0001235");
+             EXPECT_EQ(c[1]["outcome"], "download_failed");
+             EXPECT_EQ(c[1]["exit_code"], ExitCode::kDownloadFailed);
+             EXPECT_EQ(c[1]["message"], "not updated (6: download failed)");
+             EXPECT_TRUE(c[1]["release_after_update"].is_null());
+             EXPECT_EQ(c[2]["installed_release"], "0.2.7");
+             EXPECT_EQ(c[2]["update_available"], false);
+             EXPECT_EQ(c[2]["outcome"], "up_to_date");
+             EXPECT_EQ(c[2]["exit_code"], ExitCode::kUpToDate);
+             EXPECT_EQ(messagesOf(doc, "info"), "Updated to revision 0.2.7.\n");
+             EXPECT_EQ(messagesOf(doc, "error"), "The download failed (result -2).\n");
+             EXPECT_TRUE(has(err, "Controller 2 of 2:")) << err;
+         }},
+        {"update --all, only the first one saved and read back",
+         {"--simulate=0.2.6,0.2.6", "--fault=can-upload@1", "--fault=tolerant@1", "update", "--all",
+          "-y"},
+         ExitCode::kUpdated,
+         [kept](const json& doc, const std::string&) {
+             const json& c = doc["controllers"];
+             ASSERT_EQ(c.size(), 2u);
+             EXPECT_EQ(c[0]["backup_file"], kept);
+             EXPECT_EQ(c[0]["verified"], true);
+             EXPECT_TRUE(c[1]["backup_file"].is_null());
+             EXPECT_TRUE(c[1]["verified"].is_null());
+             EXPECT_EQ(c[1]["outcome"], "ok");
+         }},
+        {"update --all, a refused file",
+         {"--firmware", bare, "--simulate=0.2.6", "update", "--all", "-y"},
+         ExitCode::kFileRefused,
+         [bare](const json& doc, const std::string&) {
+             EXPECT_EQ(doc["firmware_file"], bare);
+             EXPECT_EQ(doc["controllers"], json::array());
+             EXPECT_TRUE(doc["image"].is_null());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        json doc;
+        try {
+            doc = json::parse(r.out); // one document and nothing else
+        } catch (const json::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << r.out;
+            continue;
+        }
+        EXPECT_EQ(keysOf(doc), kEveryControllerFields);
+        const bool all = doc["command"] == "update";
+        for (const json& controller : doc["controllers"])
+            EXPECT_EQ(keysOf(controller), all ? kUpdatedFields : kListedFields);
+        if (!doc["image"].is_null()) {
+            EXPECT_EQ(keysOf(doc["image"]), kImageFields);
+        }
+        EXPECT_EQ(doc["exit_code"], r.code);
+        EXPECT_EQ(doc["outcome"], ExitCode::name(r.code));
+        EXPECT_EQ(doc["exit_meaning"], ExitCode::meaning(r.code));
+        c.expect(doc, r.err);
+    }
+    unsetenv("XDG_STATE_HOME");
 }

@@ -22,6 +22,7 @@
 #include "support/UsbfsBridge.h"
 
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -356,6 +357,73 @@ TEST_F(VQ4UpdateUsbTest, AProgramBuiltWithTheMakersKeyChecksTheFileItIsGiven) {
     EXPECT_EQ(controller->resetRequests(), 0u);
     controller->unplug();
 #endif
+}
+
+// Two controllers on the bus: list shows both with their modes, and an
+// update chosen by serial number reaches the chosen one only.
+TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
+    std::vector<std::shared_ptr<Lhl2::VirtualController>> controllers;
+    std::vector<std::unique_ptr<Lhl2::Testing::UsbfsBridge>> bridges;
+    for (unsigned port : {21u, 22u}) {
+        Lhl2::VirtualControllerSettings s;
+        s.serialNumber = "VQ4-USB-" + std::to_string(port);
+        s.releaseNumber = 0x0026;
+        s.startInDfuMode = port == 22;
+        controllers.push_back(std::make_shared<Lhl2::VirtualController>(s));
+        bridges.push_back(
+            std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controllers.back(), port));
+        controllers.back()->plug();
+        ASSERT_TRUE(listed(*bridges.back(), std::to_string(port)));
+    }
+    const auto bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    const FirmwareImage image(bytes, 0x0027);
+    // Runs one command on a logic of its own, shown as text; its output.
+    auto run = [&](Cli::UpdateRecord::eCommand recorded,
+                   const std::function<int(Cli::CommandLineUpdater&)>& command,
+                   const std::string& serial, int& code) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&text, &size);
+        {
+            VQ4UpdaterUpgradeLogic logic(image);
+            logic.chooseSerial(serial);
+            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            Cli::CommandLineUpdater::tIo io;
+            io.err = stream;
+            io.in = -1;
+            Cli::TextView view(stream, stream, false);
+            Cli::CommandReport report(recorded, view);
+            Cli::CommandLineUpdater updater(logic, config, io, report);
+            code = command(updater);
+        }
+        std::fclose(stream);
+        std::string out(text, size);
+        std::free(text);
+        return out;
+    };
+
+    int code = -1;
+    std::string list = run(
+        Cli::UpdateRecord::eList, [](Cli::CommandLineUpdater& u) { return u.list(); }, {}, code);
+    EXPECT_EQ(code, ExitCode::kUpdated) << list;
+    EXPECT_EQ(list, "SERIAL      MODE     INSTALLED  FIRMWARE  UPDATE\n"
+                    "VQ4-USB-21  runtime  0.2.6      0.2.7     yes\n"
+                    "VQ4-USB-22  dfu      -          0.2.7     yes\n");
+
+    std::string update = run(
+        Cli::UpdateRecord::eUpdate, [](Cli::CommandLineUpdater& u) { return u.update(true); },
+        "VQ4-USB-21", code);
+    EXPECT_EQ(code, ExitCode::kUpdated) << update;
+    EXPECT_NE(update.find("Updated to revision 0.2.7."), std::string::npos) << update;
+    EXPECT_EQ(controllers[0]->flashImage(), bytes);
+    EXPECT_EQ(controllers[1]->blocksReceived(), 0u);
+    EXPECT_EQ(controllers[1]->resetRequests(), 0u);
+    EXPECT_EQ(controllers[1]->abortRequests(), 0u);
+    EXPECT_EQ(controllers[1]->mode(), Lhl2::VirtualController::eDfuMode);
+    for (auto& c : controllers)
+        c->unplug();
+    bridges.clear();
 }
 
 // Over libusb, a controller that can give its firmware back: a backup on
