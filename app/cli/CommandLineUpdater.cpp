@@ -198,8 +198,8 @@ int CommandLineUpdater::download() {
     m_stopAsked = m_stopAsked || stopped;
     // The worker is joined before anything else uses the logic: the next
     // controller of update --all starts only once it has ended.
-    while (m_config.isUpdateRunning()) {
-    }
+    while (m_config.isUpdateRunning())
+        std::this_thread::sleep_for(1ms);
     view.setNote("");
     view.show(m_logic.confirmedBytes());
     view.finish();
