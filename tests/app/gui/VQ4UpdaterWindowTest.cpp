@@ -568,14 +568,43 @@ TEST(VQ4UpdaterWindowTest, EscapeIsQuitWithItsQuestionDuringAnUpdate) {
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
 
-// While the switch into DFU mode blocks, keys do nothing, like clicks: the
-// highlight stays, Return starts nothing more and Escape does not quit.
-TEST(VQ4UpdaterWindowTest, KeysDoNothingWhileADeviceOperationBlocks) {
+// The pointer's cursor as the X server shows it, once it passes the check
+// (or after ten seconds, the last one).
+std::optional<WindowTestSupport::XServer::tCursor>
+serverCursor(const std::function<bool(const WindowTestSupport::XServer::tCursor&)>& ready) {
+    WindowTestSupport::XServer server;
+    std::optional<WindowTestSupport::XServer::tCursor> cursor;
+    for (int i = 0; i < 500; ++i) {
+        cursor = server.cursor();
+        if (cursor && ready(*cursor))
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return cursor;
+}
+
+// While the switch into DFU mode blocks, the pointer over the window shows
+// the wait cursor, and keys do nothing, like clicks: the highlight stays,
+// Return starts nothing more and Escape does not quit. Then the cursor is
+// the normal one again.
+TEST(VQ4UpdaterWindowTest, WhileADeviceOperationBlocksTheCursorWaitsAndKeysDoNothing) {
     UpdaterProcess updater({"--simulate=0.2.6", "--fault=no-reappearance"}, 0.3);
     ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
     State offer = updater.state();
+    const tRect panel = UpdaterProcess::rect(offer, "infoPanelRect");
+    ASSERT_TRUE(updater.moveTo(panel.x + panel.width / 2, panel.y + panel.height / 2));
+    const auto normal = serverCursor([](const auto&) { return true; });
+    ASSERT_TRUE(normal) << "the X server reads back no cursor";
+
     ASSERT_TRUE(updater.key("Return"));
     ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "busy") == "1"; }));
+    const auto waiting = serverCursor([&](const auto& c) { return c != *normal; });
+    ASSERT_TRUE(waiting);
+    EXPECT_NE(*waiting, *normal) << "another cursor while the switch runs";
+    // A cursor theme names its cursors; the X server's own cursors have no name.
+    if (!waiting->name.empty()) {
+        EXPECT_EQ(waiting->name, "watch");
+    }
     ASSERT_TRUE(updater.key("Tab Return Escape shift+Tab Return"));
     State during = updater.state();
     EXPECT_EQ(during["busy"], "1") << "the keys went in while the operation blocked";
@@ -586,6 +615,9 @@ TEST(VQ4UpdaterWindowTest, KeysDoNothingWhileADeviceOperationBlocks) {
     EXPECT_EQ(after["operations"], std::to_string(std::stoi(offer["operations"]) + 1))
         << "the keys during the operation started nothing";
     EXPECT_TRUE(updater.running()) << "Escape during the operation did not quit";
+    const auto restored = serverCursor([&](const auto& c) { return c == *normal; });
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(*restored, *normal) << "the normal cursor once the operation has ended";
     ASSERT_TRUE(updater.key("Escape"));
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
 }
