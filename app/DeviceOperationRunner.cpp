@@ -33,7 +33,7 @@ bool DeviceOperationRunner::run(const boost::function<bool()>& operation) {
         ++m_completed;
         return operation();
     }
-    m_busy = true;
+    setBusy(true);
     auto done = std::make_shared<std::atomic<bool>>(false);
     bool result = false;
     std::exception_ptr error;
@@ -51,7 +51,7 @@ bool DeviceOperationRunner::run(const boost::function<bool()>& operation) {
     // Returns early only when the application quits: the operation is
     // waited for all the same.
     m_helper.join();
-    m_busy = false;
+    setBusy(false);
     finish();
     if (error)
         std::rethrow_exception(error);
@@ -73,7 +73,7 @@ void DeviceOperationRunner::start(std::function<void()> operation, std::function
         whenDone();
         return;
     }
-    m_busy = true;
+    setBusy(true);
     UIA::Application* application = m_application;
     m_helper = std::thread([this, operation = std::move(operation), whenDone = std::move(whenDone),
                             application]() mutable {
@@ -85,7 +85,7 @@ void DeviceOperationRunner::start(std::function<void()> operation, std::function
             if (!m_helper.joinable())
                 return; // waited for already
             m_helper.join();
-            m_busy = false;
+            setBusy(false);
             finish();
             whenDone();
         });
@@ -95,7 +95,15 @@ void DeviceOperationRunner::start(std::function<void()> operation, std::function
 void DeviceOperationRunner::waitForHelper() {
     if (m_helper.joinable())
         m_helper.join();
-    m_busy = false;
+    setBusy(false);
+}
+
+void DeviceOperationRunner::setBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (m_busyChanged)
+        m_busyChanged(busy);
 }
 
 void DeviceOperationRunner::finish() {

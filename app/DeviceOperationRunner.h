@@ -57,15 +57,20 @@ public:
     // Runs on the loop's thread after each operation has ended (for a quit
     // that waited for it).
     void setAfterOperation(std::function<void()> call) { m_after = std::move(call); }
+    // Runs on the calling thread when busy() turns true and when it turns
+    // false again (for the busy cursor).
+    void setBusyChanged(std::function<void(bool)> call) { m_busyChanged = std::move(call); }
 
 private:
     void finish();
+    void setBusy(bool busy);
 
     UIA::Application* m_application;
     bool m_busy = false;
     int m_completed = 0;
     std::thread m_helper;
     std::function<void()> m_after;
+    std::function<void(bool)> m_busyChanged;
 };
 
 } // namespace Lumo

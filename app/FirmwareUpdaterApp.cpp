@@ -42,6 +42,7 @@ FirmwareUpdaterApp::FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChec
                                        UpdaterOptions options)
     : m_config(config), m_checks(std::move(checks)), m_options(std::move(options)), m_runner(this) {
     m_runner.setAfterOperation([this] { afterOperation(); });
+    m_runner.setBusyChanged([this](bool) { showBusyCursor(); });
 }
 
 FirmwareUpdaterApp::~FirmwareUpdaterApp() {
@@ -116,6 +117,7 @@ bool FirmwareUpdaterApp::createWindow() {
         return false;
     }
     window->setIcon(kIconResource);
+    showBusyCursor();
     window->setVisible(true);
     return true;
 }
@@ -183,6 +185,16 @@ void FirmwareUpdaterApp::afterOperation() {
 bool FirmwareUpdaterApp::updateRuns() const {
     return m_finishing || (m_wizard && (m_wizard->closing() ||
                                         m_wizard->state() == UpdateWizardMainWidget::eUpdating));
+}
+
+// The wait cursor over the window for as long as it holds input back.
+void FirmwareUpdaterApp::showBusyCursor() {
+    if (!m_window)
+        return;
+    if (m_runner.busy())
+        m_window->setCursor(UIA::WindowBase::kWaitCursor);
+    else
+        m_window->resetCursor();
 }
 
 void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {

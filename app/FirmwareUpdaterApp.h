@@ -6,8 +6,9 @@
 // 40001 (the maker's knowledge base and web site) and the quit query.
 //
 // Device operations run through a DeviceOperationRunner, so the window
-// keeps answering while they block; a quit asked for meanwhile waits for
-// the operation and is then asked again.
+// keeps answering while they block; the pointer over it shows the wait
+// cursor meanwhile, and a quit asked for meanwhile waits for the operation
+// and is then asked again.
 //
 // Quit during an update: the user is asked; on No nothing changes. On Yes
 // the worker's final wait is interrupted (stopUpdate), but the transfer is
@@ -116,6 +117,7 @@ private:
     void afterOperation();
     bool onQuitQuery(std::uint8_t& allow, void* data);
     void finishUpdateThenQuit();
+    void showBusyCursor();
     void postQuit();
     void startWatch();
     void watch();

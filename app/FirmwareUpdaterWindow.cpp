@@ -25,6 +25,11 @@ bool FirmwareUpdaterWindow::handleEvent(std::uint32_t type, void* data) {
         ++m_raised;
     if (isInput(type) && m_holdInput && m_holdInput())
         return true;
+    // Keys go to the focus widget and its ancestors; before the first click,
+    // and after the clicked widget was hidden, nothing has the focus, and the
+    // root (the wizard, which works the buttons by keys) takes it.
+    if (type >= Events::kKeyDown && type <= Events::kDeadKey && !pane().focusWidget())
+        pane().setFocusWidget(pane().rootWidget());
     return Window::handleEvent(type, data);
 }
 

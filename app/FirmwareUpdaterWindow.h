@@ -2,7 +2,8 @@
 // The updater's window: a widget-toolkit window over a standalone system
 // window that holds back the mouse and the keyboard while the application
 // says so (a device operation runs: the screen stays as it is and clicks do
-// nothing), counts the requests to bring it to the front (a second instance
+// nothing), gives the keys to the wizard while no widget has the focus,
+// counts the requests to bring it to the front (a second instance
 // asks for that) and tells its owner when it goes away.
 #include "lwl/Window.h"
 #include "uia/window/StandaloneWindow.h"

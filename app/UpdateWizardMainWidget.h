@@ -12,6 +12,13 @@
 // style classes, attributes and texts only; the stylesheet
 // "FirmwareUpdaterStyles.txt" turns them into the look.
 //
+// The keyboard works the buttons (UpdateWizardKeys.cpp): Return presses the
+// highlighted button, Escape is QUIT (the quit question during an update),
+// Tab and Shift+Tab move the highlight between the visible buttons. The
+// wizard takes the keys that reach the window's focus widget or its
+// ancestors; the window holds them back, like clicks, while a device
+// operation runs.
+//
 // Clicks are handled on a later turn of the loop, outside the event routing
 // of the window, and so is the check for the rebooted controller: the
 // application may run the device operations on a helper thread and turn the
@@ -130,6 +137,7 @@ public:
 
     void onTimer() override;
     void onLayout() override;
+    bool onKey(std::uint32_t code, const void* data) override;
 
     // --- What the screen shows (for the application and its tests) ---------
     std::int32_t state() const { return m_state; }
@@ -174,6 +182,10 @@ private:
     void showOk(const std::string& text);
     void showError(const std::string& text);
     void highlightButton(const Lwl::Widget* button);
+    // Keys (UpdateWizardKeys.cpp).
+    Lwl::Button* highlightedButton() const;
+    void moveHighlight(bool backwards);
+    void onEscape();
     void hideActionButton();
     void refreshLabels();
     void showDeviceInfo(bool& updateAvailable);

@@ -132,6 +132,10 @@ void UpdateWizardMainWidget::buildButtons(Bar& body) {
     m_buttonPanel = addBar(body, "FirmwareUpdaterButtonPanel", eRightToLeft, "Panel");
     m_actionButton = addButton(*m_buttonPanel, "FirmwareUpdaterButtonAction", "?ACTION?");
     m_quitButton = addButton(*m_buttonPanel, "FirmwareUpdaterButtonQuit", "QUIT");
+    // Return on the highlighted button is its click (UpdateWizardKeys.cpp).
+    m_actionButton->setKeyMode(Button::eKeyClicks);
+    m_quitButton->setKeyMode(Button::eKeyClicks);
+    setFlag(kTakesFocusKeys, true);
     m_actionButton->clicked.connect([this](const Button::tSignalData*) {
         runSoon([](UpdateWizardMainWidget& wizard) { wizard.onActionClicked(); }, eClick);
     });

@@ -177,6 +177,12 @@ bool UpdaterProcess::click(const std::string& rectKey) {
     return WindowTestSupport::xdotool("click 1");
 }
 
+bool UpdaterProcess::key(const std::string& keys) {
+    const unsigned long id = window();
+    return id != 0 &&
+           WindowTestSupport::xdotool("windowfocus --sync " + std::to_string(id) + " key " + keys);
+}
+
 bool UpdaterProcess::running() {
     if (m_exit || m_pid < 0)
         return false;

@@ -59,6 +59,9 @@ public:
     // names ("actionRect", ...).
     bool click(const std::string& rectKey);
     bool moveTo(int x, int y);
+    // Gives the window the keyboard focus and presses the keys, in xdotool's
+    // names ("Return", "shift+Tab", several separated by spaces).
+    bool key(const std::string& keys);
     static tRect rect(const State& state, const std::string& key);
 
     // Waits for the program's end (at most a minute); its exit code, or

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 using namespace Lumo::UIA;
 
@@ -120,6 +121,22 @@ std::optional<std::array<unsigned long, 3>> XServer::icon(unsigned long window) 
 void XServer::focusNothing() {
     XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
     XSync(m_display, False);
+}
+
+std::optional<XServer::tCursor> XServer::cursor() {
+    int eventBase = 0, errorBase = 0;
+    if (!m_display || !XFixesQueryExtension(m_display, &eventBase, &errorBase))
+        return std::nullopt;
+    XFixesCursorImage* image = XFixesGetCursorImage(m_display);
+    if (!image)
+        return std::nullopt;
+    tCursor cursor;
+    cursor.name = image->name ? image->name : "";
+    cursor.width = image->width;
+    cursor.height = image->height;
+    cursor.pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height);
+    XFree(image);
+    return cursor;
 }
 
 void XServer::sendDeleteWindow(unsigned long window) {

@@ -50,6 +50,16 @@ public:
     // What a window manager sends when the user clicks the close button.
     void sendDeleteWindow(unsigned long window);
 
+    // The pointer's cursor as the server shows it (the XFIXES extension):
+    // its name, when the one who made it gave one, and its pixels.
+    struct tCursor {
+        std::string name;
+        int width = 0, height = 0;
+        std::vector<unsigned long> pixels;
+        bool operator==(const tCursor&) const = default;
+    };
+    std::optional<tCursor> cursor();
+
 private:
     _XDisplay* m_display = nullptr;
 };

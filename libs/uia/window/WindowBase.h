@@ -28,6 +28,11 @@ public:
 
     // A plain window handles nothing.
     bool handleEvent(std::uint32_t /*type*/, void* /*data*/) override { return false; }
+    // The wait cursor among the cursor indexes (0 to 16) of setCursor.
+    static constexpr int kWaitCursor = 11;
+
+    // The cursor shown while the pointer is over the window, until reset
+    // to the default one.
     virtual void setCursor(int index);
     virtual void resetCursor();
     // The owner's key hook: every key press and release (event kKeyDown or

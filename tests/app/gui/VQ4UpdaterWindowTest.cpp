@@ -496,6 +496,132 @@ TEST(VQ4UpdaterWindowTest, AControllerThatDoesNotComeBackFailsWithError1) {
     EXPECT_TRUE(contains(s["message"], "(error 1)")) << s["message"];
 }
 
+// --- The keyboard ---------------------------------------------------------------
+
+bool highlighted(const State& s, const std::string& action, const std::string& quit) {
+    return get(s, "actionHasFocus") == action && get(s, "quitHasFocus") == quit;
+}
+
+// Tab and Shift+Tab move the highlight between the visible buttons and wrap;
+// Return presses the highlighted one, from the offer to the end.
+TEST(VQ4UpdaterWindowTest, TheKeysWorkTheWizardThroughAnUpdate) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=150"}, 0.1);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(highlighted(updater.state(), "true", "false"));
+
+    const struct {
+        const char* keys;
+        const char* action;
+        const char* quit;
+    } moves[] = {{"Tab", "false", "true"},
+                 {"Tab", "true", "false"},
+                 {"shift+Tab", "false", "true"},
+                 {"shift+Tab", "true", "false"},
+                 {"shift+Tab shift+Tab", "true", "false"}};
+    for (const auto& move : moves) {
+        ASSERT_TRUE(updater.key(move.keys));
+        EXPECT_TRUE(updater.waitFor([&](const State& s) {
+            return highlighted(s, move.action, move.quit);
+        })) << move.keys;
+    }
+
+    // Over the about panel Return presses nothing (the buttons lie under
+    // it) and Escape closes the panel, not the program.
+    const std::string operations = updater.value("operations");
+    ASSERT_TRUE(updater.click("aboutButtonRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "1"; }));
+    ASSERT_TRUE(updater.key("Return Escape"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "0"; }));
+    State s = updater.state();
+    EXPECT_EQ(s["screen"], "UpdateAvailable");
+    EXPECT_EQ(s["busy"], "0");
+    EXPECT_EQ(s["operations"], operations);
+    EXPECT_TRUE(updater.running());
+
+    ASSERT_TRUE(updater.key("Return"));
+    ASSERT_TRUE(updater.waitForScreen("Updating"));
+    ASSERT_TRUE(updater.waitForScreen("Updated"));
+    EXPECT_EQ(updater.value("installed"), "0.2.7");
+    ASSERT_TRUE(highlighted(updater.state(), "false", "true"));
+    // FINISH is the only button left: Tab keeps it highlighted.
+    ASSERT_TRUE(updater.key("Tab"));
+    ASSERT_TRUE(updater.key("Return"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
+
+// Escape during the download asks the quit question, as the window's close
+// button does (the buttons are hidden then); No keeps the update going, and
+// on the last screen Escape quits at once.
+TEST(VQ4UpdaterWindowTest, EscapeIsQuitWithItsQuestionDuringAnUpdate) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=300"}, 0.1);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    ASSERT_TRUE(updater.key("Return"));
+    ASSERT_TRUE(updater.waitForScreen("Updating"));
+    ASSERT_TRUE(updater.key("Escape"));
+    const unsigned long box = waitForQuestion(updater);
+    ASSERT_NE(box, 0u) << "the quit question";
+    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(updater.waitForScreen("Updated"));
+    EXPECT_EQ(updater.value("closing"), "0");
+    ASSERT_TRUE(updater.running());
+    ASSERT_TRUE(updater.key("Escape"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
+
+// The pointer's cursor as the X server shows it, once it passes the check
+// (or after ten seconds, the last one).
+std::optional<WindowTestSupport::XServer::tCursor>
+serverCursor(const std::function<bool(const WindowTestSupport::XServer::tCursor&)>& ready) {
+    WindowTestSupport::XServer server;
+    std::optional<WindowTestSupport::XServer::tCursor> cursor;
+    for (int i = 0; i < 500; ++i) {
+        cursor = server.cursor();
+        if (cursor && ready(*cursor))
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return cursor;
+}
+
+// While the switch into DFU mode blocks, the pointer over the window shows
+// the wait cursor, and keys do nothing, like clicks: the highlight stays,
+// Return starts nothing more and Escape does not quit. Then the cursor is
+// the normal one again.
+TEST(VQ4UpdaterWindowTest, WhileADeviceOperationBlocksTheCursorWaitsAndKeysDoNothing) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=no-reappearance"}, 0.3);
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+    State offer = updater.state();
+    const tRect panel = UpdaterProcess::rect(offer, "infoPanelRect");
+    ASSERT_TRUE(updater.moveTo(panel.x + panel.width / 2, panel.y + panel.height / 2));
+    const auto normal = serverCursor([](const auto&) { return true; });
+    ASSERT_TRUE(normal) << "the X server reads back no cursor";
+
+    ASSERT_TRUE(updater.key("Return"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "busy") == "1"; }));
+    const auto waiting = serverCursor([&](const auto& c) { return c != *normal; });
+    ASSERT_TRUE(waiting);
+    EXPECT_NE(*waiting, *normal) << "another cursor while the switch runs";
+    // A cursor theme names its cursors; the X server's own cursors have no name.
+    if (!waiting->name.empty()) {
+        EXPECT_EQ(waiting->name, "watch");
+    }
+    ASSERT_TRUE(updater.key("Tab Return Escape shift+Tab Return"));
+    State during = updater.state();
+    EXPECT_EQ(during["busy"], "1") << "the keys went in while the operation blocked";
+    EXPECT_TRUE(highlighted(during, "true", "false"));
+
+    ASSERT_TRUE(updater.waitForScreen("BootFailed"));
+    State after = updater.state();
+    EXPECT_EQ(after["operations"], std::to_string(std::stoi(offer["operations"]) + 1))
+        << "the keys during the operation started nothing";
+    EXPECT_TRUE(updater.running()) << "Escape during the operation did not quit";
+    const auto restored = serverCursor([&](const auto& c) { return c == *normal; });
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(*restored, *normal) << "the normal cursor once the operation has ended";
+    ASSERT_TRUE(updater.key("Escape"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
+
 // --- Quitting during an update ------------------------------------------------
 
 class QuitDuringUpdateTest : public ::testing::Test {
