@@ -32,7 +32,7 @@ TEST(WindowScaleChoiceTest, DpiThresholds) {
     const struct {
         float dpi;
         int scale;
-    } cases[] = {{0, 1}, {-5, 1}, {96, 1}, {120, 1}, {143.9f, 1}, {144, 2},
+    } cases[] = {{0, 1},   {-5, 1},  {96, 1},  {120, 1}, {143.9f, 1}, {144, 2},
                  {192, 2}, {239, 2}, {240, 3}, {288, 3}, {600, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(WindowScaleChoice::fromDpi(c.dpi), c.scale) << c.dpi;

@@ -49,6 +49,9 @@ public:
     void focusNothing();
     // What a window manager sends when the user clicks the close button.
     void sendDeleteWindow(unsigned long window);
+    // The server's resource database ("Xft.dpi: 192\n"), as xrdb sets it:
+    // the root window's RESOURCE_MANAGER text; empty removes it.
+    void setResources(const std::string& text);
 
 private:
     _XDisplay* m_display = nullptr;
