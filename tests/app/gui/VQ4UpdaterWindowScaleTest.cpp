@@ -121,8 +121,8 @@ TEST_F(WindowScaleTest, AtScaleTwoTheWindowIsTheScaleOneWindowTwiceAsLarge) {
             int worst = 0;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx)
-                    worst = std::max(worst, distance(one->pixel(x, y),
-                                                     two->pixel(2 * x + dx, 2 * y + dy)));
+                    worst = std::max(
+                        worst, distance(one->pixel(x, y), two->pixel(2 * x + dx, 2 * y + dy)));
             if (worst > 12)
                 ++differing;
         }
@@ -131,7 +131,8 @@ TEST_F(WindowScaleTest, AtScaleTwoTheWindowIsTheScaleOneWindowTwiceAsLarge) {
 
     // Widgets sit at twice their places; the texts in them are twice as large.
     for (const char* key : {"installedRect", "actionRect", "quitRect", "infoPanelRect"}) {
-        const tRect a = UpdaterProcess::rect(oneState, key), b = UpdaterProcess::rect(twoState, key);
+        const tRect a = UpdaterProcess::rect(oneState, key),
+                    b = UpdaterProcess::rect(twoState, key);
         EXPECT_EQ(b.x, 2 * a.x) << key;
         EXPECT_EQ(b.y, 2 * a.y) << key;
         EXPECT_EQ(b.width, 2 * a.width) << key;
@@ -158,12 +159,9 @@ TEST_F(WindowScaleTest, TheOptionAndTheEnvironmentComeBeforeTheDpi) {
         const char* resources;
         int width, height;
     } cases[] = {
-        {{"--scale", "1"}, nullptr, kResources, 627, 335},
-        {{}, "1", kResources, 627, 335},
-        {{"--scale", "2"}, "1", kResources, 1254, 670},
-        {{}, "3", kResources, 1881, 1005},
-        {{}, nullptr, "Xft.dpi:\t96\n", 627, 335},
-        {{}, nullptr, "", 1254, 670},
+        {{"--scale", "1"}, nullptr, kResources, 627, 335}, {{}, "1", kResources, 627, 335},
+        {{"--scale", "2"}, "1", kResources, 1254, 670},    {{}, "3", kResources, 1881, 1005},
+        {{}, nullptr, "Xft.dpi:\t96\n", 627, 335},         {{}, nullptr, "", 1254, 670},
     };
     for (const auto& c : cases) {
         if (c.gdkScale)
