@@ -6,6 +6,7 @@
 #include "SettledScreenshot.h"
 #include "UpdateWizardMainWidget.h"
 #include "VQ4UpdaterUpgradeLogic.h"
+#include "WindowScaleChoice.h"
 #include "WizardStateReport.h"
 #include "gp/MessageBox.h"
 #include "gp/Utf.h"
@@ -14,8 +15,10 @@
 #include "uia/application/UrlOpener.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/window/WindowCreateParams.h"
+#include "uia/window/WindowScale.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -110,6 +113,12 @@ bool FirmwareUpdaterApp::createWindow() {
     p.right = kClientWidth;
     p.bottom = kClientHeight;
     p.title = m_config->windowTitle;
+    // The size above, the pictures, the text and the clicks follow the scale;
+    // at 1 the window is drawn as it always was.
+    m_scale = WindowScaleChoice::choose(m_options.scale,
+                                        std::getenv(WindowScaleChoice::kEnvironmentVariable),
+                                        [] { return UIA::WindowScale::serverDpi(); });
+    p.fixedScale = m_scale;
     if (!window->create(p)) {
         std::fprintf(stderr, "vq4-updater: the window could not be made: %s\n",
                      window->createError().c_str());
@@ -358,10 +367,11 @@ void FirmwareUpdaterApp::watch() {
 
 void FirmwareUpdaterApp::reportState() {
     if (m_report && m_wizard)
-        m_report->update(*m_wizard, {m_runner.busy(), m_runner.completed(),
-                                     m_window ? m_window->raiseCount() : 0, m_screenshots,
-                                     m_checks.confirmedBytes ? m_checks.confirmedBytes() : 0,
-                                     m_checks.image ? std::uint32_t(m_checks.image().size()) : 0});
+        m_report->update(*m_wizard,
+                         {m_runner.busy(), m_runner.completed(),
+                          m_window ? m_window->raiseCount() : 0, m_screenshots,
+                          m_checks.confirmedBytes ? m_checks.confirmedBytes() : 0,
+                          m_checks.image ? std::uint32_t(m_checks.image().size()) : 0, m_scale});
 }
 
 void FirmwareUpdaterApp::stopWatch() {

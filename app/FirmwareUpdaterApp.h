@@ -143,6 +143,8 @@ private:
     std::unique_ptr<SettledScreenshot> m_screenshot;
     std::unique_ptr<WizardStateReport> m_report;
     int m_screenshots = 0;
+    // The window's whole scale (WindowScaleChoice).
+    std::int32_t m_scale = 1;
     // A firmware file that came during a device operation.
     std::optional<std::string> m_waitingFile;
     // What was to be told before the window was there.

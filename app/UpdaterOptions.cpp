@@ -4,6 +4,7 @@
 #include "FirmwareImage.h"
 #include "SimulationOptions.h"
 #include "UpdateWizardMainWidget.h"
+#include "WindowScaleChoice.h"
 
 #include <boost/program_options.hpp>
 #include <sstream>
@@ -34,7 +35,10 @@ po::options_description visibleOptions() {
         "skin", po::value<std::string>()->value_name("DIR"),
         "take the stylesheet, pictures and fonts from the skin in DIR (its folders "
         "stylesheets, pictures and fonts) instead of the built-in look; without it, from "
-        "$XDG_DATA_HOME/vq4-updater/skin (~/.local/share/vq4-updater/skin) when that exists");
+        "$XDG_DATA_HOME/vq4-updater/skin (~/.local/share/vq4-updater/skin) when that exists")(
+        "scale", po::value<std::string>()->value_name("N"),
+        "draw the window N times as large (1, 2 or 3); without it, GDK_SCALE says, else the X "
+        "server's DPI (Xft.dpi, else the screen's size): 2 from 144 DPI, 3 from 240 DPI");
     SimulationOptions::describe(o);
     return o;
 }
@@ -112,6 +116,15 @@ std::optional<UpdaterOptions> UpdaterOptions::parse(int argc, const char* const*
     if (vm.count("skin") && options.skin.empty()) {
         error = "--skin needs a folder";
         return std::nullopt;
+    }
+    if (vm.count("scale")) {
+        const std::string text = vm["scale"].as<std::string>();
+        const std::optional<std::int32_t> scale = WindowScaleChoice::parseOption(text);
+        if (!scale) {
+            error = "--scale takes 1, 2 or 3, not " + text;
+            return std::nullopt;
+        }
+        options.scale = *scale;
     }
     if (options.screenshot.empty() &&
         (options.exitAfterScreenshot || !options.screenshotScreen.empty())) {

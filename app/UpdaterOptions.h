@@ -8,6 +8,7 @@
 // wizard's widget state, rewritten after each change).
 #include "hl/driver/VirtualControllerSettings.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct UpdaterOptions {
     // The skin folder named with --skin; empty: the default place
     // (SkinSetting).
     std::string skin;
+    // --scale N: the window's whole scale (1 to 3); 0 when not given
+    // (WindowScaleChoice then asks the environment and the X server).
+    std::int32_t scale = 0;
 
     // On a usage error returns nothing and sets error.
     static std::optional<UpdaterOptions> parse(int argc, const char* const* argv,

@@ -30,18 +30,21 @@ std::string attribute(const Lwl::Widget& widget, const char* name) {
     return value ? *value : std::string();
 }
 
-std::string rect(const Lwl::Widget& widget) {
+// The widget's rectangle in window pixels at the scale (widgets lay out in
+// scale-1 pixels).
+std::string rect(const Lwl::Widget& widget, std::int32_t scale) {
     const GP::Rect r = widget.absoluteRect();
     std::ostringstream out;
-    out << r.left << "," << r.top << "," << r.right - r.left << "," << r.bottom - r.top;
+    out << r.left * scale << "," << r.top * scale << "," << (r.right - r.left) * scale << ","
+        << (r.bottom - r.top) * scale;
     return out.str();
 }
 
-void button(std::ostream& out, const char* key, const Lwl::Button& b) {
+void button(std::ostream& out, const char* key, const Lwl::Button& b, std::int32_t scale) {
     out << key << "Text=" << escaped(b.text()) << "\n"
         << key << "Visible=" << b.isVisible() << "\n"
         << key << "HasFocus=" << attribute(b, "hasFocus") << "\n"
-        << key << "Rect=" << rect(b) << "\n";
+        << key << "Rect=" << rect(b, scale) << "\n";
 }
 
 } // namespace
@@ -64,23 +67,23 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "infoBackground=" << attribute(w.infoPanel(), "background") << "\n"
         << "infoIcon=" << attribute(w.infoIcon(), "icon") << "\n"
         << "infoIconVisible=" << w.infoIcon().isVisible() << "\n"
-        << "infoPanelRect=" << rect(w.infoPanel()) << "\n";
-    button(out, "action", w.actionButton());
-    button(out, "quit", w.quitButton());
-    out << "aboutButtonRect=" << rect(w.aboutButton()) << "\n"
+        << "infoPanelRect=" << rect(w.infoPanel(), extras.scale) << "\n";
+    button(out, "action", w.actionButton(), extras.scale);
+    button(out, "quit", w.quitButton(), extras.scale);
+    out << "aboutButtonRect=" << rect(w.aboutButton(), extras.scale) << "\n"
         << "newest=" << escaped(w.newestValue().text()) << "\n"
         << "installed=" << escaped(w.installedValue().text()) << "\n"
         << "installedState=" << attribute(w.installedValue(), "state") << "\n"
-        << "installedRect=" << rect(w.installedValue()) << "\n"
+        << "installedRect=" << rect(w.installedValue(), extras.scale) << "\n"
         << "serial=" << escaped(w.serialValue().text()) << "\n"
         << "veilVisible=" << w.deviceImageVeil().isVisible() << "\n"
         << "wheelVisible=" << w.wheel().isVisible() << "\n"
         << "wheelRunning=" << w.wheel().running() << "\n"
         << "wheelStep=" << attribute(w.wheel(), "step") << "\n"
-        << "wheelRect=" << rect(w.wheel()) << "\n"
+        << "wheelRect=" << rect(w.wheel(), extras.scale) << "\n"
         << "aboutVisible=" << w.overlay().isVisible() << "\n"
-        << "aboutRect=" << rect(w.overlay()) << "\n"
-        << "aboutPanelRect=" << rect(w.overlayPanel()) << "\n"
+        << "aboutRect=" << rect(w.overlay(), extras.scale) << "\n"
+        << "aboutPanelRect=" << rect(w.overlayPanel(), extras.scale) << "\n"
         << "aboutTitle=" << escaped(w.aboutTitle().text()) << "\n"
         << "aboutVersion=" << escaped(w.aboutVersion().text()) << "\n";
     return out.str();

@@ -20,6 +20,8 @@ public:
         int screenshots = 0;
         std::uint32_t transferred = 0; // image bytes the controller acknowledged
         std::uint32_t imageSize = 0;
+        // The window's scale: widget rectangles are reported in its pixels.
+        std::int32_t scale = 1;
     };
 
     explicit WizardStateReport(std::string path) : m_path(std::move(path)) {}

@@ -4,7 +4,9 @@
 # by xdotool through the widget state it reports (--state-file), each
 # picture written from the window's back buffer (--screenshot). The firmware
 # file one picture offers is made here: a test image from the build's
-# lumo-firmware-image with a DFU suffix from dfu-suffix (dfu-util).
+# lumo-firmware-image with a DFU suffix from dfu-suffix (dfu-util). Each
+# picture is made at scale 1 (NAME.png) and at scale 2 (NAME@2x.png), the
+# scale of a HiDPI screen.
 #
 #   scripts/screenshots.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
@@ -15,7 +17,7 @@ if [[ "${1:-}" != --inner ]]; then
   build=${1:-$top/build/release}
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target vq4-updater lumo-firmware-image
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" --inner "$build/app/vq4-updater" \
+  exec xvfb-run -a -s "-screen 0 2560x1600x24 -dpi 96" "$0" --inner "$build/app/vq4-updater" \
     "$build/tools/lumo-firmware-image"
 fi
 
@@ -53,16 +55,17 @@ click() {
   xdotool mousemove --sync --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-# shot FILE SCREEN [--via SCREEN:RECT] -- ARGS...: starts the updater with
-# ARGS, clicks RECT once the wizard shows SCREEN, and waits for the picture
-# of the screen FILE is named for.
-shot() {
-  local file=$1 screen=$2 via=
-  shift 2
+# shot_at SCALE FILE SCREEN [--via SCREEN:RECT] -- ARGS...: starts the
+# updater at SCALE with ARGS, clicks RECT (reported in the window's pixels at
+# the scale) once the wizard shows SCREEN, and waits for the picture of the
+# screen FILE is named for.
+shot_at() {
+  local scale=$1 file=$2 screen=$3 via=
+  shift 3
   if [[ $1 == --via ]]; then via=$2; shift 2; fi
   shift # --
   rm -f "$work/state"
-  "$app" "$@" --state-file "$work/state" --screenshot "$out/$file" \
+  "$app" "$@" --scale "$scale" --state-file "$work/state" --screenshot "$out/$file" \
     --screenshot-screen "$screen" --exit-after-screenshot &
   pid=$!
   if [[ -n $via ]]; then
@@ -76,6 +79,15 @@ shot() {
   fi
   wait "$pid"
   echo "$out/$file"
+}
+
+# shot FILE SCREEN ...: the picture at scale 1 in FILE, at scale 2 beside it
+# (NAME@2x.png).
+shot() {
+  local file=$1
+  shift
+  shot_at 1 "$file" "$@"
+  shot_at 2 "${file%.png}@2x.png" "$@"
 }
 
 shot waiting-for-device.png WaitingForDevice -- --simulate --fault=unplugged

@@ -6,6 +6,7 @@
 #include "lwl/LazyPicture.h"
 #include "lwl/ToolkitSettings.h"
 #include "uia/font/FontRegistry.h"
+#include "uia/picture/PictureScaler.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -223,6 +224,8 @@ std::string ManagerContainer::pictureNameForScale(const std::string& name, float
 std::shared_ptr<UIA::Picture>
 ManagerContainer::loadStylePicture(const std::string& name,
                                    const UIA::PictureProperties& properties, float scale) {
+    if (scale != 1.0f && scale != 2.0f)
+        return scaledFromDouble(name, properties, scale);
     tPictureKeyLess::tKey key{pictureNameForScale(name, scale), properties};
     if (auto it = m_pictures.find(key); it != m_pictures.end())
         return it->second;
@@ -254,6 +257,24 @@ ManagerContainer::loadStylePicture(const std::string& name,
                                  UIA::PictureProperties::eTopBottomMargins);
     picture->setLeftRightMargins(properties.marginFlags() &
                                  UIA::PictureProperties::eLeftRightMargins);
+    picture->analyseTransparency();
+    m_pictures.emplace(std::move(key), picture);
+    return picture;
+}
+
+std::shared_ptr<UIA::Picture>
+ManagerContainer::scaledFromDouble(const std::string& name,
+                                   const UIA::PictureProperties& properties, float scale) {
+    // Cached under a name no file has ("name.png@3x"), beside the files'.
+    tPictureKeyLess::tKey key{fmt::format("{0}@{1}x", name, scale), properties};
+    if (auto it = m_pictures.find(key); it != m_pictures.end())
+        return it->second;
+    std::shared_ptr<UIA::Picture> twice = loadStylePicture(name, properties, 2.0f);
+    if (!twice)
+        return nullptr;
+    std::shared_ptr<UIA::Picture> picture = UIA::PictureScaler::scale(*twice, scale / 2.0f, false);
+    if (!picture)
+        return nullptr;
     picture->analyseTransparency();
     m_pictures.emplace(std::move(key), picture);
     return picture;

@@ -108,6 +108,8 @@ public:
     std::shared_ptr<UIA::Picture> loadStylePicture(const std::string& name,
                                                    const UIA::PictureProperties& properties,
                                                    float scale);
+    // At a scale other than 1 and 2 the picture is the "@2x" one scaled
+    // (bilinear, margins with it): sharper than the scale-1 picture scaled.
     // "dir/name.png" → "dir/name@2x.png" for any scale but 1.
     static std::string pictureNameForScale(const std::string& name, float scale);
     std::size_t pictureCacheSize() const { return m_pictures.size(); }
@@ -121,6 +123,9 @@ public:
     void forgetWidget(const IStyledWidget& widget) { m_styles->forgetWidget(widget); }
 
 private:
+    std::shared_ptr<UIA::Picture> scaledFromDouble(const std::string& name,
+                                                   const UIA::PictureProperties& properties,
+                                                   float scale);
     struct tPictureKeyLess {
         using tKey = std::pair<std::string, UIA::PictureProperties>;
         bool operator()(const tKey& a, const tKey& b) const;

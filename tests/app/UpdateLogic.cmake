@@ -30,6 +30,8 @@ lumo_add_test(app_UpdateVerdictTest SOURCES UpdateVerdictTest.cpp LIBS lumo_app_
 lumo_add_test(app_ControllerLockTest SOURCES ControllerLockTest.cpp LIBS lumo_app_logic)
 # Where the desktop program takes its skin from.
 lumo_add_test(app_SkinSettingTest SOURCES SkinSettingTest.cpp LIBS lumo_wizard)
+# The scale the desktop program's window is drawn at.
+lumo_add_test(app_WindowScaleChoiceTest SOURCES WindowScaleChoiceTest.cpp LIBS lumo_wizard)
 lumo_add_test(app_FirmwareFileTest SOURCES FirmwareFileTest.cpp
   LIBS lumo_app_logic lumo_test_support_firmware)
 # Signatures made with minisign while the test runs.

@@ -16,3 +16,12 @@ if(TARGET app_VQ4UpdaterWindowTest)
     VQ4_UPDATER="$<TARGET_FILE:vq4-updater>")
   add_dependencies(app_VQ4UpdaterWindowTest vq4-updater)
 endif()
+
+# The same program on a HiDPI server (192 DPI; the test sets Xft.dpi 192):
+# the window's scale, its pictures and texts at scale 2, and the clicks.
+lumo_add_test(app_VQ4UpdaterWindowScaleTest SOURCES gui/VQ4UpdaterWindowScaleTest.cpp
+  LIBS lumo_uia lumo_test_support_updater lumo_test_support_x11 lumo_sdl_x11_sanitizers
+  PREFIX xvfb-run -a -s "-screen 0 2560x1600x24 -dpi 192 -noreset")
+if(TARGET app_VQ4UpdaterWindowScaleTest)
+  add_dependencies(app_VQ4UpdaterWindowScaleTest vq4-updater)
+endif()

@@ -223,6 +223,32 @@ TEST_F(SkinFolderTest, PicturesAreDecodedOncePerNameAndProperties) {
     EXPECT_EQ(manager().pictureCacheSize(), 2u);
 }
 
+// Scale 2 takes the "@2x" file; scale 3 scales that one by 1.5 (its colour,
+// not the scale-1 file's, shows it), margins with it; without an "@2x" file
+// the scale-1 picture is scaled.
+TEST_F(SkinFolderTest, AScaleOtherThanOneAndTwoScalesTheDoublePicture) {
+    folder.write("skin/pictures/Frame.png", pngBytes(10, 6, 0xFF0000FF));
+    folder.write("skin/pictures/Frame@2x.png", pngBytes(20, 12, 0xFF00FF00));
+    folder.write("skin/pictures/Plain.png", pngBytes(10, 6, 0xFF0000FF));
+    UIA::PictureProperties properties;
+    properties.setLeftMargin(2);
+    auto frame = manager().makeStylePicture("Frame.png", properties);
+    auto two = frame->get(2.0f);
+    auto three = frame->get(3.0f);
+    ASSERT_TRUE(two && three);
+    EXPECT_EQ(two->pixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(two->leftMargin(), 4);
+    EXPECT_EQ(three->width(), 30);
+    EXPECT_EQ(three->height(), 18);
+    EXPECT_EQ(three->pixel(15, 9), 0xFF00FF00u);
+    EXPECT_EQ(three->leftMargin(), 6);
+    EXPECT_EQ(frame->get(3.0f), three);
+    auto plain = manager().makeStylePicture("Plain.png", properties)->get(3.0f);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->width(), 30);
+    EXPECT_EQ(plain->pixel(15, 9), 0xFF0000FFu);
+}
+
 TEST_F(SkinFolderTest, TheStylesheetIsLoadedOncePerNameAndAFailedLoadKeepsTheRules) {
     folder.write("skin/stylesheets/Main.txt", std::string("Label { p: 1; }"));
     StyleTestWidget label("Label", "l");

@@ -6,6 +6,7 @@
 // Before Xlib, whose macros (None, Bool) clash with GoogleTest's names.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -149,6 +150,17 @@ void XServer::sendDeleteWindow(unsigned long window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
     XFlush(m_display);
+}
+
+void XServer::setResources(const std::string& text) {
+    const Window root = DefaultRootWindow(m_display);
+    const Atom resources = XInternAtom(m_display, "RESOURCE_MANAGER", False);
+    if (text.empty())
+        XDeleteProperty(m_display, root, resources);
+    else
+        XChangeProperty(m_display, root, resources, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    XSync(m_display, False);
 }
 
 bool Recorder::handleEvent(std::uint32_t type, void* data) {

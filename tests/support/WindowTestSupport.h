@@ -49,6 +49,9 @@ public:
     void focusNothing();
     // What a window manager sends when the user clicks the close button.
     void sendDeleteWindow(unsigned long window);
+    // The server's resource database ("Xft.dpi: 192\n"), as xrdb sets it:
+    // the root window's RESOURCE_MANAGER text; empty removes it.
+    void setResources(const std::string& text);
 
     // The pointer's cursor as the server shows it (the XFIXES extension):
     // its name, when the one who made it gave one, and its pixels.

@@ -40,6 +40,11 @@ struct WindowCreateParams {
     bool followParent = false;
     // The back-buffer scale is the device scale rounded up to a whole number.
     bool integerScaling = false;
+    // A whole scale (1, 2, 3...) for both the device and the back buffer,
+    // whatever the display's DPI, for a program that chooses its own (a
+    // command-line option, the desktop's scale setting); the window then
+    // does not follow DPI changes. 0: the scales come from the fields above.
+    std::int32_t fixedScale = 0;
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::string title;
     // 0xRRGGBB; 0 means the desktop's window colour (white).

@@ -22,6 +22,10 @@ public:
     // The DPI of the SDL display: SDL's answer, else what the X server says;
     // 96 when nothing is known.
     static float displayDpi(int displayIndex);
+    // The DPI the desktop sets for text, as the X server tells it: the
+    // Xft.dpi resource, else the screen's size in pixels and millimetres;
+    // 0 when there is no X server. Needs no SDL video.
+    static float serverDpi();
 };
 
 } // namespace Lumo::UIA

@@ -1225,6 +1225,10 @@ TEST(VQ4UpdaterCommandLineTest, OptionsAndTheirErrors) {
         {"--exit-after-screenshot", 2, "go with --screenshot FILE"},
         {"--screenshot x.png --screenshot-screen Elsewhere", 2, "unknown screen: Elsewhere"},
         {"--bogus", 2, "Try 'vq4-updater --help'"},
+        {"--help", 0, "--scale N"},
+        {"--scale 4", 2, "--scale takes 1, 2 or 3, not 4"},
+        {"--scale 1.5", 2, "--scale takes 1, 2 or 3, not 1.5"},
+        {"--scale", 2, "Try 'vq4-updater --help'"},
     };
     for (const auto& c : cases) {
         const tRun r = run(c.arguments);

@@ -38,6 +38,13 @@ tBorders bordersOf(SDL_Window* window) {
 // --- Scales and creation ----------------------------------------------------
 
 void WindowGeometrySDL::chooseScales(const Params& p, const WindowGeometrySDL* parent) {
+    if (p.fixedScale > 0) {
+        m_dpiScaling = false;
+        m_integerScaling = true;
+        m_fixedScale = p.fixedScale;
+        applyScales(WindowScale::kBaseDpi * float(m_fixedScale));
+        return;
+    }
     const bool aware = p.followParent && parent ? parent->m_dpiScaling : p.dpiScaling;
     m_dpiScaling = aware;
     m_integerScaling = p.integerScaling;
@@ -51,7 +58,8 @@ void WindowGeometrySDL::chooseScales(const Params& p, const WindowGeometrySDL* p
 
 void WindowGeometrySDL::applyScales(float dpi) {
     m_dpi = dpi;
-    m_deviceScale = WindowScale::deviceScale(m_dpi, m_dpiScaling);
+    m_deviceScale =
+        m_fixedScale > 0 ? float(m_fixedScale) : WindowScale::deviceScale(m_dpi, m_dpiScaling);
     m_backBufferScale = WindowScale::backBufferScale(m_deviceScale, m_integerScaling);
     m_window.painter().setScales(m_backBufferScale, m_deviceScale);
 }

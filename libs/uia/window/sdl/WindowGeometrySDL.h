@@ -91,6 +91,7 @@ private:
     WindowImplSDL& m_window;
     bool m_dpiScaling = false;
     bool m_integerScaling = false;
+    std::int32_t m_fixedScale = 0; // WindowCreateParams::fixedScale
     float m_dpi = 96.0f;
     float m_deviceScale = 1.0f;
     float m_backBufferScale = 1.0f;

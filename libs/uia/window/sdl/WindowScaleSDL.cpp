@@ -40,4 +40,8 @@ float WindowScale::displayDpi(int displayIndex) {
     return kBaseDpi;
 }
 
+float WindowScale::serverDpi() {
+    return DETAIL::NativeX11::screenDpi();
+}
+
 } // namespace Lumo::UIA
