@@ -702,9 +702,12 @@ TEST(VQ4UpdaterWindowTest, TheAboutPanelOpensAndAClickClosesIt) {
     EXPECT_EQ(s["aboutTitle"], "VELTRO Q4 UPDATER");
     EXPECT_TRUE(contains(s["aboutVersion"], "VQ4 Updater ")) << s["aboutVersion"];
     const tRect panel = UpdaterProcess::rect(s, "aboutPanelRect");
-    EXPECT_GT(panel.width, 400);
-    // Centred: the margins left and right of the panel differ by a few pixels.
-    EXPECT_LE(std::abs(panel.x - (627 - panel.x - panel.width)), 4);
+    // In the 450 x 274 area in the middle of the window, moved by the
+    // panel's outer margins (16 left, 10 top), at its picture's size.
+    EXPECT_EQ(panel.x, (628 - 450) / 2 + 16);
+    EXPECT_EQ(panel.y, (336 - 274) / 2 + 10);
+    EXPECT_EQ(panel.width, 452);
+    EXPECT_EQ(panel.height, 277);
     auto dimmed = windowImage(
         updater, [&](const auto& p) { return p.pixel(4, 330) != plain->pixel(4, 330); });
     ASSERT_TRUE(dimmed);
