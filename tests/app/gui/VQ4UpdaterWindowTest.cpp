@@ -7,9 +7,11 @@
 // colours of the buttons' states).
 #include "ControllerLock.h"
 #include "FirmwareImage.h"
+#include "VQ4UpdaterUpgradeLogic.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 #include "support/UpdaterProcess.h"
+#include "support/VersionReport.h"
 
 #include "support/WindowTestSupport.h"
 #include "support/XdndDrop.h"
@@ -708,6 +710,37 @@ TEST(VQ4UpdaterWindowTest, TheAboutPanelOpensAndAClickClosesIt) {
     EXPECT_EQ(panel.y, (336 - 274) / 2 + 10);
     EXPECT_EQ(panel.width, 452);
     EXPECT_EQ(panel.height, 277);
+
+    // The credits are what --version says the program is built on, in its
+    // order, on four lines; nothing is cut, the version line included, which
+    // names the firmware the program carries.
+    const VersionReport version = VersionReport::of(VQ4_UPDATER);
+    std::vector<std::string> credited;
+    for (const std::string key :
+         {"aboutVersion", "aboutLine1", "aboutLine2", "aboutLine3", "aboutLine4"}) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(s[key + "Spare"].empty()) << "no font to measure with";
+        EXPECT_GE(std::stoi(s[key + "Spare"]), 0) << "cut: " << s[key];
+        if (key == "aboutVersion")
+            continue;
+        EXPECT_FALSE(s[key].empty());
+        const std::string separator = " \xc2\xb7 ";
+        for (std::size_t at = 0; at <= s[key].size();) {
+            std::size_t end = s[key].find(separator, at);
+            if (end == std::string::npos)
+                end = s[key].size();
+            credited.push_back(s[key].substr(at, end - at));
+            at = end + separator.size();
+        }
+    }
+    EXPECT_EQ(s["aboutLine5"], "");
+    EXPECT_FALSE(version.builtOn.empty());
+    EXPECT_EQ(credited, version.builtOn);
+    EXPECT_TRUE(
+        contains(s["aboutVersion"],
+                 " \xc2\xb7 firmware " + Lumo::VQ4UpdaterUpgradeLogic::revisionText(
+                                             Lumo::FirmwareImage::builtIn().releaseNumber())))
+        << s["aboutVersion"];
     auto dimmed = windowImage(
         updater, [&](const auto& p) { return p.pixel(4, 330) != plain->pixel(4, 330); });
     ASSERT_TRUE(dimmed);
