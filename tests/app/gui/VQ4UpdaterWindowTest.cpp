@@ -753,6 +753,48 @@ TEST(VQ4UpdaterWindowTest, TheAboutPanelOpensAndAClickClosesIt) {
     EXPECT_EQ(updater.value("screen"), "UpdateAvailable");
 }
 
+// The about panel over a running download: behind it the wheel turns, the
+// bytes go on, the quit question comes and is declined, and the update ends
+// as it would have without the panel.
+TEST(VQ4UpdaterWindowTest, TheAboutPanelDuringADownloadLeavesTheUpdateAlone) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=300"}, 0.1);
+    ASSERT_TRUE(startDownload(updater)) << updater.stderrText();
+    ASSERT_TRUE(updater.click("aboutButtonRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "1"; }));
+    const long openedAt = std::stol(updater.value("transferred"));
+
+    std::set<std::string> steps;
+    long transferred = openedAt;
+    ASSERT_TRUE(updater.waitFor([&](const State& now) {
+        if (get(now, "screen") != "Updating" || get(now, "aboutVisible") != "1")
+            return true;
+        steps.insert(get(now, "wheelStep"));
+        transferred = std::stol(get(now, "transferred"));
+        return steps.size() >= 3 && transferred > openedAt;
+    }));
+    State s = updater.state();
+    ASSERT_EQ(s["screen"], "Updating") << "the download took less than three frames";
+    EXPECT_EQ(s["aboutVisible"], "1");
+    EXPECT_EQ(s["wheelRunning"], "1");
+    EXPECT_GE(steps.size(), 3u) << "the wheel turns behind the panel";
+    EXPECT_GT(transferred, openedAt) << "the download goes on behind the panel";
+
+    closeWindow(updater);
+    const unsigned long box = waitForQuestion(updater);
+    ASSERT_NE(box, 0u) << "the quit question, with the panel open";
+    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(updater.click("aboutPanelRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "0"; }));
+    EXPECT_EQ(updater.value("closing"), "0");
+
+    ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+    s = updater.state();
+    EXPECT_EQ(s["updateResult"], "1");
+    EXPECT_EQ(s["installed"], "0.2.7");
+    EXPECT_EQ(s["wheelVisible"], "0");
+    EXPECT_TRUE(updater.running());
+}
+
 TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     const std::string key = "vq4-updater-test-instance-" + std::to_string(getpid());
     UpdaterProcess first({"--simulate=0.2.6"}, 0.01, key);
