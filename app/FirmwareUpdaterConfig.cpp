@@ -1,5 +1,7 @@
 #include "FirmwareUpdaterConfig.h"
 
+#include "FirmwareImage.h"
+#include "ThirdPartyComponents.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 
 #include <boost/bind/bind.hpp>
@@ -15,11 +17,13 @@ FirmwareUpdaterConfig FirmwareUpdaterConfig::forVQ4(VQ4UpdaterUpgradeLogic& logi
     c.applicationName = "VQ4 Updater";
     c.displayName = "VELTRO Q4 UPDATER";
     c.noticeText = "\xc2\xa9 Lumo"; // 7 bytes in UTF-8
-    c.version = "3.16.0";
-    c.contributorsLine1 = "Mara Lindqvist, Tomasz Wrona, Ines Duarte";
-    c.contributorsLine2 = "Kenji Arai, Petra Novak, Oluwaseun Adeyemi";
-    c.contributorsLine3 = "Lucas Ferreira, Hanna Virtanen";
-    c.contributorsLine4 = "Amir Haddad, Sofia Rossi";
+    c.version = versionWithFirmware("3.16.0");
+    // The credits: what the program is built on, with the licences.
+    static_assert(ThirdPartyComponents::kCreditsLines == 4);
+    c.contributorsLine1 = ThirdPartyComponents::creditsLine(1);
+    c.contributorsLine2 = ThirdPartyComponents::creditsLine(2);
+    c.contributorsLine3 = ThirdPartyComponents::creditsLine(3);
+    c.contributorsLine4 = ThirdPartyComponents::creditsLine(4);
     c.contributorsLine5 = "";
     c.windowTitle = c.applicationName;
     // The program's own name (its command, desktop entry and window class):
@@ -34,6 +38,11 @@ FirmwareUpdaterConfig FirmwareUpdaterConfig::forVQ4(VQ4UpdaterUpgradeLogic& logi
     c.setWindow = boost::bind(&L::setWindow, &logic, _1);
     c.stopUpdate = boost::bind(&L::stopUpdate, &logic);
     return c;
+}
+
+std::string FirmwareUpdaterConfig::versionWithFirmware(const std::string& programVersion) {
+    return programVersion + " \xc2\xb7 firmware " +
+           VQ4UpdaterUpgradeLogic::revisionText(FirmwareImage::builtIn().releaseNumber());
 }
 
 } // namespace Lumo

@@ -46,6 +46,9 @@ struct FirmwareUpdaterConfig {
 
     // The VELTRO Q4 texts and the operations of the given logic.
     static FirmwareUpdaterConfig forVQ4(VQ4UpdaterUpgradeLogic& logic);
+    // The version text of the about panel: the program's version and the
+    // release of the firmware it carries ("3.16.0 · firmware 0.2.7").
+    static std::string versionWithFirmware(const std::string& programVersion);
 };
 
 } // namespace Lumo

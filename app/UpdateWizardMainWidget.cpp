@@ -263,16 +263,24 @@ void UpdateWizardMainWidget::showAbout() {
     margins.right = (w - kAboutWidth) - margins.left;
     margins.bottom = (h - kAboutHeight) - margins.top;
     m_overlay->setMargins(margins);
-    // Left to right with no spacing, from the area's top-left corner. The
-    // children's outer margins are left out: a panel that was never shown
-    // has no style yet, so they would count from the second opening on and
-    // move the panel off the middle (the area is the panel picture's size).
+    // Left to right with no spacing, as a bar arranges its children: each
+    // child at its outer left and top margins, across the area's height
+    // less those margins (as far as its own limits allow). A child that was
+    // never shown takes its style first, so its margins count from the
+    // first opening on.
+    const std::int32_t breadth = kAboutHeight;
     std::int32_t x = 0;
     for (const auto& child : m_overlay->children()) {
-        if (!child->isVisible() || child->isFloating() || child->hasFlags(kFixedPosition))
+        if (!child->isVisible() || child->isFloating())
             continue;
-        child->setPosition(x, 0);
-        x += child->width();
+        if (child->hasFlags(kStyleOutOfDate))
+            child->updateStyle();
+        if (child->hasFlags(kFixedPosition))
+            continue;
+        const tMargins& o = child->outerMargins();
+        child->setPosition(x + o.left, o.top);
+        child->setHeight(breadth - o.top - o.bottom);
+        x += child->width() + o.left + o.right;
     }
     m_overlay->setVisible(true);
 }

@@ -162,6 +162,9 @@ public:
     Lwl::Bar& overlayPanel() const { return *m_overlayPanel; }
     Lwl::Label& aboutTitle() const { return *m_aboutTitle; }
     Lwl::Label& aboutVersion() const { return *m_aboutVersion; }
+    // The about panel's contributors lines, 0 to kContributorsLines - 1.
+    static constexpr std::size_t kContributorsLines = 5;
+    Lwl::Label& aboutContributorsLine(std::size_t i) const { return *m_aboutContributorsLines[i]; }
 
 private:
     // Construction (UpdateWizardTree.cpp).
@@ -217,7 +220,7 @@ private:
     std::string m_displayName;
     std::string m_noticeText;
     std::string m_version;
-    std::string m_contributors[5];
+    std::string m_contributors[kContributorsLines];
 
     std::shared_ptr<Lwl::Bar> m_titlePanel;
     std::shared_ptr<Lwl::Button> m_aboutButton;
@@ -241,6 +244,7 @@ private:
     std::shared_ptr<Lwl::Label> m_aboutVersion;
     std::shared_ptr<Lwl::Label> m_aboutCopyright;
     std::shared_ptr<Lwl::Label> m_aboutFirmwareRevision;
+    std::shared_ptr<Lwl::Label> m_aboutContributorsLines[kContributorsLines];
     std::shared_ptr<SpinningProgressWheel> m_wheel;
 
     tDeviceOperation m_scanForDevice;

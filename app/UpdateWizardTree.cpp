@@ -167,8 +167,11 @@ void UpdateWizardMainWidget::buildAbout() {
     std::vector<std::shared_ptr<Lwl::Widget>> inside{m_overlayPanel,   m_aboutTitle,
                                                      m_aboutInfos,     m_aboutVersion,
                                                      m_aboutCopyright, m_aboutFirmwareRevision};
-    for (const std::string& line : m_contributors)
-        inside.push_back(addLabel(*contributors, "FirmwareUpdaterAboutContributorsLine", line));
+    for (std::size_t i = 0; i < kContributorsLines; ++i) {
+        m_aboutContributorsLines[i] =
+            addLabel(*contributors, "FirmwareUpdaterAboutContributorsLine", m_contributors[i]);
+        inside.push_back(m_aboutContributorsLines[i]);
+    }
     for (const auto& widget : inside)
         widget->setEnabled(false);
 }

@@ -105,10 +105,10 @@ bool VQ4UpdaterAppModule::createApplication() {
     UIA::DisplayLoss::setBeforeEnd([] { VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd(); });
 
     auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4(*m_logic));
-    config->version = kDefaultVersion;
     std::string version;
-    if (UIA::getFileVersion(version))
-        config->version = version;
+    if (!UIA::getFileVersion(version))
+        version = kDefaultVersion;
+    config->version = FirmwareUpdaterConfig::versionWithFirmware(version);
     config->instanceKey = instanceKey(config->instanceKey);
     m_config = std::move(config);
 

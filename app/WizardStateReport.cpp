@@ -4,6 +4,7 @@
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
+#include "uia/font/Font.h"
 
 #include <cstdio>
 #include <fstream>
@@ -47,6 +48,15 @@ void button(std::ostream& out, const char* key, const Lwl::Button& b, std::int32
         << key << "Rect=" << rect(b, scale) << "\n";
 }
 
+// The text of a label and the pixels its line leaves free (negative: the
+// text is cut), or no width when the label has no font to measure with.
+void label(std::ostream& out, const std::string& key, const Lwl::Label& l) {
+    out << key << "=" << escaped(l.text()) << "\n" << key << "Spare=";
+    if (UIA::Font* font = l.getFont())
+        out << l.width() - l.margins().left - l.margins().right - font->textWidth(l.text());
+    out << "\n";
+}
+
 } // namespace
 
 std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const tExtras& extras) {
@@ -84,8 +94,10 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "aboutVisible=" << w.overlay().isVisible() << "\n"
         << "aboutRect=" << rect(w.overlay(), extras.scale) << "\n"
         << "aboutPanelRect=" << rect(w.overlayPanel(), extras.scale) << "\n"
-        << "aboutTitle=" << escaped(w.aboutTitle().text()) << "\n"
-        << "aboutVersion=" << escaped(w.aboutVersion().text()) << "\n";
+        << "aboutTitle=" << escaped(w.aboutTitle().text()) << "\n";
+    label(out, "aboutVersion", w.aboutVersion());
+    for (std::size_t i = 0; i < UpdateWizardMainWidget::kContributorsLines; ++i)
+        label(out, "aboutLine" + std::to_string(i + 1), w.aboutContributorsLine(i));
     return out.str();
 }
 

@@ -1,4 +1,5 @@
 // vq4-updater: the desktop VELTRO Q4 updater.
+#include "ThirdPartyComponents.h"
 #include "UpdaterOptions.h"
 #include "VQ4UpdaterAppModule.h"
 #include "uia/application/RunApplication.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::printf("vq4-updater %s\n", LUMO_VERSION);
+        std::fputs(Lumo::ThirdPartyComponents::versionText(Lumo::ThirdPartyComponents::eDesktop,
+                                                           LUMO_VERSION)
+                       .c_str(),
+                   stdout);
         return 0;
     }
     g_module.setOptions(*options);

@@ -10,6 +10,7 @@
 #include "JsonView.h"
 #include "RealDrivers.h"
 #include "TextView.h"
+#include "ThirdPartyComponents.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "VirtualControllerSetup.h"
 #include "gp/AppIdentity.h"
@@ -117,7 +118,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line->command == Cli::CommandLine::eVersion) {
-        std::printf("vq4-update %s\n", LUMO_VERSION);
+        std::fputs(Lumo::ThirdPartyComponents::versionText(Lumo::ThirdPartyComponents::eCommandLine,
+                                                           LUMO_VERSION)
+                       .c_str(),
+                   stdout);
         return 0;
     }
     GP::Init_GP(GP::makeFourCC("ZR7K"), "VQ4 Update");

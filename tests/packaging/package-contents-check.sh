@@ -33,7 +33,7 @@ changelog=$(zcat "$root/usr/share/doc/$package/changelog.gz" | head -n 1)
 program=$root/usr/bin/vq4-update
 [[ -e "$program" ]] || exit $failed
 said=$("$program" --version) || fail "vq4-update --version failed"
-[[ "$said" == "vq4-update $version" ]] || fail "vq4-update --version says \"$said\""
+[[ "${said%%$'\n'*}" == "vq4-update $version" ]] || fail "vq4-update --version starts with \"${said%%$'\n'*}\""
 if ! update=$(LUMO_TIME_SCALE=0.01 "$program" --simulate=0.2.6 --yes update 2>&1) ||
    [[ "$update" != *"Updated to revision 0.2.7."* ]]; then
   fail "the unpacked vq4-update did not update a simulated controller:"$'\n'"$update"

@@ -7,9 +7,11 @@
 // colours of the buttons' states).
 #include "ControllerLock.h"
 #include "FirmwareImage.h"
+#include "VQ4UpdaterUpgradeLogic.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 #include "support/UpdaterProcess.h"
+#include "support/VersionReport.h"
 
 #include "support/WindowTestSupport.h"
 #include "support/XdndDrop.h"
@@ -828,9 +830,43 @@ TEST(VQ4UpdaterWindowTest, TheAboutPanelOpensAndAClickClosesIt) {
     EXPECT_EQ(s["aboutTitle"], "VELTRO Q4 UPDATER");
     EXPECT_TRUE(contains(s["aboutVersion"], "VQ4 Updater ")) << s["aboutVersion"];
     const tRect panel = UpdaterProcess::rect(s, "aboutPanelRect");
-    EXPECT_GT(panel.width, 400);
-    // Centred: the margins left and right of the panel differ by a few pixels.
-    EXPECT_LE(std::abs(panel.x - (627 - panel.x - panel.width)), 4);
+    // In the 450 x 274 area in the middle of the window, moved by the
+    // panel's outer margins (16 left, 10 top), at its picture's size.
+    EXPECT_EQ(panel.x, (628 - 450) / 2 + 16);
+    EXPECT_EQ(panel.y, (336 - 274) / 2 + 10);
+    EXPECT_EQ(panel.width, 452);
+    EXPECT_EQ(panel.height, 277);
+
+    // The credits are what --version says the program is built on, in its
+    // order, on four lines; nothing is cut, the version line included, which
+    // names the firmware the program carries.
+    const VersionReport version = VersionReport::of(VQ4_UPDATER);
+    std::vector<std::string> credited;
+    for (const std::string key :
+         {"aboutVersion", "aboutLine1", "aboutLine2", "aboutLine3", "aboutLine4"}) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(s[key + "Spare"].empty()) << "no font to measure with";
+        EXPECT_GE(std::stoi(s[key + "Spare"]), 0) << "cut: " << s[key];
+        if (key == "aboutVersion")
+            continue;
+        EXPECT_FALSE(s[key].empty());
+        const std::string separator = " \xc2\xb7 ";
+        for (std::size_t at = 0; at <= s[key].size();) {
+            std::size_t end = s[key].find(separator, at);
+            if (end == std::string::npos)
+                end = s[key].size();
+            credited.push_back(s[key].substr(at, end - at));
+            at = end + separator.size();
+        }
+    }
+    EXPECT_EQ(s["aboutLine5"], "");
+    EXPECT_FALSE(version.builtOn.empty());
+    EXPECT_EQ(credited, version.builtOn);
+    EXPECT_TRUE(
+        contains(s["aboutVersion"],
+                 " \xc2\xb7 firmware " + Lumo::VQ4UpdaterUpgradeLogic::revisionText(
+                                             Lumo::FirmwareImage::builtIn().releaseNumber())))
+        << s["aboutVersion"];
     auto dimmed = windowImage(
         updater, [&](const auto& p) { return p.pixel(4, 330) != plain->pixel(4, 330); });
     ASSERT_TRUE(dimmed);
@@ -841,6 +877,48 @@ TEST(VQ4UpdaterWindowTest, TheAboutPanelOpensAndAClickClosesIt) {
     ASSERT_TRUE(updater.click("aboutPanelRect"));
     ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "0"; }));
     EXPECT_EQ(updater.value("screen"), "UpdateAvailable");
+}
+
+// The about panel over a running download: behind it the wheel turns, the
+// bytes go on, the quit question comes and is declined, and the update ends
+// as it would have without the panel.
+TEST(VQ4UpdaterWindowTest, TheAboutPanelDuringADownloadLeavesTheUpdateAlone) {
+    UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=300"}, 0.1);
+    ASSERT_TRUE(startDownload(updater)) << updater.stderrText();
+    ASSERT_TRUE(updater.click("aboutButtonRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "1"; }));
+    const long openedAt = std::stol(updater.value("transferred"));
+
+    std::set<std::string> steps;
+    long transferred = openedAt;
+    ASSERT_TRUE(updater.waitFor([&](const State& now) {
+        if (get(now, "screen") != "Updating" || get(now, "aboutVisible") != "1")
+            return true;
+        steps.insert(get(now, "wheelStep"));
+        transferred = std::stol(get(now, "transferred"));
+        return steps.size() >= 3 && transferred > openedAt;
+    }));
+    State s = updater.state();
+    ASSERT_EQ(s["screen"], "Updating") << "the download took less than three frames";
+    EXPECT_EQ(s["aboutVisible"], "1");
+    EXPECT_EQ(s["wheelRunning"], "1");
+    EXPECT_GE(steps.size(), 3u) << "the wheel turns behind the panel";
+    EXPECT_GT(transferred, openedAt) << "the download goes on behind the panel";
+
+    closeWindow(updater);
+    const unsigned long box = waitForQuestion(updater);
+    ASSERT_NE(box, 0u) << "the quit question, with the panel open";
+    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(updater.click("aboutPanelRect"));
+    ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "0"; }));
+    EXPECT_EQ(updater.value("closing"), "0");
+
+    ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
+    s = updater.state();
+    EXPECT_EQ(s["updateResult"], "1");
+    EXPECT_EQ(s["installed"], "0.2.7");
+    EXPECT_EQ(s["wheelVisible"], "0");
+    EXPECT_TRUE(updater.running());
 }
 
 TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
