@@ -263,24 +263,17 @@ void UpdateWizardMainWidget::showAbout() {
     margins.right = (w - kAboutWidth) - margins.left;
     margins.bottom = (h - kAboutHeight) - margins.top;
     m_overlay->setMargins(margins);
-    // Left to right with no spacing, as a bar arranges its children: each
-    // child at its outer left and top margins, across the area's height
-    // less those margins (as far as its own limits allow). A child that was
-    // never shown takes its style first, so its margins count from the
-    // first opening on.
-    const std::int32_t breadth = kAboutHeight;
+    // Left to right with no spacing, from the area's top-left corner. The
+    // children's outer margins (16 and 10 for the panel) are left out: the
+    // area is about the panel picture's size, so with them the panel would
+    // stand off the middle and be cut by 18 pixels at its right and 13 at its
+    // bottom, its frame and shadow lost.
     std::int32_t x = 0;
     for (const auto& child : m_overlay->children()) {
-        if (!child->isVisible() || child->isFloating())
+        if (!child->isVisible() || child->isFloating() || child->hasFlags(kFixedPosition))
             continue;
-        if (child->hasFlags(kStyleOutOfDate))
-            child->updateStyle();
-        if (child->hasFlags(kFixedPosition))
-            continue;
-        const tMargins& o = child->outerMargins();
-        child->setPosition(x + o.left, o.top);
-        child->setHeight(breadth - o.top - o.bottom);
-        x += child->width() + o.left + o.right;
+        child->setPosition(x, 0);
+        x += child->width();
     }
     m_overlay->setVisible(true);
 }

@@ -432,7 +432,7 @@ TEST(SpinningProgressWheelTest, TurnsOneFrameEverySecondCallWhileRunning) {
     EXPECT_EQ(wheel.step(), 0u);
 }
 
-TEST_F(UpdateWizardTest, TheAboutPanelCoversTheWizardWithThePanelAtItsMarginsInTheMiddleArea) {
+TEST_F(UpdateWizardTest, TheAboutPanelCoversTheWizardWithThePanelInTheMiddle) {
     start();
     ASSERT_EQ(wizard->size(), (GP::Point{628, 336})) << "the stylesheet's size";
     EXPECT_FALSE(wizard->overlay().isVisible());
@@ -443,12 +443,8 @@ TEST_F(UpdateWizardTest, TheAboutPanelCoversTheWizardWithThePanelAtItsMarginsInT
         pane.update();
         EXPECT_EQ(wizard->overlay().absoluteRect(), (GP::Rect{0, 0, 628, 336}));
         EXPECT_EQ(wizard->overlay().margins(), (Lwl::Widget::tMargins{89, 31, 89, 31}));
-        // Left to right from the area's corner, moved by the panel's outer
-        // margins (16 left, 10 top), from the first opening on; the panel
-        // keeps its picture's size.
-        EXPECT_EQ(wizard->overlayPanel().absoluteRect(),
-                  (GP::Rect{89 + 16, 31 + 10, 89 + 16 + 452, 31 + 10 + 277}))
-            << "opening " << opening;
+        EXPECT_EQ(wizard->overlayPanel().absoluteRect(), (GP::Rect{89, 31, 89 + 452, 31 + 277}))
+            << "the same place at every opening";
         wizard->hideAbout();
         pane.update();
     }
