@@ -2,8 +2,8 @@
 // are exactly the shared libraries its file needs: a library linked without
 // its entry in VQ4_COMPONENTS (cmake/VQ4Components.cmake), or an entry whose
 // libraries are no longer linked, fails here.
-#include "FirmwareImage.h"
 #include "ThirdPartyComponents.h"
+#include "FirmwareImage.h"
 #include "support/VersionReport.h"
 
 #include <algorithm>
@@ -24,9 +24,9 @@ const tProgram kPrograms[] = {{"vq4-update", VQ4_UPDATE}, {"vq4-updater", VQ4_UP
 // What every program of the toolchain needs, the sanitizers' runtimes
 // included; no component of ours.
 bool isSystemLibrary(const std::string& soname) {
-    for (const char* start : {"libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux",
-                              "libasan.so", "libubsan.so", "libtsan.so", "libpthread.so",
-                              "libdl.so", "librt.so"})
+    for (const char* start :
+         {"libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux", "libasan.so",
+          "libubsan.so", "libtsan.so", "libpthread.so", "libdl.so", "librt.so"})
         if (soname.rfind(start, 0) == 0)
             return true;
     return false;
@@ -93,10 +93,9 @@ TEST(ThirdPartyComponentsTest, EachProgramNamesExactlyWhatItsFileLinks) {
                 EXPECT_EQ(std::string(program.name), "vq4-updater") << credit;
                 continue;
             }
-            EXPECT_TRUE(std::any_of(needed.begin(), needed.end(),
-                                    [&](const std::string& soname) {
-                                        return componentOf(soname) == c;
-                                    }))
+            EXPECT_TRUE(
+                std::any_of(needed.begin(), needed.end(),
+                            [&](const std::string& soname) { return componentOf(soname) == c; }))
                 << credit << " is named but none of its libraries is linked";
         }
     }
