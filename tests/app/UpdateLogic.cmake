@@ -1,5 +1,8 @@
 lumo_add_test(app_VQ4UpdaterUpgradeLogicTest SOURCES VQ4UpdaterUpgradeLogicTest.cpp
   LIBS lumo_app_logic LABELS threads)
+if(TARGET app_VQ4UpdaterUpgradeLogicTest)
+  target_include_directories(app_VQ4UpdaterUpgradeLogicTest PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()
 lumo_add_test(app_FirmwareBackupTest SOURCES FirmwareBackupTest.cpp LIBS lumo_app_logic)
 lumo_add_test(app_FirmwareUpdaterConfigTest SOURCES FirmwareUpdaterConfigTest.cpp
   LIBS lumo_app_logic)

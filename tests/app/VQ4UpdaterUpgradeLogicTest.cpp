@@ -7,6 +7,7 @@
 #include "hl/FirmwareImageLayout.h"
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/VirtualDriver.h"
+#include "support/PrivateRuntimeDirectory.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ void watchSleeps(std::chrono::milliseconds d) {
 
 class VQ4UpdaterUpgradeLogicTest : public ::testing::Test {
 protected:
+    // Its locks apart from those of the tests running beside it.
+    Lumo::Testing::PrivateRuntimeDirectory runtimeDirectory;
+
     void SetUp() override {
         saved = TimeScale::factor();
         TimeScale::setFactor(0.005);

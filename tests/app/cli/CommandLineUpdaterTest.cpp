@@ -17,6 +17,7 @@
 #include "hl/driver/VirtualController.h"
 #include "hl/driver/VirtualDriver.h"
 #include "support/FirmwareFiles.h"
+#include "support/PrivateRuntimeDirectory.h"
 
 #include <cstdio>
 #include <functional>
@@ -119,6 +120,9 @@ nlohmann::json runJson(bool update, const std::string& serial = {}) {
 
 class CommandLineUpdaterTest : public ::testing::Test {
 protected:
+    // Its locks apart from those of the tests running beside it.
+    Lumo::Testing::PrivateRuntimeDirectory runtimeDirectory;
+
     void SetUp() override { GP::TimeScale::setFactor(0.005); }
     void TearDown() override {
         for (auto& d : drivers)

@@ -19,6 +19,7 @@
 #include "hl/driver/DriverRegistry.h"
 #include "support/ChildProcess.h"
 #include "support/FirmwareFiles.h"
+#include "support/PrivateRuntimeDirectory.h"
 #include "support/UsbfsBridge.h"
 
 #include <cstdio>
@@ -73,6 +74,9 @@ int updateWithText(VQ4UpdaterUpgradeLogic& logic, std::FILE* stream) {
 
 class VQ4UpdateUsbTest : public ::testing::Test {
 protected:
+    // Its locks apart from those of the tests running beside it.
+    Lumo::Testing::PrivateRuntimeDirectory runtimeDirectory;
+
     void SetUp() override {
         // Seconds in thirtieths: the emulated bus needs a real while to show a
         // re-enumerated device to libusb (a busy machine more), and the
