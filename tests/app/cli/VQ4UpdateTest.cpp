@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -574,6 +575,19 @@ std::set<std::string> keysOf(const nlohmann::json& object) {
     return keys;
 }
 
+// Runs the program with --json; its document when stdout holds exactly one
+// (a failure of the test otherwise).
+std::optional<nlohmann::json> runJson(std::vector<std::string> args, Outcome& r) {
+    args.push_back("--json");
+    r = run(args);
+    try {
+        return nlohmann::json::parse(r.out); // one document and nothing else
+    } catch (const nlohmann::json::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << r.out;
+        return std::nullopt;
+    }
+}
+
 // The messages of a document at one level, joined.
 std::string messagesOf(const nlohmann::json& doc, const char* level) {
     std::string text;
@@ -727,17 +741,12 @@ TEST(VQ4UpdateTest, JsonDocumentsOfInfoUpdateAndCheck) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = c.args;
-        args.push_back("--json");
-        Outcome r = run(args);
+        Outcome r;
+        const auto parsed = runJson(c.args, r);
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
-        json doc;
-        try {
-            doc = json::parse(r.out); // one document and nothing else
-        } catch (const json::exception& e) {
-            ADD_FAILURE() << e.what() << "\n" << r.out;
+        if (!parsed)
             continue;
-        }
+        const json& doc = *parsed;
         EXPECT_EQ(keysOf(doc), kFields);
         if (!doc["controller"].is_null()) {
             EXPECT_EQ(keysOf(doc["controller"]), kControllerFields);
@@ -920,17 +929,12 @@ TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = c.args;
-        args.push_back("--json");
-        Outcome r = run(args);
+        Outcome r;
+        const auto parsed = runJson(c.args, r);
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
-        json doc;
-        try {
-            doc = json::parse(r.out); // one document and nothing else
-        } catch (const json::exception& e) {
-            ADD_FAILURE() << e.what() << "\n" << r.out;
+        if (!parsed)
             continue;
-        }
+        const json& doc = *parsed;
         EXPECT_EQ(keysOf(doc), kEveryControllerFields);
         const bool all = doc["command"] == "update";
         for (const json& controller : doc["controllers"])
