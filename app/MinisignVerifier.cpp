@@ -295,7 +295,7 @@ MinisignVerifier::tVerification MinisignVerifier::verify(std::span<const std::ui
 
 std::string MinisignVerifier::keyIdText(std::uint64_t keyId) {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(keyId));
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(keyId));
     return text;
 }
 

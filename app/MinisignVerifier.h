@@ -88,7 +88,8 @@ public:
                                 std::string_view signatureFile,
                                 std::span<const tPublicKey> trustedKeys);
 
-    // "0123456789ABCDEF"
+    // "D82C3C52F53F3F7": hexadecimal without leading zeros, as the signing
+    // tool writes it in a key file's comment, so that users can match the two.
     static std::string keyIdText(std::uint64_t keyId);
 };
 

@@ -272,6 +272,9 @@ TEST_F(MinisignVerifierTest, ParsesPublicKeysAndSaysWhatIsWrongWithOthers) {
         ASSERT_TRUE(parsed) << text << ": " << problem;
         EXPECT_EQ(MinisignVerifier::keyIdText(parsed->keyId), keyIdOf(makerPub));
     }
+    // The generated keys rarely have a leading zero nibble; the key file's
+    // comment leaves it out, so the program's messages must too.
+    EXPECT_EQ(MinisignVerifier::keyIdText(0x0D82C3C52F53F3F7ull), "D82C3C52F53F3F7");
 
     const std::string keyId = littleEndian(0x0123456789ABCDEFull);
     const std::pair<std::string, std::string> cases[] = {
