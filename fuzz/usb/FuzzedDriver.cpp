@@ -50,6 +50,9 @@ public:
         }
         return Err::kSuccess;
     }
+    // The answers are in memory and a request left pending is never answered:
+    // its wait may end at once instead of costing the fuzzer a quarter second.
+    std::chrono::nanoseconds answerFloor() const override { return {}; }
     std::uint32_t hidAttributes(Lhl2::HidAttributes&) override { return Err::kNotSupported; }
     std::uint32_t hidString(eHidString, std::u16string&) override { return Err::kNotSupported; }
 

@@ -52,9 +52,10 @@ std::uint32_t USBDeviceIdentity::syncRequest(DriverHandle& handle, std::uint32_t
     request.reset();
     std::uint32_t e = handle.submit(request);
     if (e == Err::kIoPending) {
-        if (!request.completion().waitFor(DriverHandle::answerWait(kSyncLimit))) {
+        if (!request.completion().waitFor(
+                DriverHandle::answerWait(kSyncLimit, handle.answerFloor()))) {
             handle.cancel(request);
-            if (!request.completion().waitFor(DriverHandle::closeLimit())) {
+            if (!request.completion().waitFor(DriverHandle::closeLimit(handle.answerFloor()))) {
                 // The driver broke its promise to end the request: it keeps
                 // the record, the caller gets a failure.
                 AbandonedObjects::keep(std::move(owned));

@@ -90,12 +90,12 @@ std::uint32_t USBDevice::OSImpl::endRequest(IoRequest& request, std::uint32_t re
         LUMO_TRACE(GP::Trace::eTrace, "USBDevice",
                    "%s: CancelIo (deviceIoControl) failed (GetLastError() == %luL)\n", "USBDevice",
                    static_cast<unsigned long>(e));
-    if (!request.completion().waitFor(DriverHandle::closeLimit())) {
+    if (!request.completion().waitFor(DriverHandle::closeLimit(m_handle->answerFloor()))) {
         LUMO_TRACE(GP::Trace::eError, "USBDevice",
                    "%s: the driver kept a cancelled request for %lld ms; its record is dropped\n",
                    "USBDevice",
                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              DriverHandle::closeLimit())
+                                              DriverHandle::closeLimit(m_handle->answerFloor()))
                                               .count()));
         abandonRecord(request);
     }
@@ -136,9 +136,9 @@ std::uint32_t USBDevice::OSImpl::ioControl(std::uint32_t code, const void* input
         return code == IoControl::kNeverSent ? Err::kSuccess : Err::kGenFailure;
     if (e != Err::kIoPending)
         return e;
-    int which =
-        GP::WaitEvent::waitAny({&request.completion(), cancel},
-                               DriverHandle::answerWait(std::chrono::milliseconds(timeout)));
+    int which = GP::WaitEvent::waitAny(
+        {&request.completion(), cancel},
+        DriverHandle::answerWait(std::chrono::milliseconds(timeout), m_handle->answerFloor()));
     if (which == 0) {
         if (bytesReturned)
             *bytesReturned = request.bytesReturned();

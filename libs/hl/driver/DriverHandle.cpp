@@ -6,8 +6,9 @@
 
 namespace Lumo::Lhl2 {
 
-std::chrono::nanoseconds DriverHandle::answerWait(std::chrono::milliseconds duration) {
-    return std::max<std::chrono::nanoseconds>(GP::TimeScale::scaled(duration), kAnswerFloor);
+std::chrono::nanoseconds DriverHandle::answerWait(std::chrono::milliseconds duration,
+                                                  std::chrono::nanoseconds floor) {
+    return std::max<std::chrono::nanoseconds>(GP::TimeScale::scaled(duration), floor);
 }
 
 } // namespace Lumo::Lhl2

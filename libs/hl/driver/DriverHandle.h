@@ -25,13 +25,21 @@ public:
     // transfers it cancelled.
     static constexpr std::chrono::milliseconds kCloseLimit{2000};
     // A wait for the system or a device to answer a request: the duration on
-    // the time scale, but never less than kAnswerFloor, which a system needs
-    // to carry a request to a device and back however fast a test runs.
+    // the time scale, but never less than the floor, by default kAnswerFloor,
+    // which a system needs to carry a request to a device and back however
+    // fast a test runs.
     static constexpr std::chrono::milliseconds kAnswerFloor{250};
-    static std::chrono::nanoseconds answerWait(std::chrono::milliseconds duration);
-    static std::chrono::nanoseconds closeLimit() { return answerWait(kCloseLimit); }
+    static std::chrono::nanoseconds answerWait(std::chrono::milliseconds duration,
+                                               std::chrono::nanoseconds floor = kAnswerFloor);
+    static std::chrono::nanoseconds closeLimit(std::chrono::nanoseconds floor = kAnswerFloor) {
+        return answerWait(kCloseLimit, floor);
+    }
 
     virtual ~DriverHandle() = default;
+
+    // The floor of the waits for this handle's requests. Only a device whose
+    // answers are in memory, with no system between, may ask for less.
+    virtual std::chrono::nanoseconds answerFloor() const { return kAnswerFloor; }
 
     // Starts a request. Returns 0 when it completed at once (its outcome is
     // then in the request as well), 997 when it is pending and will be
