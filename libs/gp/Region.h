@@ -100,14 +100,17 @@ private:
 
     Node* newNode(const Rect& rect);
     void freeNode(Node* node);
+    Node* takeNodes(std::uint32_t count, std::uint32_t& taken);
+    void freeNodes(Node* head);
     void linkBefore(Node* position, Node* node);
     void spliceBefore(Node* position, Node* head, Node* tail, std::uint32_t count);
     void removeNode(Node* node);
-    void releaseFrom(Node* node);
+    void releaseFrom(Node* node, std::uint32_t kept);
     void releaseList();
     void recomputeBounds();
 
     void copyFrom(const Region& source);
+    void appendCopies(const Node* node, std::uint32_t count);
     void moveFrom(Region& source);
     void assign(const Region& source);
 

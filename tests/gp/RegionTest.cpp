@@ -4,10 +4,12 @@
 #include "gp/RegionNodePool.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -391,4 +393,41 @@ TEST(RegionTest, SharedPoolGivesBackItsBlocksWithTheLastUseCount) {
     RegionNodePool::release();
     EXPECT_EQ(RegionNodePool::useCount(), 0u);
     EXPECT_EQ(RegionNodePool::shared().totalBytes(), 0u);
+}
+
+// Regions on several threads draw from the one shared pool at once, taking
+// and giving back whole chains of nodes; each thread's results must stay its
+// own.
+TEST(RegionTest, ThreadsUseTheSharedPoolAtOnce) {
+    auto stripes = [](int offset) {
+        Rects rects;
+        for (int i = 0; i < 40; ++i)
+            rects.push_back(
+                {offset + (i % 7) * 9, i * 3, offset + (i % 7) * 9 + 5 + i % 4, i * 3 + 4});
+        return rects;
+    };
+    auto work = [&stripes](int seed, Rects& out) {
+        const Region a = regionOf(stripes(seed));
+        const Region b = regionOf(stripes(seed + 3));
+        Region result;
+        for (int round = 0; round < 100; ++round) {
+            Region both;
+            both.unite(a, b);
+            Region copy(both);
+            result.intersect(copy, a);
+            result.unite(result, b);
+        }
+        out = nodes(result);
+    };
+    Rects expected[4];
+    for (int t = 0; t < 4; ++t)
+        work(t * 50, expected[t]);
+    Rects got[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t * 50, std::ref(got[t]));
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(got[t], expected[t]) << "thread " << t;
 }

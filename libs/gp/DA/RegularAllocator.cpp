@@ -81,6 +81,48 @@ RegularAllocator::Block* RegularAllocator::createBlock() {
 
 void* RegularAllocator::allocate() {
     std::lock_guard lock(m_lock);
+    return take();
+}
+
+void RegularAllocator::free(void* element) {
+    if (!element)
+        return;
+    std::lock_guard lock(m_lock);
+    give(element);
+}
+
+void* RegularAllocator::allocateChain(std::size_t count, std::size_t linkOffset,
+                                      std::size_t& taken) {
+    taken = 0;
+    void* head = nullptr;
+    void** link = &head;
+    std::lock_guard lock(m_lock);
+    try {
+        for (; taken < count; ++taken) {
+            void* element = take();
+            *link = element;
+            link = reinterpret_cast<void**>(static_cast<unsigned char*>(element) + linkOffset);
+        }
+    } catch (const std::bad_alloc&) {
+        if (taken == 0)
+            throw;
+    }
+    *link = nullptr;
+    return head;
+}
+
+void RegularAllocator::freeChain(void* head, std::size_t linkOffset) {
+    std::lock_guard lock(m_lock);
+    while (head) {
+        // Read before giving back: the element's block may go with it.
+        void* next = *reinterpret_cast<void**>(static_cast<unsigned char*>(head) + linkOffset);
+        give(head);
+        head = next;
+    }
+}
+
+// The next free slot's element; the caller holds the lock.
+void* RegularAllocator::take() {
     Block* block = m_freeHead ? m_freeHead : createBlock();
     void* slot = block->freeSlots;
     block->freeSlots = slotLink(slot);
@@ -90,10 +132,9 @@ void* RegularAllocator::allocate() {
     return static_cast<unsigned char*>(slot) + kElementOffset;
 }
 
-void RegularAllocator::free(void* element) {
-    if (!element)
-        return;
-    std::lock_guard lock(m_lock);
+// Puts the element's slot back in its block, releasing a block that becomes
+// unused unless it is the oldest; the caller holds the lock.
+void RegularAllocator::give(void* element) {
     void* slot = static_cast<unsigned char*>(element) - kElementOffset;
     auto* block = static_cast<Block*>(slotLink(slot));
     slotLink(slot) = block->freeSlots;
