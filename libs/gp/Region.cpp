@@ -4,6 +4,7 @@
 #include "gp/RegionCombiner.h"
 #include "gp/RegionNodePool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
@@ -168,16 +169,21 @@ void Region::copyFrom(const Region& source) {
         setRect(source.m_bounds);
         return;
     }
+    // Counted rather than tested for null: the two walks are then all the
+    // loop waits for.
+    const std::uint32_t common = std::min(m_count, source.m_count);
     Node* target = m_first;
     const Node* node = source.m_first;
-    std::uint32_t written = 0;
-    for (; node && target; node = node->next, target = target->next, ++written)
+    for (std::uint32_t i = 0; i < common; ++i) {
         target->rect = node->rect;
+        target = target->next;
+        node = node->next;
+    }
     if (target) {
-        releaseFrom(target, written);
+        releaseFrom(target, common);
     } else if (node) {
         try {
-            appendCopies(node, source.m_count - written);
+            appendCopies(node, source.m_count - common);
         } catch (...) {
             recomputeBounds();
             throw;
