@@ -192,9 +192,17 @@ void Region::copyFrom(const Region& source) {
     m_bounds = source.m_bounds;
 }
 
-// Appends copies of node and the count - 1 nodes after it, taking the new
-// nodes from the pool by the chain.
+// Appends copies of node and the count - 1 nodes after it. Many new nodes
+// come as one run of slots in address order, filled in one pass without
+// following their links; otherwise, or when no run can be had, the pool
+// hands them out by the chain.
 void Region::appendCopies(const Node* node, std::uint32_t count) {
+    if (count >= kRunMinimum) {
+        if (void* run = m_pool->allocateRun(count, offsetof(Node, next))) {
+            appendRun(static_cast<Node*>(run), node, count);
+            return;
+        }
+    }
     while (count > 0) {
         std::uint32_t taken;
         Node* chain = takeNodes(count, taken);
@@ -211,6 +219,23 @@ void Region::appendCopies(const Node* node, std::uint32_t count) {
         m_count += taken;
         count -= taken;
     }
+}
+
+// Links a run from allocateRun (its next links already set) behind the list
+// with copies of the count nodes from node on.
+void Region::appendRun(Node* run, const Node* node, std::uint32_t count) {
+    const std::size_t stride = m_pool->slotSize();
+    auto* bytes = reinterpret_cast<unsigned char*>(run);
+    Node* prev = m_last;
+    for (std::uint32_t i = 0; i < count; ++i, node = node->next, bytes += stride) {
+        auto* fresh = reinterpret_cast<Node*>(bytes);
+        fresh->prev = prev;
+        fresh->rect = node->rect;
+        prev = fresh;
+    }
+    (m_last ? m_last->next : m_first) = run;
+    m_last = prev;
+    m_count += count;
 }
 
 void Region::moveFrom(Region& source) {

@@ -380,6 +380,34 @@ TEST(RegionTest, RunningOutOfNodesInACopyKeepsAPrefix) {
     dst.clear();
 }
 
+// A copy needing many new nodes takes them as one run of slots; when the
+// pool cannot give a run it takes what nodes it can, as before.
+TEST(RegionTest, LongCopiesTakeARunOrFallBackToSingleNodes) {
+    Region twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.addRect({0, 2 * i, 1, 2 * i + 1});
+    const Rects all = nodes(twenty);
+
+    BudgetPool roomy(24);
+    Region copy(roomy);
+    copy = twenty;
+    EXPECT_EQ(nodes(copy), all);
+    EXPECT_EQ(invariantError(copy), "");
+    const auto addresses = nodeAddresses(copy);
+    for (std::size_t i = 1; i < addresses.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<const char*>(addresses[i]) -
+                      reinterpret_cast<const char*>(addresses[i - 1]),
+                  40);
+    copy.clear();
+
+    BudgetPool tight(8);
+    Region prefix(tight);
+    EXPECT_THROW(prefix = twenty, std::bad_alloc);
+    EXPECT_EQ(nodes(prefix), Rects(all.begin(), all.begin() + 8));
+    EXPECT_EQ(invariantError(prefix), "");
+    prefix.clear();
+}
+
 TEST(RegionTest, SharedPoolGivesBackItsBlocksWithTheLastUseCount) {
     RegionNodePool::acquire();
     RegionNodePool::acquire();

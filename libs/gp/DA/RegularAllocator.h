@@ -34,6 +34,11 @@ public:
     void* allocateChain(std::size_t count, std::size_t linkOffset, std::size_t& taken);
     // Gives back every element of a chain linked as above.
     void freeChain(void* head, std::size_t linkOffset);
+    // count elements in a new block of their own, one slot apart in address
+    // order and linked as above, for a user that fills them in one pass.
+    // Null when that block cannot be had. Its elements are given back like
+    // any others; the block goes when the last of them does.
+    void* allocateRun(std::size_t count, std::size_t linkOffset);
     // Releases every block; elements handed out become invalid.
     void releaseAll();
 
@@ -51,6 +56,7 @@ private:
     struct Block;
 
     Block* createBlock();
+    Block* newBlock(std::uint32_t count);
     void* take();
     void give(void* element);
     void unlinkFree(Block* block);

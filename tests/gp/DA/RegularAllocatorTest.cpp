@@ -208,3 +208,39 @@ TEST(RegularAllocatorTest, ThreadsShareThePoolSafelyWithChains) {
         t.join();
     EXPECT_EQ(pool.blockCount(), 1u);
 }
+
+TEST(RegularAllocatorTest, RunIsABlockOfItsOwnInAddressOrder) {
+    RegularAllocator pool(32, 4, 64);
+    void* single = pool.allocate();
+    void* head = pool.allocateRun(10, kNextOffset);
+    const auto elements = chainElements(head);
+    ASSERT_EQ(elements.size(), 10u);
+    for (std::size_t i = 1; i < elements.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<char*>(elements[i]) - reinterpret_cast<char*>(elements[i - 1]),
+                  40);
+    EXPECT_EQ(pool.blockCount(), 2u);
+    EXPECT_EQ(pool.totalBytes(), blockBytes(4) + blockBytes(10));
+    EXPECT_EQ(pool.nextBlockCount(), 8u); // runs leave the growth alone
+
+    // Its elements go back singly or by the chain; the block goes with the
+    // last of them.
+    elements[2]->next = elements[4];
+    pool.free(elements[3]);
+    EXPECT_EQ(pool.blockCount(), 2u);
+    pool.freeChain(head, kNextOffset);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    EXPECT_EQ(pool.totalBytes(), blockBytes(4));
+    pool.free(single);
+}
+
+TEST(RegularAllocatorTest, RunThatDoesNotFitIsRefusedWithoutChange) {
+    BudgetAllocator pool(blockBytes(4) + blockBytes(8), 4);
+    void* single = pool.allocate();
+    EXPECT_EQ(pool.allocateRun(9, kNextOffset), nullptr);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    void* run = pool.allocateRun(8, kNextOffset);
+    EXPECT_EQ(chainElements(run).size(), 8u);
+    pool.freeChain(run, kNextOffset);
+    pool.free(single);
+    EXPECT_EQ(pool.blockCount(), 1u);
+}
