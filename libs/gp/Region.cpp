@@ -4,6 +4,8 @@
 #include "gp/RegionCombiner.h"
 #include "gp/RegionNodePool.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 
@@ -55,6 +57,21 @@ void Region::freeNode(Node* node) {
     m_pool->free(node);
 }
 
+// Up to count nodes under one pool lock, chained through next (see
+// RegularAllocator::allocateChain).
+Region::Node* Region::takeNodes(std::uint32_t count, std::uint32_t& taken) {
+    std::size_t got = 0;
+    auto* head = static_cast<Node*>(m_pool->allocateChain(count, offsetof(Node, next), got));
+    taken = std::uint32_t(got);
+    return head;
+}
+
+// Gives back a chain linked through next under one pool lock.
+void Region::freeNodes(Node* head) {
+    if (head)
+        m_pool->freeChain(head, offsetof(Node, next));
+}
+
 // Links node in front of position, or at the end when position is null.
 void Region::linkBefore(Node* position, Node* node) {
     spliceBefore(position, node, node, 1);
@@ -77,22 +94,18 @@ void Region::removeNode(Node* node) {
     freeNode(node);
 }
 
-// Returns node and every node after it to the pool.
-void Region::releaseFrom(Node* node) {
+// Returns node and every node after it to the pool; kept nodes stay in front.
+void Region::releaseFrom(Node* node, std::uint32_t kept) {
     if (!node)
         return;
     m_last = node->prev;
     (m_last ? m_last->next : m_first) = nullptr;
-    while (node) {
-        Node* next = node->next;
-        freeNode(node);
-        --m_count;
-        node = next;
-    }
+    m_count = kept;
+    freeNodes(node);
 }
 
 void Region::releaseList() {
-    releaseFrom(m_first);
+    releaseFrom(m_first, 0);
 }
 
 void Region::recomputeBounds() {
@@ -150,28 +163,79 @@ void Region::assign(const Region& source) {
 }
 
 // Writes the source's rectangles into this region's existing nodes, taking
-// missing ones from the pool and returning surplus ones.
+// missing ones from the pool and returning surplus ones, each in one go.
 void Region::copyFrom(const Region& source) {
     if (source.isSingleRect()) {
         setRect(source.m_bounds);
         return;
     }
+    // Counted rather than tested for null: the two walks are then all the
+    // loop waits for.
+    const std::uint32_t common = std::min(m_count, source.m_count);
     Node* target = m_first;
-    try {
-        for (const Node* node = source.m_first; node; node = node->next) {
-            if (target) {
-                target->rect = node->rect;
-                target = target->next;
-            } else {
-                linkBefore(nullptr, newNode(node->rect));
-            }
-        }
-    } catch (...) {
-        recomputeBounds();
-        throw;
+    const Node* node = source.m_first;
+    for (std::uint32_t i = 0; i < common; ++i) {
+        target->rect = node->rect;
+        target = target->next;
+        node = node->next;
     }
-    releaseFrom(target);
+    if (target) {
+        releaseFrom(target, common);
+    } else if (node) {
+        try {
+            appendCopies(node, source.m_count - common);
+        } catch (...) {
+            recomputeBounds();
+            throw;
+        }
+    }
     m_bounds = source.m_bounds;
+}
+
+// Appends copies of node and the count - 1 nodes after it. Many new nodes
+// come as one run of slots in address order, filled in one pass without
+// following their links; otherwise, or when no run can be had, the pool
+// hands them out by the chain.
+void Region::appendCopies(const Node* node, std::uint32_t count) {
+    if (count >= kRunMinimum) {
+        if (void* run = m_pool->allocateRun(count, offsetof(Node, next))) {
+            appendRun(static_cast<Node*>(run), node, count);
+            return;
+        }
+    }
+    while (count > 0) {
+        std::uint32_t taken;
+        Node* chain = takeNodes(count, taken);
+        Node* prev = m_last;
+        Node* fresh = chain;
+        for (std::uint32_t i = 0; i < taken; ++i, node = node->next) {
+            fresh->prev = prev;
+            fresh->rect = node->rect;
+            prev = fresh;
+            fresh = fresh->next;
+        }
+        (m_last ? m_last->next : m_first) = chain;
+        m_last = prev;
+        m_count += taken;
+        count -= taken;
+    }
+}
+
+// Links a run from allocateRun (its next links already set) behind the list
+// with copies of the count nodes from node on.
+void Region::appendRun(Node* run, const Node* node, std::uint32_t count) {
+    const std::size_t stride = m_pool->slotSize();
+    auto* bytes = reinterpret_cast<unsigned char*>(run);
+    Node* prev = m_last;
+    for (std::uint32_t i = 0; i < count; ++i, node = node->next, bytes += stride) {
+        auto* fresh = reinterpret_cast<Node*>(bytes);
+        fresh->prev = prev;
+        fresh->rect = node->rect;
+        prev = fresh;
+    }
+    (m_last ? m_last->next : m_first) = run;
+    m_last = prev;
+    m_count += count;
 }
 
 void Region::moveFrom(Region& source) {

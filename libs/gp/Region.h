@@ -98,16 +98,23 @@ public:
 private:
     friend class DETAIL::RegionCombiner;
 
+    // Copies needing at least this many new nodes take them as one run.
+    static constexpr std::uint32_t kRunMinimum = 16;
+
     Node* newNode(const Rect& rect);
     void freeNode(Node* node);
+    Node* takeNodes(std::uint32_t count, std::uint32_t& taken);
+    void freeNodes(Node* head);
     void linkBefore(Node* position, Node* node);
     void spliceBefore(Node* position, Node* head, Node* tail, std::uint32_t count);
     void removeNode(Node* node);
-    void releaseFrom(Node* node);
+    void releaseFrom(Node* node, std::uint32_t kept);
     void releaseList();
     void recomputeBounds();
 
     void copyFrom(const Region& source);
+    void appendCopies(const Node* node, std::uint32_t count);
+    void appendRun(Node* run, const Node* node, std::uint32_t count);
     void moveFrom(Region& source);
     void assign(const Region& source);
 

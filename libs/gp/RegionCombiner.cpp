@@ -34,11 +34,16 @@ void RegionCombiner::Cursor::next() {
 }
 
 RegionCombiner::~RegionCombiner() {
-    while (m_spare) {
-        Node* next = m_spare->next;
-        m_destination.freeNode(m_spare);
-        m_spare = next;
-    }
+    m_destination.freeNodes(m_spare);
+}
+
+// Refills the spare chain from the pool, asking for more each time so a
+// large result takes few lock round trips; what is left over goes back with
+// the other spares.
+void RegionCombiner::takeSpares() {
+    std::uint32_t taken;
+    m_spare = m_destination.takeNodes(m_batch, taken);
+    m_batch = std::min<std::uint32_t>(m_batch * 2, kMaximumBatch);
 }
 
 void RegionCombiner::unite(const Node* a, const Node* b) {
@@ -107,11 +112,10 @@ void RegionCombiner::appendBand(Cursor& band, std::int32_t top, std::int32_t bot
 
 inline void RegionCombiner::appendSpan(std::int32_t left, std::int32_t right, std::int32_t top,
                                        std::int32_t bottom) {
+    if (!m_spare)
+        takeSpares();
     Node* node = m_spare;
-    if (node)
-        m_spare = node->next;
-    else
-        node = static_cast<Node*>(m_destination.m_pool->allocate());
+    m_spare = node->next;
     node->rect = {left, top, right, bottom};
     node->next = nullptr;
     node->prev = m_destination.m_last;

@@ -3,8 +3,8 @@
 // destination region, band by band from the top. Each band produced is joined
 // to the one above it when the two touch and have the same spans. Nodes are
 // taken first from a chain of spare nodes (the destination's previous list,
-// and nodes freed by joining bands) and only then from the pool; spares left
-// over go back to the pool at the end.
+// and nodes freed by joining bands) and only then from the pool, a growing
+// batch at a time; spares left over go back to the pool together at the end.
 #include "gp/Region.h"
 
 namespace Lumo::GP::DETAIL {
@@ -46,6 +46,7 @@ private:
     void appendBand(Cursor& band, std::int32_t top, std::int32_t bottom);
     inline void appendSpan(std::int32_t left, std::int32_t right, std::int32_t top,
                            std::int32_t bottom);
+    void takeSpares();
     void finishBand();
     void extendBy(const Rect& rect);
     void appendRest(const Node* node);
@@ -54,7 +55,11 @@ private:
     void intersectBands(Cursor& a, Cursor& b, std::int32_t top, std::int32_t bottom);
 
     Region& m_destination;
+    static constexpr std::uint32_t kFirstBatch = 16;
+    static constexpr std::uint32_t kMaximumBatch = 512;
+
     Node* m_spare;
+    std::uint32_t m_batch = kFirstBatch;
     Rect m_extent{};
     Node* m_previous = nullptr;
     std::uint32_t m_previousCount = 0;

@@ -4,10 +4,12 @@
 #include "gp/RegionNodePool.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -378,6 +380,34 @@ TEST(RegionTest, RunningOutOfNodesInACopyKeepsAPrefix) {
     dst.clear();
 }
 
+// A copy needing many new nodes takes them as one run of slots; when the
+// pool cannot give a run it takes what nodes it can, as before.
+TEST(RegionTest, LongCopiesTakeARunOrFallBackToSingleNodes) {
+    Region twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.addRect({0, 2 * i, 1, 2 * i + 1});
+    const Rects all = nodes(twenty);
+
+    BudgetPool roomy(24);
+    Region copy(roomy);
+    copy = twenty;
+    EXPECT_EQ(nodes(copy), all);
+    EXPECT_EQ(invariantError(copy), "");
+    const auto addresses = nodeAddresses(copy);
+    for (std::size_t i = 1; i < addresses.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<const char*>(addresses[i]) -
+                      reinterpret_cast<const char*>(addresses[i - 1]),
+                  40);
+    copy.clear();
+
+    BudgetPool tight(8);
+    Region prefix(tight);
+    EXPECT_THROW(prefix = twenty, std::bad_alloc);
+    EXPECT_EQ(nodes(prefix), Rects(all.begin(), all.begin() + 8));
+    EXPECT_EQ(invariantError(prefix), "");
+    prefix.clear();
+}
+
 TEST(RegionTest, SharedPoolGivesBackItsBlocksWithTheLastUseCount) {
     RegionNodePool::acquire();
     RegionNodePool::acquire();
@@ -391,4 +421,41 @@ TEST(RegionTest, SharedPoolGivesBackItsBlocksWithTheLastUseCount) {
     RegionNodePool::release();
     EXPECT_EQ(RegionNodePool::useCount(), 0u);
     EXPECT_EQ(RegionNodePool::shared().totalBytes(), 0u);
+}
+
+// Regions on several threads draw from the one shared pool at once, taking
+// and giving back whole chains of nodes; each thread's results must stay its
+// own.
+TEST(RegionTest, ThreadsUseTheSharedPoolAtOnce) {
+    auto stripes = [](int offset) {
+        Rects rects;
+        for (int i = 0; i < 40; ++i)
+            rects.push_back(
+                {offset + (i % 7) * 9, i * 3, offset + (i % 7) * 9 + 5 + i % 4, i * 3 + 4});
+        return rects;
+    };
+    auto work = [&stripes](int seed, Rects& out) {
+        const Region a = regionOf(stripes(seed));
+        const Region b = regionOf(stripes(seed + 3));
+        Region result;
+        for (int round = 0; round < 100; ++round) {
+            Region both;
+            both.unite(a, b);
+            Region copy(both);
+            result.intersect(copy, a);
+            result.unite(result, b);
+        }
+        out = nodes(result);
+    };
+    Rects expected[4];
+    for (int t = 0; t < 4; ++t)
+        work(t * 50, expected[t]);
+    Rects got[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t * 50, std::ref(got[t]));
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(got[t], expected[t]) << "thread " << t;
 }

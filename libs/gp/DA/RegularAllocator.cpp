@@ -1,6 +1,7 @@
 #include "gp/DA/RegularAllocator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace Lumo::GP::DA {
@@ -50,27 +51,36 @@ void RegularAllocator::freeRaw(void* block) {
     delete[] static_cast<unsigned char*>(block);
 }
 
-RegularAllocator::Block* RegularAllocator::createBlock() {
-    std::uint32_t count = m_nextBlockCount;
+// A block of count slots in the list of all blocks, with no slot threaded
+// yet; null when its memory cannot be had. The caller holds the lock.
+RegularAllocator::Block* RegularAllocator::newBlock(std::uint32_t count) {
     std::size_t bytes = std::size_t(count) * m_slotSize + kHeaderSize;
     void* raw = allocateRaw(bytes);
     if (!raw)
-        throw std::bad_alloc();
+        return nullptr;
     Block* block = new (raw) Block{};
     block->slotCount = count;
-    auto* slots = static_cast<unsigned char*>(raw) + kHeaderSize;
+    block->prevAll = m_newest;
+    (m_newest ? m_newest->nextAll : m_oldest) = block;
+    m_newest = block;
+    m_totalBytes += bytes;
+    ++m_blocks;
+    return block;
+}
+
+RegularAllocator::Block* RegularAllocator::createBlock() {
+    std::uint32_t count = m_nextBlockCount;
+    Block* block = newBlock(count);
+    if (!block)
+        throw std::bad_alloc();
+    auto* slots = reinterpret_cast<unsigned char*>(block) + kHeaderSize;
     // Thread the slots so the lowest address is handed out first.
     for (std::uint32_t i = count; i-- > 0;) {
         void* slot = slots + std::size_t(i) * m_slotSize;
         slotLink(slot) = block->freeSlots;
         block->freeSlots = slot;
     }
-    block->prevAll = m_newest;
-    (m_newest ? m_newest->nextAll : m_oldest) = block;
-    m_newest = block;
     appendFree(block);
-    m_totalBytes += bytes;
-    ++m_blocks;
     if (count > m_largestBlockCount) {
         m_largestBlockCount = count;
         m_nextBlockCount =
@@ -81,6 +91,68 @@ RegularAllocator::Block* RegularAllocator::createBlock() {
 
 void* RegularAllocator::allocate() {
     std::lock_guard lock(m_lock);
+    return take();
+}
+
+void RegularAllocator::free(void* element) {
+    if (!element)
+        return;
+    std::lock_guard lock(m_lock);
+    give(element);
+}
+
+void* RegularAllocator::allocateChain(std::size_t count, std::size_t linkOffset,
+                                      std::size_t& taken) {
+    taken = 0;
+    void* head = nullptr;
+    void** link = &head;
+    std::lock_guard lock(m_lock);
+    try {
+        for (; taken < count; ++taken) {
+            void* element = take();
+            *link = element;
+            link = reinterpret_cast<void**>(static_cast<unsigned char*>(element) + linkOffset);
+        }
+    } catch (const std::bad_alloc&) {
+        if (taken == 0)
+            throw;
+    }
+    *link = nullptr;
+    return head;
+}
+
+void RegularAllocator::freeChain(void* head, std::size_t linkOffset) {
+    std::lock_guard lock(m_lock);
+    while (head) {
+        // Read before giving back: the element's block may go with it.
+        void* next = *reinterpret_cast<void**>(static_cast<unsigned char*>(head) + linkOffset);
+        give(head);
+        head = next;
+    }
+}
+
+void* RegularAllocator::allocateRun(std::size_t count, std::size_t linkOffset) {
+    if (count == 0 || count > UINT32_MAX)
+        return nullptr;
+    std::lock_guard lock(m_lock);
+    Block* block = newBlock(std::uint32_t(count));
+    if (!block)
+        return nullptr;
+    // Every slot is in use from the start, so the block is in no free list
+    // until one is given back.
+    block->inUse = std::uint32_t(count);
+    auto* slot = reinterpret_cast<unsigned char*>(block) + kHeaderSize;
+    void* first = slot + kElementOffset;
+    for (std::size_t i = 0; i < count; ++i, slot += m_slotSize) {
+        slotLink(slot) = block;
+        void* next = i + 1 < count ? slot + m_slotSize + kElementOffset : nullptr;
+        *reinterpret_cast<void**>(slot + kElementOffset + linkOffset) = next;
+    }
+    return first;
+}
+
+// The next free slot's element; the caller holds the lock.
+void* RegularAllocator::take() {
     Block* block = m_freeHead ? m_freeHead : createBlock();
     void* slot = block->freeSlots;
     block->freeSlots = slotLink(slot);
@@ -90,10 +162,9 @@ void* RegularAllocator::allocate() {
     return static_cast<unsigned char*>(slot) + kElementOffset;
 }
 
-void RegularAllocator::free(void* element) {
-    if (!element)
-        return;
-    std::lock_guard lock(m_lock);
+// Puts the element's slot back in its block, releasing a block that becomes
+// unused unless it is the oldest; the caller holds the lock.
+void RegularAllocator::give(void* element) {
     void* slot = static_cast<unsigned char*>(element) - kElementOffset;
     auto* block = static_cast<Block*>(slotLink(slot));
     slotLink(slot) = block->freeSlots;

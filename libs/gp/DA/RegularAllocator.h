@@ -27,6 +27,18 @@ public:
     void* allocate();
     // Gives back an element returned by allocate().
     void free(void* element);
+    // Many elements under one lock, for users that take or give back nodes by
+    // the dozen: a chain of up to count elements linked through the pointer
+    // each holds at linkOffset, ending in null. taken says how many; fewer than count when the
+    // memory ran out on the way. Raises std::bad_alloc when not even one can be had.
+    void* allocateChain(std::size_t count, std::size_t linkOffset, std::size_t& taken);
+    // Gives back every element of a chain linked as above.
+    void freeChain(void* head, std::size_t linkOffset);
+    // count elements in a new block of their own, one slot apart in address
+    // order and linked as above, for a user that fills them in one pass.
+    // Null when that block cannot be had. Its elements are given back like
+    // any others; the block goes when the last of them does.
+    void* allocateRun(std::size_t count, std::size_t linkOffset);
     // Releases every block; elements handed out become invalid.
     void releaseAll();
 
@@ -44,6 +56,9 @@ private:
     struct Block;
 
     Block* createBlock();
+    Block* newBlock(std::uint32_t count);
+    void* take();
+    void give(void* element);
     void unlinkFree(Block* block);
     void appendFree(Block* block);
     void unlinkAll(Block* block);

@@ -1,5 +1,7 @@
 #include "gp/DA/RegularAllocator.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -130,5 +132,115 @@ TEST(RegularAllocatorTest, ThreadsShareThePoolSafely) {
         threads.emplace_back(churn, t);
     for (auto& t : threads)
         t.join();
+    EXPECT_EQ(pool.blockCount(), 1u);
+}
+
+namespace {
+
+// An element as region nodes use it: the chain link is its second pointer.
+struct Linked {
+    void* first;
+    Linked* next;
+    std::uint64_t payload[2];
+};
+constexpr std::size_t kNextOffset = offsetof(Linked, next);
+
+std::vector<Linked*> chainElements(void* head) {
+    std::vector<Linked*> out;
+    for (auto* e = static_cast<Linked*>(head); e; e = e->next)
+        out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+TEST(RegularAllocatorTest, ChainsTakeAndGiveBackManyElementsAcrossBlocks) {
+    RegularAllocator pool(32, 4, 64);
+    std::size_t taken = 0;
+    void* head = pool.allocateChain(15, kNextOffset, taken);
+    EXPECT_EQ(taken, 15u);
+    const auto elements = chainElements(head);
+    ASSERT_EQ(elements.size(), 15u);
+    EXPECT_EQ(std::set<Linked*>(elements.begin(), elements.end()).size(), 15u);
+    EXPECT_EQ(pool.blockCount(), 3u); // 4 + 8 + 16 slots
+    // The words outside the link are the user's, as with single elements.
+    for (Linked* e : elements)
+        e->first = e;
+    void* single = pool.allocate();
+    pool.freeChain(head, kNextOffset);
+    EXPECT_EQ(pool.blockCount(), 2u); // the 8-slot block went; the oldest stays
+    pool.free(single);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    EXPECT_EQ(pool.totalBytes(), blockBytes(4));
+}
+
+TEST(RegularAllocatorTest, ChainRunningOutOfMemoryHandsOutWhatThereWas) {
+    BudgetAllocator pool(blockBytes(4) + blockBytes(8), 4);
+    std::size_t taken = 0;
+    void* head = pool.allocateChain(20, kNextOffset, taken);
+    EXPECT_EQ(taken, 12u);
+    EXPECT_EQ(chainElements(head).size(), 12u);
+    EXPECT_THROW(pool.allocateChain(1, kNextOffset, taken), std::bad_alloc);
+    EXPECT_THROW(pool.allocate(), std::bad_alloc);
+    pool.freeChain(head, kNextOffset);
+    EXPECT_EQ(pool.blockCount(), 1u);
+}
+
+TEST(RegularAllocatorTest, ThreadsShareThePoolSafelyWithChains) {
+    RegularAllocator pool(32, 16, 256);
+    auto churn = [&pool](std::uint64_t seed) {
+        for (int round = 0; round < 200; ++round) {
+            std::size_t taken = 0;
+            void* head = pool.allocateChain(1 + (seed + round) % 70, kNextOffset, taken);
+            for (Linked* e : chainElements(head))
+                e->payload[0] = seed;
+            void* single = pool.allocate();
+            for (Linked* e : chainElements(head))
+                ASSERT_EQ(e->payload[0], seed);
+            pool.freeChain(head, kNextOffset);
+            pool.free(single);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::uint64_t t = 0; t < 4; ++t)
+        threads.emplace_back(churn, t);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(pool.blockCount(), 1u);
+}
+
+TEST(RegularAllocatorTest, RunIsABlockOfItsOwnInAddressOrder) {
+    RegularAllocator pool(32, 4, 64);
+    void* single = pool.allocate();
+    void* head = pool.allocateRun(10, kNextOffset);
+    const auto elements = chainElements(head);
+    ASSERT_EQ(elements.size(), 10u);
+    for (std::size_t i = 1; i < elements.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<char*>(elements[i]) - reinterpret_cast<char*>(elements[i - 1]),
+                  40);
+    EXPECT_EQ(pool.blockCount(), 2u);
+    EXPECT_EQ(pool.totalBytes(), blockBytes(4) + blockBytes(10));
+    EXPECT_EQ(pool.nextBlockCount(), 8u); // runs leave the growth alone
+
+    // Its elements go back singly or by the chain; the block goes with the
+    // last of them.
+    elements[2]->next = elements[4];
+    pool.free(elements[3]);
+    EXPECT_EQ(pool.blockCount(), 2u);
+    pool.freeChain(head, kNextOffset);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    EXPECT_EQ(pool.totalBytes(), blockBytes(4));
+    pool.free(single);
+}
+
+TEST(RegularAllocatorTest, RunThatDoesNotFitIsRefusedWithoutChange) {
+    BudgetAllocator pool(blockBytes(4) + blockBytes(8), 4);
+    void* single = pool.allocate();
+    EXPECT_EQ(pool.allocateRun(9, kNextOffset), nullptr);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    void* run = pool.allocateRun(8, kNextOffset);
+    EXPECT_EQ(chainElements(run).size(), 8u);
+    pool.freeChain(run, kNextOffset);
+    pool.free(single);
     EXPECT_EQ(pool.blockCount(), 1u);
 }
