@@ -9,10 +9,11 @@ if(TARGET hl_driver_LibusbDriverTest)
 endif()
 
 # The usbfs polling of the libusb benchmarks (lumo_test_support_usbfs_poll),
-# whose poll and open come before umockdev's.
+# whose poll and open come before umockdev's. Not in the ThreadSanitizer
+# build: the sanitizer's report symbolizer closes its files through the
+# close() this library interposes and deadlocks on itself.
 lumo_add_test(hl_driver_UsbfsPollTest SOURCES driver/UsbfsPollTest.cpp
   LIBS lumo_hl lumo_test_support_umockdev lumo_test_support_usbfs_poll
-  LABELS threads
   PREFIX ${LUMO_UMOCKDEV_PREFIX})
 if(TARGET hl_driver_UsbfsPollTest)
   target_link_options(hl_driver_UsbfsPollTest PRIVATE -Wl,--export-dynamic-symbol=ioctl
