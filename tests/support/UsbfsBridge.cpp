@@ -1,6 +1,7 @@
 #include "support/UsbfsBridge.h"
 
 #include "support/SerialIoctl.h"
+#include "support/UsbfsReadiness.h"
 
 #include "gp/ErrorCodes.h"
 
@@ -110,6 +111,7 @@ void UsbfsBridge::appear() {
     {
         std::lock_guard lock(m_lock);
         m_node = node;
+        UsbfsReadiness::setPresent(m_node);
         m_sysPath = "/sys/devices/" + name;
         m_attachments[m_node] = m_controller->attachment();
     }
@@ -130,6 +132,8 @@ void UsbfsBridge::disappear() {
         m_done.push_back(*it);
         it = m_inFlight.erase(it);
     }
+    publishFinished(m_node);
+    UsbfsReadiness::setGone(m_node);
     std::string sysPath = m_sysPath;
     m_node.clear();
     m_claimed.clear(); // claims end with the device
@@ -137,6 +141,14 @@ void UsbfsBridge::disappear() {
     std::lock_guard testbed(testbedLock());
     umockdev_testbed_uevent(m_testbed, sysPath.c_str(), "remove");
     umockdev_testbed_remove_device(m_testbed, sysPath.c_str());
+}
+
+// What a poll of the node's files reports; called with m_lock held
+// whenever the finished URBs change.
+void UsbfsBridge::publishFinished(const std::string& node) const {
+    auto count = std::size_t(
+        std::count_if(m_done.begin(), m_done.end(), [&](const tUrb& u) { return u.node == node; }));
+    UsbfsReadiness::setFinished(node, count);
 }
 
 void UsbfsBridge::settle() {
@@ -162,8 +174,10 @@ void UsbfsBridge::forget(UMockdevIoctlClient* file) {
                 ++it;
                 continue;
             }
+            std::string node = it->node;
             g_object_unref(it->data);
             it = list->erase(it);
+            publishFinished(node);
         }
     }
 }
@@ -241,6 +255,7 @@ void UsbfsBridge::submitUrb(UMockdevIoctlClient* client, std::uint32_t attachmen
         std::lock_guard lock(m_lock);
         tUrb entry{urbData, umockdev_ioctl_client_get_devnode(client), client};
         (result == Err::kIoPending ? m_inFlight : m_done).push_back(entry);
+        publishFinished(entry.node);
     }
     umockdev_ioctl_client_complete(client, 0, 0);
 }
@@ -253,7 +268,9 @@ void UsbfsBridge::reapUrb(UMockdevIoctlClient* client, bool present) {
                                [&](const tUrb& u) { return u.file == client; });
         if (it != m_done.end()) {
             urbData = it->data;
+            std::string node = it->node;
             m_done.erase(it);
+            publishFinished(node);
         }
     }
     if (!urbData)
@@ -280,7 +297,9 @@ void UsbfsBridge::discardUrb(UMockdevIoctlClient* client) {
         return umockdev_ioctl_client_complete(client, 0, 0);
     reinterpret_cast<usbdevfs_urb*>(it->data->data)->status = -ENOENT;
     m_done.push_back(*it);
+    std::string node = it->node;
     m_inFlight.erase(it);
+    publishFinished(node);
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 

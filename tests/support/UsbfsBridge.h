@@ -67,6 +67,8 @@ private:
     void getDriver(UMockdevIoctlClient* client);
     void driverIoctl(UMockdevIoctlClient* client);
 
+    void publishFinished(const std::string& node) const;
+
     void onBus(bool arrived);
     void appear();
     void disappear();
