@@ -7,6 +7,8 @@
 #ifdef LUMO_PICTURE_X86_KERNELS
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace Lumo::UIA::PictureCombinerKernels::Sse2 {
 namespace {
 
@@ -75,40 +77,46 @@ void store(std::uint32_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Runs a 4-pixel step along a row. The last n % 4 pixels take the same step
+// through a copy of 4: the per-pixel formula costs several times as much per
+// pixel, and short rows (the 22 pixels of the busy wheel) would spend most of
+// their time in it.
+template <class Step>
+void eachGroup(std::uint32_t* d, const std::uint32_t* s, std::size_t n, Step step) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        store(d + i, step(load(s + i), load(d + i)));
+    if (i == n)
+        return;
+    std::uint32_t dt[4] = {}, st[4] = {};
+    const std::size_t rest = (n - i) * sizeof(std::uint32_t);
+    std::memcpy(dt, d + i, rest);
+    std::memcpy(st, s + i, rest);
+    store(dt, step(load(st), load(dt)));
+    std::memcpy(d + i, dt, rest);
+}
+
 } // namespace
 
 void copySource(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        store(d + i, overPixels(load(s + i), load(d + i)));
-    for (; i < n; ++i)
-        d[i] = CopySource::pixel(d[i], s[i]);
+    eachGroup(d, s, n, [](const __m128i sv, const __m128i dv) { return overPixels(sv, dv); });
 }
 
 void blendUsingAlpha(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t) {
     const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = load(s + i), dv = load(d + i);
+    eachGroup(d, s, n, [zero](const __m128i sv, const __m128i dv) {
         const __m128i t = weight(_mm_srli_epi32(sv, 24), _mm_srli_epi32(dv, 24));
-        store(d + i, blendWords(dv, t, _mm_unpacklo_epi8(sv, zero), _mm_unpackhi_epi8(sv, zero)));
-    }
-    for (; i < n; ++i)
-        d[i] = BlendUsingAlpha::pixel(d[i], s[i]);
+        return blendWords(dv, t, _mm_unpacklo_epi8(sv, zero), _mm_unpackhi_epi8(sv, zero));
+    });
 }
 
 void dyeUsingAlphaMask(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t dye) {
     const __m128i colour =
         _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(dye)), _mm_setzero_si128());
     const __m128i ca = _mm_set1_epi32(static_cast<int>(dye >> 24));
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = load(d + i);
-        const __m128i t = weight(_mm_srli_epi32(load(s + i), 24), ca);
-        store(d + i, blendWords(dv, t, colour, colour));
-    }
-    for (; i < n; ++i)
-        d[i] = DyeUsingAlphaMask::pixel(d[i], s[i], dye);
+    eachGroup(d, s, n, [colour, ca](const __m128i mask, const __m128i dv) {
+        return blendWords(dv, weight(_mm_srli_epi32(mask, 24), ca), colour, colour);
+    });
 }
 
 } // namespace Lumo::UIA::PictureCombinerKernels::Sse2
