@@ -101,23 +101,7 @@ void BM_TransferLibusb(benchmark::State& state) {
         state.SkipWithError("cannot open the controller through libusb");
         return;
     }
-    auto image = realImage().bytes();
-    double waits = 0, transfer = 0;
-    for (auto _ : state) {
-        g_waitedMs = 0;
-        const auto start = Clock::now();
-        Lhl2::DFUDevice::tStatus status;
-        if (!device.download(image.data(), std::uint32_t(image.size()), status)) {
-            state.SkipWithError("download failed");
-            return;
-        }
-        const auto took = Clock::now() - start;
-        waits += double(g_waitedMs.load());
-        transfer += ms(took) - double(g_waitedMs.load());
-    }
-    state.counters["waits_ms"] = benchmark::Counter(waits, benchmark::Counter::kAvgIterations);
-    state.counters["transfer_ms"] =
-        benchmark::Counter(transfer, benchmark::Counter::kAvgIterations);
+    timeTransfers(state, device, realImage().bytes());
 }
 
 BENCHMARK(BM_WholeUpdateLibusb)

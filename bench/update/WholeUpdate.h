@@ -5,12 +5,14 @@
 // update as vq4-update runs it, timed at real time.
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
+#include "hl/DFUDevice.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/driver/VirtualControllerSettings.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <span>
 #include <thread>
 
 namespace Lumo::Bench {
@@ -70,6 +72,28 @@ inline bool timeOneUpdate(VQ4UpdaterUpgradeLogic& logic, tUpdateTimes& times) {
     times.waits += double(g_waitedMs.load());
     times.overhead += ms(took) - double(g_waitedMs.load());
     return true;
+}
+
+// The download alone, to a controller already in DFU mode, on every
+// iteration: its waits and the rest (the transfer) as counters.
+inline void timeTransfers(benchmark::State& state, Lhl2::DFUDevice& device,
+                          std::span<const std::uint8_t> image) {
+    double waits = 0, transfer = 0;
+    for (auto _ : state) {
+        g_waitedMs = 0;
+        const auto start = Clock::now();
+        Lhl2::DFUDevice::tStatus status;
+        if (!device.download(image.data(), std::uint32_t(image.size()), status)) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        const auto took = Clock::now() - start;
+        waits += double(g_waitedMs.load());
+        transfer += ms(took) - double(g_waitedMs.load());
+    }
+    state.counters["waits_ms"] = benchmark::Counter(waits, benchmark::Counter::kAvgIterations);
+    state.counters["transfer_ms"] =
+        benchmark::Counter(transfer, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace Lumo::Bench
