@@ -297,33 +297,29 @@ int CommandLineUpdater::backup(const std::string& path, bool replace) {
 }
 
 bool CommandLineUpdater::backFromBackup() {
-    step("Waiting for the controller to restart...");
-    for (int look = 0; look <= UpdateVerdict::kRebootChecks; ++look) {
-        if (look > 0)
-            GP::TimeScale::sleep(UpdateVerdict::kRebootCheckInterval);
-        const UpdateVerdict::tSighting seen =
-            UpdateVerdict::look(m_config.scanForDevice, m_config.getDeviceInfo);
-        if (seen.found && seen.identity.serialNumber == m_info.serialNumber &&
-            seen.installedRevision != VQ4UpdaterUpgradeLogic::kDfuModeRevision)
-            return true;
-    }
-    return false;
+    UpdateVerdict::tSighting seen;
+    // A backup changes no release: running its firmware, whichever, is back.
+    return UpdateVerdict::isSettled(awaitReturn(m_info.serialNumber, seen));
 }
 
-int CommandLineUpdater::confirmRevision() {
+UpdateVerdict::eOutcome CommandLineUpdater::awaitReturn(const std::string& serial,
+                                                        UpdateVerdict::tSighting& seen) {
     step("Waiting for the controller to restart...");
-    const std::string updatedSerial = m_info.serialNumber;
-    UpdateVerdict::tSighting seen;
     UpdateVerdict::eOutcome outcome = UpdateVerdict::eNotBack;
     for (int look = 0; look <= UpdateVerdict::kRebootChecks; ++look) {
         if (look > 0)
             GP::TimeScale::sleep(UpdateVerdict::kRebootCheckInterval);
         seen = UpdateVerdict::look(m_config.scanForDevice, m_config.getDeviceInfo);
-        outcome = UpdateVerdict::classify(seen, updatedSerial);
+        outcome = UpdateVerdict::classify(seen, serial);
         if (UpdateVerdict::isSettled(outcome))
             break;
     }
-    switch (outcome) {
+    return outcome;
+}
+
+int CommandLineUpdater::confirmRevision() {
+    UpdateVerdict::tSighting seen;
+    switch (awaitReturn(m_info.serialNumber, seen)) {
     case UpdateVerdict::eRunsNewest:
         m_record.releaseAfterUpdate = seen.installedRevision;
         m_report.say(UpdateRecord::eInfoLevel,

@@ -19,6 +19,7 @@
 // controllers are named and none is taken.
 #include "CommandReport.h"
 #include "FirmwareUpdaterConfig.h"
+#include "UpdateVerdict.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdint>
@@ -104,6 +105,10 @@ private:
     // After a backup on request: whether the controller runs its firmware
     // again (it is looked for as after an update).
     bool backFromBackup();
+    // Looks for the controller with this serial number after it was reset
+    // or rebooted, until the verdict settles or the looks run out; seen is
+    // the last look.
+    UpdateVerdict::eOutcome awaitReturn(const std::string& serial, UpdateVerdict::tSighting& seen);
     // Waits for the updated controller to come back and presents the
     // verdict (UpdateVerdict) as an exit code.
     int confirmRevision();
