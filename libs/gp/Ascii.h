@@ -23,6 +23,10 @@ public:
         return text.size() >= prefix.size() &&
                equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
     }
+    // The same for the text from p up to end, as scanners hold it.
+    static bool startsWithIgnoreCase(const char* p, const char* end, std::string_view prefix) {
+        return startsWithIgnoreCase(std::string_view(p, std::size_t(end - p)), prefix);
+    }
     // 0-15 for 0-9, a-f and A-F; -1 for anything else.
     static int hexValue(char c) {
         const char l = toLower(c);

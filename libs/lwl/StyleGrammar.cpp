@@ -17,11 +17,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Matches lowerText at p without regard to ASCII case.
-bool matchNoCase(const char* p, const char* end, std::string_view lowerText) {
-    return Ascii::startsWithIgnoreCase(std::string_view(p, std::size_t(end - p)), lowerText);
-}
-
 // Expected names that read better in a message.
 const std::pair<std::string_view, std::string_view> kExpectationTexts[] = {
     {"eoi", "statement, whitespace or eoi"},
@@ -71,7 +66,7 @@ bool StyleGrammar::lit(std::string_view text) {
 }
 
 bool StyleGrammar::litNoCase(std::string_view lowerText) {
-    if (!matchNoCase(m_pos, m_end, lowerText))
+    if (!Ascii::startsWithIgnoreCase(m_pos, m_end, lowerText))
         return false;
     m_pos += lowerText.size();
     return true;

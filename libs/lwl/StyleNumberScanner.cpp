@@ -19,10 +19,6 @@ int digitValue(char c, unsigned base) {
     return value < int(base) ? value : -1;
 }
 
-bool matchNoCase(const char* p, const char* end, const char* lowerText) {
-    return Ascii::startsWithIgnoreCase(std::string_view(p, std::size_t(end - p)), lowerText);
-}
-
 } // namespace
 
 bool StyleNumberScanner::signedInteger(const char*& p, const char* end, std::int32_t& out) {
@@ -70,7 +66,7 @@ bool StyleNumberScanner::unsignedNumber(const char*& p, const char* end, unsigne
 }
 
 bool StyleNumberScanner::nanOrInfinity(const char*& p, const char* end, float& out) {
-    if (matchNoCase(p, end, "nan")) {
+    if (Ascii::startsWithIgnoreCase(p, end, "nan")) {
         const char* q = p + 3;
         if (q < end && *q == '(') {
             const void* close = std::memchr(q, ')', std::size_t(end - q));
@@ -82,8 +78,8 @@ bool StyleNumberScanner::nanOrInfinity(const char*& p, const char* end, float& o
         out = std::numeric_limits<float>::quiet_NaN();
         return true;
     }
-    if (matchNoCase(p, end, "inf")) {
-        p += matchNoCase(p, end, "infinity") ? 8 : 3;
+    if (Ascii::startsWithIgnoreCase(p, end, "inf")) {
+        p += Ascii::startsWithIgnoreCase(p, end, "infinity") ? 8 : 3;
         out = std::numeric_limits<float>::infinity();
         return true;
     }

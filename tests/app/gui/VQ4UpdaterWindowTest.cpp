@@ -9,6 +9,7 @@
 #include "FirmwareImage.h"
 #include "VQ4UpdaterUpgradeLogic.h"
 #include "hl/DeviceConfiguration.h"
+#include "support/ChildProcess.h"
 #include "support/FirmwareFiles.h"
 #include "support/UpdaterProcess.h"
 #include "support/VersionReport.h"
@@ -1268,17 +1269,13 @@ struct tRun {
 };
 
 tRun run(const std::string& arguments, const std::string& prefix = {}) {
-    tRun r{-1, {}};
-    FILE* pipe =
-        popen((prefix + std::string(VQ4_UPDATER) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.output += buffer;
-    const int status = pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    ClipboardTestSupport::ChildProcess::tOptions joined;
+    joined.withStderr = true;
+    ClipboardTestSupport::ChildProcess child(
+        {"sh", "-c", prefix + std::string(VQ4_UPDATER) + " " + arguments}, joined);
+    child.wait();
+    const int status = child.exitStatus();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, child.output()};
 }
 
 TEST(VQ4UpdaterCommandLineTest, OptionsAndTheirErrors) {

@@ -6,6 +6,7 @@
 // checked from a timer that also fires inside the drag's loop.
 #include "support/ChildProcess.h"
 #include "support/WindowTestSupport.h"
+#include "support/Xdotool.h"
 #include "support/XdotoolScript.h"
 
 #include "uia/application/Application.h"
@@ -297,9 +298,9 @@ protected:
             std::vector<std::string>{"wish", std::string(LUMO_TEST_SOURCE_DIR) + "/tk/" + script});
         EXPECT_TRUE(app->runUntil(
             [&] { return tk->poll() || tk->output().find("ready") != std::string::npos; }, 20s));
-        ChildProcess search({"xdotool", "search", "--name", title});
-        app->runUntil([&] { return search.poll(); }, 10s);
-        const std::string id = search.output().substr(0, search.output().find('\n'));
+        auto search = WindowTestSupport::startXdotool("search --name '" + std::string(title) + "'");
+        app->runUntil([&] { return search->poll(); }, 10s);
+        const std::string id = search->output().substr(0, search->output().find('\n'));
         EXPECT_FALSE(id.empty()) << title;
         return id;
     }
