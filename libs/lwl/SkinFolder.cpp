@@ -93,6 +93,74 @@ bool splitName(const std::string& name, std::vector<std::string>& parts, std::st
     return true;
 }
 
+// Opens one part of a name below the skin folder (walked: the path up to
+// and with it; last: whether it is the file) and looks at it through the
+// descriptor: eRead when it is what the name needs and may be trusted,
+// eMissing when there is nothing of that kind, eRefused with the reason.
+SkinFolder::eOutcome openPart(int at, const std::string& part, const fs::path& walked, bool last,
+                              tDescriptor& next, struct stat& st, std::string& reason) {
+    const char* what = last ? "the file" : "the folder";
+    next = tDescriptor(::openat(at, part.c_str(), kOpenFlags));
+    if (next.get() < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR)
+            return SkinFolder::eMissing;
+        if (code == ELOOP)
+            reason = fmt::format("{} {} is a symbolic link", what, walked.string());
+        else if (code == ENXIO)
+            reason = fmt::format("{} {} is a socket", what, walked.string());
+        else
+            reason = fmt::format("{} {} cannot be opened ({})", what, walked.string(),
+                                 std::strerror(code));
+        return SkinFolder::eRefused;
+    }
+    if (::fstat(next.get(), &st) != 0) {
+        reason = fmt::format("{} {} cannot be examined ({})", what, walked.string(),
+                             std::strerror(errno));
+        return SkinFolder::eRefused;
+    }
+    // A folder where a file is named, or a file where a folder is, is no
+    // resource: the name is missing, as before the skin rules.
+    if (S_ISDIR(st.st_mode) == last && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        return SkinFolder::eMissing;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        reason = fmt::format("{} {} is {}, not a regular file", what, walked.string(),
+                             kindOf(st.st_mode));
+    else if (std::string problem = trustProblem(st); !problem.empty())
+        reason = fmt::format("{} {} {}", what, walked.string(), problem);
+    else
+        return SkinFolder::eRead;
+    return SkinFolder::eRefused;
+}
+
+// Reads the open file to its end, not to the size seen (it may grow
+// meanwhile), and refuses it once it holds more than maxBytes.
+bool readCapped(int fd, std::size_t sizeSeen, std::uint64_t maxBytes,
+                std::vector<std::uint8_t>& bytes, std::string& reason) {
+    bytes.reserve(sizeSeen);
+    std::size_t used = 0;
+    for (;;) {
+        bytes.resize(used + kReadChunk);
+        const ssize_t got = ::read(fd, bytes.data() + used, kReadChunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            reason = fmt::format("it cannot be read ({})", std::strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        used += std::size_t(got);
+        if (used > maxBytes) {
+            reason = fmt::format(
+                "it grew to more than the {} bytes a skin file of its kind may hold", maxBytes);
+            return false;
+        }
+    }
+    bytes.resize(used);
+    return true;
+}
+
 } // namespace
 
 SkinFolder::SkinFolder(int descriptor, fs::path path)
@@ -154,33 +222,16 @@ SkinFolder::tFile SkinFolder::read(const std::string& subFolder, const std::stri
     int at = m_descriptor;
     fs::path walked = m_path;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
         walked /= parts[i];
-        const char* what = last ? "the file" : "the folder";
-        tDescriptor next(::openat(at, parts[i].c_str(), kOpenFlags));
-        if (next.get() < 0) {
-            const int code = errno;
-            if (code == ENOENT || code == ENOTDIR)
-                return file; // missing
-            if (code == ELOOP)
-                return refuse(fmt::format("{} {} is a symbolic link", what, walked.string()));
-            if (code == ENXIO)
-                return refuse(fmt::format("{} {} is a socket", what, walked.string()));
-            return refuse(fmt::format("{} {} cannot be opened ({})", what, walked.string(),
-                                      std::strerror(code)));
-        }
-        if (::fstat(next.get(), &st) != 0)
-            return refuse(fmt::format("{} {} cannot be examined ({})", what, walked.string(),
-                                      std::strerror(errno)));
-        // A folder where a file is named, or a file where a folder is, is
-        // no resource: the name is missing, as before the skin rules.
-        if (S_ISDIR(st.st_mode) == last && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        tDescriptor next;
+        switch (openPart(at, parts[i], walked, i + 1 == parts.size(), next, st, reason)) {
+        case eMissing:
             return file;
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
-            return refuse(fmt::format("{} {} is {}, not a regular file", what, walked.string(),
-                                      kindOf(st.st_mode)));
-        if (std::string problem = trustProblem(st); !problem.empty())
-            return refuse(fmt::format("{} {} {}", what, walked.string(), problem));
+        case eRefused:
+            return refuse(reason);
+        case eRead:
+            break;
+        }
         current = std::move(next);
         at = current.get();
     }
@@ -189,24 +240,8 @@ SkinFolder::tFile SkinFolder::read(const std::string& subFolder, const std::stri
         return refuse(
             fmt::format("it holds {} bytes, more than the {} a skin file of its kind may hold",
                         std::uint64_t(st.st_size), maxBytes));
-    // Read to the end, not to the size seen: the file may grow meanwhile.
-    file.bytes.reserve(std::size_t(st.st_size));
-    std::size_t used = 0;
-    for (;;) {
-        file.bytes.resize(used + kReadChunk);
-        const ssize_t got = ::read(at, file.bytes.data() + used, kReadChunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return refuse(fmt::format("it cannot be read ({})", std::strerror(errno)));
-        if (got == 0)
-            break;
-        used += std::size_t(got);
-        if (used > maxBytes)
-            return refuse(fmt::format(
-                "it grew to more than the {} bytes a skin file of its kind may hold", maxBytes));
-    }
-    file.bytes.resize(used);
+    if (!readCapped(at, std::size_t(st.st_size), maxBytes, file.bytes, reason))
+        return refuse(reason);
     file.outcome = eRead;
     return file;
 }
