@@ -20,6 +20,26 @@ bool FirmwareReadBack::read(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& 
     return false;
 }
 
+bool FirmwareReadBack::readInstalled(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& firmware,
+                                     std::string& problem) {
+    if (!read(device, firmware, problem))
+        return false;
+    firmware.resize(imageOf(firmware).size());
+    return true;
+}
+
+std::span<const std::uint8_t> FirmwareReadBack::imageOf(std::span<const std::uint8_t> bytes) {
+    using Lhl2::FirmwareImageLayout;
+    const auto info = FirmwareImageLayout::readInfoBlock(bytes);
+    if (!info || info->length > bytes.size())
+        return bytes;
+    // A length too short to hold the block itself leaves an "image" without
+    // one, which validate would take on its vector table alone.
+    const auto image = bytes.first(info->length);
+    const auto valid = FirmwareImageLayout::validate(image);
+    return valid && valid->hasInfoBlock ? image : bytes;
+}
+
 std::uint16_t FirmwareReadBack::releaseOf(std::span<const std::uint8_t> firmware,
                                           std::uint16_t known) {
     if (const auto info = Lhl2::FirmwareImageLayout::readInfoBlock(firmware))
@@ -31,7 +51,7 @@ std::string FirmwareReadBack::backUp(Lhl2::DFUDevice& device, const std::string&
                                      const std::string& serial, std::uint16_t knownRelease,
                                      std::string& problem) {
     std::vector<std::uint8_t> firmware;
-    if (!read(device, firmware, problem))
+    if (!readInstalled(device, firmware, problem))
         return {};
     return FirmwareBackup::keep(folder, serial, releaseOf(firmware, knownRelease), firmware,
                                 problem);

@@ -545,7 +545,7 @@ VQ4UpdaterUpgradeLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUp(const std:
     if (!reachDfuMode())
         return inUseBy().empty() ? eBackupNoDfuMode : eBackupInUse;
     std::vector<std::uint8_t> firmware;
-    const bool read = FirmwareReadBack::read(m_device, firmware, m_readBackProblem);
+    const bool read = FirmwareReadBack::readInstalled(m_device, firmware, m_readBackProblem);
     if (!read)
         noteClaimRefused();
     // Back to its firmware, whatever came of the upload.

@@ -117,6 +117,8 @@ const tFault kFaults[] = {
      }},
     {"upload-other-bytes", nullptr,
      [](auto&, auto& s) { return s.faults.uploadsOtherBytes = true; }},
+    {"upload-whole-flash", nullptr,
+     [](auto&, auto& s) { return s.faults.uploadsWholeFlash = true; }},
     {"start-in-dfu", nullptr, [](auto&, auto& s) { return s.startInDfuMode = true; }},
     {"unplugged", nullptr, [](auto&, auto& s) { return s.startUnplugged = true; }},
     {"poll-timeout", "MS",

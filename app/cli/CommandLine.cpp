@@ -230,7 +230,12 @@ std::string CommandLine::helpText() {
         << " of each controller are kept); a backup that fails stops the update before anything "
            "is written. A controller that also stays on the bus after the download "
            "(manifestation tolerant) has what was written read back and compared. A backup "
-           "restores with --firmware FILE update --allow-older.\n\n"
+           "restores with --firmware FILE update --allow-older"
+        << (MakerPublicKeys::lines().empty()
+                ? "."
+                : "; a real controller also needs --allow-unsigned, as a backup is not signed "
+                  "by the maker.")
+        << "\n\n"
         << "LUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << ExitCode::table();

@@ -4,6 +4,7 @@ if(TARGET app_VQ4UpdaterUpgradeLogicTest)
   target_include_directories(app_VQ4UpdaterUpgradeLogicTest PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()
 lumo_add_test(app_FirmwareBackupTest SOURCES FirmwareBackupTest.cpp LIBS lumo_app_logic)
+lumo_add_test(app_FirmwareReadBackTest SOURCES FirmwareReadBackTest.cpp LIBS lumo_app_logic)
 lumo_add_test(app_FirmwareUpdaterConfigTest SOURCES FirmwareUpdaterConfigTest.cpp
   LIBS lumo_app_logic)
 lumo_add_test(app_VirtualControllerSetupTest SOURCES VirtualControllerSetupTest.cpp

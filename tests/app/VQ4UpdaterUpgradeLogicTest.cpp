@@ -814,6 +814,16 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
          VQ4UpdaterUpgradeLogic::kVerifyFailed,
          true,
          true},
+        {"the whole flash uploaded: the image kept",
+         {"can-upload", "upload-whole-flash"},
+         VQ4UpdaterUpgradeLogic::kSucceeded,
+         true,
+         true},
+        {"tolerant, the whole flash uploaded: the image kept, and verified",
+         {"can-upload", "tolerant", "upload-whole-flash"},
+         VQ4UpdaterUpgradeLogic::kSucceeded,
+         true,
+         true},
         {"the backup's upload stalls",
          {"can-upload", "upload-stall-at-block=2"},
          VQ4UpdaterUpgradeLogic::kBackupFailed,
@@ -863,43 +873,52 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
 }
 
 // A backup made on request restores the controller to what it held: after
-// an update and the backup written back, the flash is the one before.
+// an update and the backup written back, the flash is the one before. Also
+// from a controller that gives back its whole flash (the image, then erased
+// bytes): the backup keeps the image, and the file is accepted.
 TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupRestoresTheFirmwareItWasMadeOf) {
-    BackupFolder folder;
-    auto s = controller();
-    ASSERT_TRUE(VirtualControllerSetup::applyFault("can-upload", s));
-    VirtualControllerSetup sim(s);
-    const std::vector<std::uint8_t> before = sim.controller().flashImage();
-    const std::string path = folder.path() + "/mine.dfu";
-    {
-        VQ4UpdaterUpgradeLogic logic;
-        ASSERT_TRUE(logic.scanForDevice());
-        EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackedUp)
-            << logic.readBackProblem();
-        // It runs its firmware again; an existing file is never replaced
-        // unless asked, before anything is sent.
-        ASSERT_TRUE(scanUntilBack(logic));
-        const auto detaches = sim.controller().detachRequests();
-        EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackupNotWritten);
-        EXPECT_EQ(logic.readBackProblem(), path + " exists");
-        EXPECT_EQ(sim.controller().detachRequests(), detaches);
+    const std::vector<const char*> faultSets[] = {{"can-upload"},
+                                                  {"can-upload", "upload-whole-flash"}};
+    for (const auto& faults : faultSets) {
+        SCOPED_TRACE(faults.back());
+        BackupFolder folder;
+        auto s = controller();
+        for (const char* f : faults)
+            ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
+        VirtualControllerSetup sim(s);
+        const std::vector<std::uint8_t> before = sim.controller().flashImage();
+        const std::string path = folder.path() + "/mine.dfu";
+        result = -1;
+        {
+            VQ4UpdaterUpgradeLogic logic;
+            ASSERT_TRUE(logic.scanForDevice());
+            EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackedUp)
+                << logic.readBackProblem();
+            // It runs its firmware again; an existing file is never replaced
+            // unless asked, before anything is sent.
+            ASSERT_TRUE(scanUntilBack(logic));
+            const auto detaches = sim.controller().detachRequests();
+            EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackupNotWritten);
+            EXPECT_EQ(logic.readBackProblem(), path + " exists");
+            EXPECT_EQ(sim.controller().detachRequests(), detaches);
 
+            ASSERT_TRUE(logic.enterDfuMode());
+            ASSERT_TRUE(logic.startUpdate(result));
+            ASSERT_EQ(awaitResult(), 1);
+        }
+        ASSERT_NE(sim.controller().flashImage(), before);
+
+        const FirmwareFile file(path);
+        ASSERT_TRUE(file.accepted()) << file.reason();
+        EXPECT_EQ(file.image().releaseNumber(), 0x0026);
+        VQ4UpdaterUpgradeLogic logic(file.image());
+        result = -1;
+        ASSERT_TRUE(scanUntilBack(logic));
         ASSERT_TRUE(logic.enterDfuMode());
         ASSERT_TRUE(logic.startUpdate(result));
-        ASSERT_EQ(awaitResult(), 1);
+        EXPECT_EQ(awaitResult(), 1);
+        EXPECT_EQ(sim.controller().flashImage(), before);
     }
-    ASSERT_NE(sim.controller().flashImage(), before);
-
-    const FirmwareFile file(path);
-    ASSERT_TRUE(file.accepted()) << file.reason();
-    EXPECT_EQ(file.image().releaseNumber(), 0x0026);
-    VQ4UpdaterUpgradeLogic logic(file.image());
-    result = -1;
-    ASSERT_TRUE(scanUntilBack(logic));
-    ASSERT_TRUE(logic.enterDfuMode());
-    ASSERT_TRUE(logic.startUpdate(result));
-    EXPECT_EQ(awaitResult(), 1);
-    EXPECT_EQ(sim.controller().flashImage(), before);
 }
 
 // Without bitCanUpload a backup on request sends nothing.

@@ -4,6 +4,8 @@
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/UsbSetupPacket.h"
 
+#include <algorithm>
+
 using namespace Lumo::Lhl2;
 using namespace Lumo::Lhl2::Testing;
 
@@ -116,4 +118,22 @@ TEST_F(DfuUploadTest, AFlashThatReadsBackOtherBytesIsOnlyCaughtByComparing) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         differing += bytes[i] != flash[i];
     EXPECT_EQ(differing, 5u);
+}
+
+// A controller that gives back its whole flash: the image, then the erased
+// bytes; the flash fills the upload's limit exactly (an empty block ends it).
+TEST_F(DfuUploadTest, AControllerMayGiveBackItsWholeFlash) {
+    VirtualControllerSettings s = uploading(16 * 1024);
+    s.faults.uploadsWholeFlash = true;
+    auto c = plug(s);
+    DFUDevice d;
+    ASSERT_TRUE(openOn(d, *c));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(DfuUpload::run(d, s.flashSize, bytes), DfuUpload::eDone);
+    const auto image = c->flashImage();
+    ASSERT_EQ(bytes.size(), s.flashSize);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin()));
+    EXPECT_EQ(std::count(bytes.begin() + std::ptrdiff_t(image.size()), bytes.end(), 0xFF),
+              std::ptrdiff_t(s.flashSize - image.size()));
+    EXPECT_EQ(c->dfuState(), Dfu::kDfuIdle);
 }

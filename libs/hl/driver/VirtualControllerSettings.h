@@ -47,6 +47,9 @@ struct VirtualControllerFaults {
     std::optional<std::uint32_t> stallAtUploadBlock;
     std::optional<std::uint32_t> disconnectAtUploadBlock;
     bool uploadsOtherBytes = false;
+    // An upload gives back the whole flash (the image, then the erased
+    // bytes after it), as controllers do that know no image length.
+    bool uploadsWholeFlash = false;
 };
 
 struct VirtualControllerSettings {

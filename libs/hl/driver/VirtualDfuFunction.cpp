@@ -140,7 +140,9 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::download(const UsbSetupPacket& 
 
 // DFU 1.1 upload: from dfuIDLE, block numbers from 0, at most wTransferSize
 // bytes a request; a full block leaves dfuUPLOAD-IDLE, a short one (also
-// an empty one after an exact multiple) ends the upload in dfuIDLE.
+// an empty one after an exact multiple) ends the upload in dfuIDLE. It
+// gives back the image the flash holds, or with uploadsWholeFlash all of
+// the flash.
 VirtualDfuFunction::eOutcome VirtualDfuFunction::upload(const UsbSetupPacket& setup,
                                                         std::uint8_t* in, std::uint32_t& bytes) {
     const VirtualControllerFaults& faults = m_settings.faults;
@@ -159,7 +161,8 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::upload(const UsbSetupPacket& se
         fail(Dfu::kErrStalledPkt);
         return eStall;
     }
-    bytes = std::uint32_t(std::min<std::size_t>(setup.wLength, m_written - m_uploaded));
+    const std::size_t end = faults.uploadsWholeFlash ? m_flash.size() : m_written;
+    bytes = std::uint32_t(std::min<std::size_t>(setup.wLength, end - m_uploaded));
     std::memcpy(in, m_flash.data() + m_uploaded, bytes);
     if (faults.uploadsOtherBytes && bytes > 0)
         in[bytes / 2] ^= 0x5A;

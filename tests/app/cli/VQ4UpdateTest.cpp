@@ -770,6 +770,7 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
     setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
     const std::string kept = files.folder() + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
     const std::string mine = files.folder() + "/mine.dfu";
+    const std::string whole = files.folder() + "/whole.dfu";
     const std::vector<std::string> uploads = {"--simulate=0.2.6", "--fault=can-upload"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = uploads;
@@ -791,6 +792,8 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
         {"backup of a controller that does not come back",
          with({"--fault=no-return", "backup", files.folder() + "/kept-anyway.dfu"}),
          ExitCode::kNotBack, files.folder() + "/kept-anyway.dfu", nullptr},
+        {"backup of a controller that gives back its whole flash",
+         with({"--fault=upload-whole-flash", "backup", whole}), ExitCode::kUpdated, whole, nullptr},
         {"backup of a controller that cannot upload",
          {"--simulate=0.2.6", "backup", files.folder() + "/never.dfu", "--json"},
          ExitCode::kCannotUpload,
@@ -824,11 +827,14 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
     unsetenv("XDG_STATE_HOME");
 
     // The backup is a firmware file of the release it was made of, and
-    // puts it back.
-    Outcome restore =
-        run({"--simulate=0.2.7", "--firmware", mine, "update", "--yes", "--allow-older"});
-    EXPECT_EQ(restore.code, ExitCode::kUpdated) << restore.out << restore.err;
-    EXPECT_TRUE(has(restore.out, "Updated to revision 0.2.6.")) << restore.out;
+    // puts it back; so is one made of a whole flash.
+    for (const std::string& backup : {mine, whole}) {
+        SCOPED_TRACE(backup);
+        Outcome restore =
+            run({"--simulate=0.2.7", "--firmware", backup, "update", "--yes", "--allow-older"});
+        EXPECT_EQ(restore.code, ExitCode::kUpdated) << restore.out << restore.err;
+        EXPECT_TRUE(has(restore.out, "Updated to revision 0.2.6.")) << restore.out;
+    }
 }
 
 namespace {

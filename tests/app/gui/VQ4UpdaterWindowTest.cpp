@@ -1208,7 +1208,8 @@ TEST(VQ4UpdaterWindowTest, TheSkinComesFromTheOptionOrTheDataFolderNotTheWorking
 // A controller that can give its firmware back: the Updating screen says
 // while the firmware it runs is being saved, and the Updated screen where it
 // was saved. A tolerant one whose flash reads back other bytes than were
-// written fails with its own error, and the screen says where it differs.
+// written fails with its own error, and the screen says where it differs;
+// so does one whose firmware cannot be read back before the update.
 TEST(VQ4UpdaterWindowTest, TheInstalledFirmwareIsSavedFirstAndTheWriteCheckedAfter) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "vq4-updater-state.XXXXXX").string();
@@ -1256,6 +1257,25 @@ TEST(VQ4UpdaterWindowTest, TheInstalledFirmwareIsSavedFirstAndTheWriteCheckedAft
                                       "written at byte "))
             << message;
         EXPECT_EQ(updater.value("infoBackground"), "error");
+    }
+    {
+        // The firmware could not be read back: its own failure, and neither
+        // a backup nor a byte of the new firmware was written.
+        fs::remove_all(pattern + "/vq4-updater");
+        UpdaterProcess updater(
+            {"--simulate=0.2.6", "--fault=can-upload", "--fault=upload-stall-at-block=2"});
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        ASSERT_TRUE(updater.click("actionRect"));
+        ASSERT_TRUE(updater.waitForScreen("Failed")) << updater.stderrText();
+        EXPECT_EQ(updater.value("updateResult"), "-3");
+        EXPECT_EQ(updater.value("message"),
+                  "The firmware your Veltro Q4 runs could not be saved before the update (error "
+                  "-3), so nothing was written to it. Please disconnect the Veltro Q4, reconnect "
+                  "it and try the update again.\\nThe controller's firmware could not be read "
+                  "back (upload failed).");
+        EXPECT_EQ(updater.value("infoBackground"), "error");
+        EXPECT_EQ(updater.value("transferred"), "0") << "nothing was written";
+        EXPECT_FALSE(fs::exists(backup)) << "no backup, not even half of one";
     }
     unsetenv("XDG_STATE_HOME");
     fs::remove_all(pattern);
