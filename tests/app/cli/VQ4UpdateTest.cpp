@@ -261,6 +261,12 @@ TEST(VQ4UpdateTest, SeveralControllers) {
           "update", "--all", "-y"},
          ExitCode::kNoneUpdated,
          "  VQ4-0001235: not updated (5: could not enter DFU mode)\n"},
+        // The second controller's progress starts at its own 0%, not at the
+        // first one's 100% (slow blocks give the view time to look first).
+        {{"--simulate=0.2.6,0.2.6", "--fault=poll-timeout=1000", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "Serial number:      VQ4-0001235\nInstalled revision: 0.2.6\nNewest revision:    0.2.7\n"
+         "Switching the controller into DFU mode...\nDownloaded 0% ("},
         {{"--simulate", "--fault=unplugged", "update", "--all", "-y"},
          ExitCode::kNoController,
          "",
