@@ -844,9 +844,9 @@ const std::set<std::string> kEveryControllerFields = {
 const std::set<std::string> kListedFields = {"serial_number", "mode", "installed_release",
                                              "would_write", "update_available"};
 const std::set<std::string> kUpdatedFields = {
-    "serial_number",        "mode",        "installed_release", "would_write",
-    "update_available",     "outcome",     "exit_code",         "message",
-    "release_after_update", "backup_file", "verified"};
+    "serial_number", "mode",      "installed_release", "would_write",      "update_available",
+    "outcome",       "exit_code", "message",           "downloaded_bytes", "release_after_update",
+    "backup_file",   "verified"};
 
 } // namespace
 
@@ -903,6 +903,12 @@ TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
              EXPECT_EQ(c[1]["exit_code"], ExitCode::kDownloadFailed);
              EXPECT_EQ(c[1]["message"], "not updated (6: download failed)");
              EXPECT_TRUE(c[1]["release_after_update"].is_null());
+             // Each count is the controller's own: all of the first one's
+             // image; of the second's, the blocks before block 3 (of 1024
+             // bytes each); none for the one that needed no update.
+             EXPECT_EQ(c[0]["downloaded_bytes"], 223476);
+             EXPECT_EQ(c[1]["downloaded_bytes"], 3 * 1024);
+             EXPECT_TRUE(c[2]["downloaded_bytes"].is_null());
              EXPECT_EQ(c[2]["installed_release"], "0.2.7");
              EXPECT_EQ(c[2]["update_available"], false);
              EXPECT_EQ(c[2]["outcome"], "up_to_date");

@@ -534,6 +534,7 @@ TEST_F(VQ4UpdateUsbTest, UpdatesEveryControllerOneAfterAnotherAsAScriptSeesIt) {
         EXPECT_EQ(c["outcome"], "ok");
         EXPECT_EQ(c["exit_code"], ExitCode::kUpdated);
         EXPECT_EQ(c["release_after_update"], "0.2.7");
+        EXPECT_EQ(c["downloaded_bytes"], m_bytes.size());
         EXPECT_EQ(controllers[i]->flashImage(), m_bytes);
         EXPECT_EQ(controllers[i]->releaseNumber(), 0x0027);
     }
