@@ -404,6 +404,9 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
         return false;
     }
     m_updatedSerial = m_device.identity().serialNumber;
+    // The progress of this update starts at nothing, whichever controller
+    // the device last downloaded to.
+    m_device.clearConfirmedBytes();
     result.store(kRunning, std::memory_order_release);
     m_workerActive.store(true, std::memory_order_release);
     try {

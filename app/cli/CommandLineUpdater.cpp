@@ -430,6 +430,7 @@ void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
     if (code == 0 && imageFits(false, code))
         code = write();
     record.exitCode = code;
+    record.downloadedBytes = m_record.downloadedBytes;
     record.releaseAfterUpdate = m_record.releaseAfterUpdate;
     record.backupFile = m_record.backupFile;
     record.verified = m_record.verified;

@@ -3,6 +3,7 @@
 // of it: the data that `list` and the summary of `update --all` are written
 // from. The strings are the device's own (serial number) or the program's
 // (revisions, message); a view escapes what it shows.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct ControllerRecord {
     // it ended.
     int exitCode = 0;
     std::string message;
+    // update --all: the bytes it acknowledged of its own download, once
+    // that download started.
+    std::optional<std::uint32_t> downloadedBytes;
     // update --all: the revision it reported when it came back after its
     // update (also another than it should have).
     std::optional<std::string> releaseAfterUpdate;

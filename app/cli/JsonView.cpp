@@ -83,6 +83,8 @@ void writeListed(JsonWriter& json, const ControllerRecord& c, bool updated) {
             .value(c.exitCode)
             .key("message")
             .value(c.message)
+            .key("downloaded_bytes")
+            .value(c.downloadedBytes)
             .key("release_after_update")
             .value(c.releaseAfterUpdate)
             .key("backup_file")

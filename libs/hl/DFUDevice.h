@@ -99,6 +99,11 @@ public:
 
     // Data bytes the controller has acknowledged in the current download.
     std::uint32_t confirmedBytes() const { return m_confirmed.load(std::memory_order_acquire); }
+    // Starts the count of a new download at 0 before the download itself
+    // begins: the same object opens one controller after another, and a
+    // count read while the next update is getting ready (saving the
+    // installed firmware first, say) must not be the last controller's.
+    void clearConfirmedBytes() { m_confirmed.store(0, std::memory_order_release); }
 
 protected:
     void onOpened() override { refreshDfuInfo(); }

@@ -261,6 +261,12 @@ TEST(VQ4UpdateTest, SeveralControllers) {
           "update", "--all", "-y"},
          ExitCode::kNoneUpdated,
          "  VQ4-0001235: not updated (5: could not enter DFU mode)\n"},
+        // The second controller's progress starts at its own 0%, not at the
+        // first one's 100% (slow blocks give the view time to look first).
+        {{"--simulate=0.2.6,0.2.6", "--fault=poll-timeout=1000", "update", "--all", "-y"},
+         ExitCode::kUpdated,
+         "Serial number:      VQ4-0001235\nInstalled revision: 0.2.6\nNewest revision:    0.2.7\n"
+         "Switching the controller into DFU mode...\nDownloaded 0% ("},
         {{"--simulate", "--fault=unplugged", "update", "--all", "-y"},
          ExitCode::kNoController,
          "",
@@ -847,9 +853,9 @@ const std::set<std::string> kEveryControllerFields = {
 const std::set<std::string> kListedFields = {"serial_number", "mode", "installed_release",
                                              "would_write", "update_available"};
 const std::set<std::string> kUpdatedFields = {
-    "serial_number",        "mode",        "installed_release", "would_write",
-    "update_available",     "outcome",     "exit_code",         "message",
-    "release_after_update", "backup_file", "verified"};
+    "serial_number", "mode",      "installed_release", "would_write",      "update_available",
+    "outcome",       "exit_code", "message",           "downloaded_bytes", "release_after_update",
+    "backup_file",   "verified"};
 
 } // namespace
 
@@ -906,6 +912,12 @@ TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
              EXPECT_EQ(c[1]["exit_code"], ExitCode::kDownloadFailed);
              EXPECT_EQ(c[1]["message"], "not updated (6: download failed)");
              EXPECT_TRUE(c[1]["release_after_update"].is_null());
+             // Each count is the controller's own: all of the first one's
+             // image; of the second's, the blocks before block 3 (of 1024
+             // bytes each); none for the one that needed no update.
+             EXPECT_EQ(c[0]["downloaded_bytes"], 223476);
+             EXPECT_EQ(c[1]["downloaded_bytes"], 3 * 1024);
+             EXPECT_TRUE(c[2]["downloaded_bytes"].is_null());
              EXPECT_EQ(c[2]["installed_release"], "0.2.7");
              EXPECT_EQ(c[2]["update_available"], false);
              EXPECT_EQ(c[2]["outcome"], "up_to_date");

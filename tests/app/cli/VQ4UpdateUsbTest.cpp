@@ -7,6 +7,7 @@
 #include "CommandReport.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
+#include "JsonView.h"
 #include "MinisignVerifier.h"
 #include "RealDrivers.h"
 #include "TextView.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <thread>
 
@@ -88,6 +90,10 @@ protected:
         ASSERT_TRUE(m_drivers->usbAvailable());
     }
     void TearDown() override {
+        for (auto& c : controllers)
+            c->unplug();
+        bridges.clear();
+        controllers.clear();
         m_drivers.reset();
         g_object_unref(m_testbed);
         GP::TimeScale::setFactor(1);
@@ -105,8 +111,77 @@ protected:
         return false;
     }
 
+    // Controllers at 0.2.6 on the given ports (serial number VQ4-USB-port),
+    // each in runtime or DFU mode, listed by libusb; unplugged at the end.
+    void plugControllers(std::vector<std::pair<unsigned, bool>> portsAndDfuMode) {
+        for (auto [port, inDfuMode] : portsAndDfuMode) {
+            Lhl2::VirtualControllerSettings s;
+            s.serialNumber = "VQ4-USB-" + std::to_string(port);
+            s.releaseNumber = 0x0026;
+            s.startInDfuMode = inDfuMode;
+            controllers.push_back(std::make_shared<Lhl2::VirtualController>(s));
+            bridges.push_back(
+                std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controllers.back(), port));
+            controllers.back()->plug();
+            ASSERT_TRUE(listed(*bridges.back(), std::to_string(port)));
+        }
+    }
+
+    struct tRun {
+        int code = -1;
+        std::string out; // stdout; as text, stderr too
+        std::string err; // as JSON, stderr (progress, steps, errors)
+    };
+    // Runs one command of the updater with the image of 0.2.7 on a logic of
+    // its own (serial: the one chosen), shown as text or as JSON; script
+    // may wrap the logic's operations in the configuration.
+    tRun runCommand(
+        Cli::UpdateRecord::eCommand recorded,
+        const std::function<int(Cli::CommandLineUpdater&)>& command, const std::string& serial,
+        bool json = false,
+        const std::function<void(FirmwareUpdaterConfig&, VQ4UpdaterUpgradeLogic&)>& script = {}) {
+        char *outText = nullptr, *errText = nullptr;
+        std::size_t outSize = 0, errSize = 0;
+        std::FILE* out = open_memstream(&outText, &outSize);
+        std::FILE* err = json ? open_memstream(&errText, &errSize) : out;
+        tRun r;
+        {
+            VQ4UpdaterUpgradeLogic logic(FirmwareImage(m_bytes, 0x0027));
+            logic.chooseSerial(serial);
+            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            if (script)
+                script(config, logic);
+            Cli::CommandLineUpdater::tIo io;
+            io.err = err;
+            io.in = -1;
+            std::unique_ptr<Cli::RecordView> view;
+            if (json)
+                view = std::make_unique<Cli::JsonView>(out, err, false);
+            else
+                view = std::make_unique<Cli::TextView>(out, out, false);
+            Cli::CommandReport report(recorded, *view);
+            Cli::CommandLineUpdater updater(logic, config, io, report);
+            r.code = command(updater);
+        }
+        std::fclose(out);
+        r.out.assign(outText, outSize);
+        std::free(outText);
+        if (json) {
+            std::fclose(err);
+            r.err.assign(errText, errSize);
+            std::free(errText);
+        }
+        return r;
+    }
+
     UMockdevTestbed* m_testbed = nullptr;
     std::unique_ptr<RealDrivers> m_drivers;
+    // The controller's own firmware of release 0.2.7, as a real build
+    // carries it.
+    const std::vector<std::uint8_t> m_bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    std::vector<std::shared_ptr<Lhl2::VirtualController>> controllers;
+    std::vector<std::unique_ptr<Lhl2::Testing::UsbfsBridge>> bridges;
 };
 
 } // namespace
@@ -366,45 +441,13 @@ TEST_F(VQ4UpdateUsbTest, AProgramBuiltWithTheMakersKeyChecksTheFileItIsGiven) {
 // Two controllers on the bus: list shows both with their modes, and an
 // update chosen by serial number reaches the chosen one only.
 TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
-    std::vector<std::shared_ptr<Lhl2::VirtualController>> controllers;
-    std::vector<std::unique_ptr<Lhl2::Testing::UsbfsBridge>> bridges;
-    for (unsigned port : {21u, 22u}) {
-        Lhl2::VirtualControllerSettings s;
-        s.serialNumber = "VQ4-USB-" + std::to_string(port);
-        s.releaseNumber = 0x0026;
-        s.startInDfuMode = port == 22;
-        controllers.push_back(std::make_shared<Lhl2::VirtualController>(s));
-        bridges.push_back(
-            std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controllers.back(), port));
-        controllers.back()->plug();
-        ASSERT_TRUE(listed(*bridges.back(), std::to_string(port)));
-    }
-    const auto bytes =
-        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
-    const FirmwareImage image(bytes, 0x0027);
-    // Runs one command on a logic of its own, shown as text; its output.
+    ASSERT_NO_FATAL_FAILURE(plugControllers({{21, false}, {22, true}}));
     auto run = [&](Cli::UpdateRecord::eCommand recorded,
                    const std::function<int(Cli::CommandLineUpdater&)>& command,
                    const std::string& serial, int& code) {
-        char* text = nullptr;
-        std::size_t size = 0;
-        std::FILE* stream = open_memstream(&text, &size);
-        {
-            VQ4UpdaterUpgradeLogic logic(image);
-            logic.chooseSerial(serial);
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            Cli::CommandLineUpdater::tIo io;
-            io.err = stream;
-            io.in = -1;
-            Cli::TextView view(stream, stream, false);
-            Cli::CommandReport report(recorded, view);
-            Cli::CommandLineUpdater updater(logic, config, io, report);
-            code = command(updater);
-        }
-        std::fclose(stream);
-        std::string out(text, size);
-        std::free(text);
-        return out;
+        const tRun r = runCommand(recorded, command, serial);
+        code = r.code;
+        return r.out;
     };
 
     int code = -1;
@@ -420,14 +463,84 @@ TEST_F(VQ4UpdateUsbTest, ListsTwoControllersAndUpdatesOnlyTheChosenOne) {
         "VQ4-USB-21", code);
     EXPECT_EQ(code, ExitCode::kUpdated) << update;
     EXPECT_NE(update.find("Updated to revision 0.2.7."), std::string::npos) << update;
-    EXPECT_EQ(controllers[0]->flashImage(), bytes);
+    EXPECT_EQ(controllers[0]->flashImage(), m_bytes);
     EXPECT_EQ(controllers[1]->blocksReceived(), 0u);
     EXPECT_EQ(controllers[1]->resetRequests(), 0u);
     EXPECT_EQ(controllers[1]->abortRequests(), 0u);
     EXPECT_EQ(controllers[1]->mode(), Lhl2::VirtualController::eDfuMode);
-    for (auto& c : controllers)
-        c->unplug();
-    bridges.clear();
+}
+
+// Three controllers that need the update (the middle one found in DFU
+// mode), as a script sees them: list --json names each, and update --all
+// --json updates each in turn, never two at once: when the updater switches
+// one into DFU mode or starts a download, every other controller is either
+// untouched or back from its update in runtime mode with the new release.
+TEST_F(VQ4UpdateUsbTest, UpdatesEveryControllerOneAfterAnotherAsAScriptSeesIt) {
+    using nlohmann::json;
+    ASSERT_NO_FATAL_FAILURE(plugControllers({{21, false}, {22, true}, {23, false}}));
+
+    const tRun listed = runCommand(
+        Cli::UpdateRecord::eList, [](Cli::CommandLineUpdater& u) { return u.list(); }, {}, true);
+    EXPECT_EQ(listed.code, ExitCode::kUpdated) << listed.err;
+    const json list = json::parse(listed.out);
+    EXPECT_EQ(list["command"], "list");
+    EXPECT_EQ(list["exit_code"], ExitCode::kUpdated);
+    EXPECT_EQ(list["controllers"], json::parse(R"([
+        {"serial_number": "VQ4-USB-21", "mode": "runtime", "installed_release": "0.2.6",
+         "would_write": "0.2.7", "update_available": true},
+        {"serial_number": "VQ4-USB-22", "mode": "dfu", "installed_release": null,
+         "would_write": "0.2.7", "update_available": true},
+        {"serial_number": "VQ4-USB-23", "mode": "runtime", "installed_release": "0.2.6",
+         "would_write": "0.2.7", "update_available": true}])"));
+
+    // Who else is busy whenever the updater turns to a controller (the one
+    // chosen on the logic).
+    std::vector<std::string> overlaps;
+    auto othersAtRest = [&](const char* step, const std::string& current) {
+        for (const auto& c : controllers) {
+            if (c->settings().serialNumber == current)
+                continue;
+            const bool untouched = c->detachRequests() == 0 && c->blocksReceived() == 0;
+            const bool done = c->isPresent() && c->mode() == Lhl2::VirtualController::eRuntime &&
+                              c->releaseNumber() == 0x0027;
+            if (!untouched && !done)
+                overlaps.push_back(std::string(step) + " while " + c->settings().serialNumber +
+                                   " was being updated");
+        }
+    };
+    auto watchSteps = [&](FirmwareUpdaterConfig& config, VQ4UpdaterUpgradeLogic& logic) {
+        config.enterDfuMode = [&, enter = config.enterDfuMode] {
+            othersAtRest("DFU mode", logic.chosenSerial());
+            return enter();
+        };
+        config.startUpdate = [&, start = config.startUpdate](std::atomic<std::int32_t>& result) {
+            othersAtRest("download", logic.chosenSerial());
+            return start(result);
+        };
+    };
+    const tRun all = runCommand(
+        Cli::UpdateRecord::eUpdate, [](Cli::CommandLineUpdater& u) { return u.updateAll(true); },
+        {}, true, watchSteps);
+    EXPECT_EQ(all.code, ExitCode::kUpdated) << all.err;
+    const json doc = json::parse(all.out);
+    EXPECT_EQ(doc["command"], "update");
+    EXPECT_EQ(doc["outcome"], "ok");
+    EXPECT_EQ(doc["exit_code"], ExitCode::kUpdated);
+    ASSERT_EQ(doc["controllers"].size(), controllers.size());
+    for (std::size_t i = 0; i < controllers.size(); ++i) {
+        const json& c = doc["controllers"][i];
+        SCOPED_TRACE(controllers[i]->settings().serialNumber);
+        EXPECT_EQ(c["serial_number"], controllers[i]->settings().serialNumber);
+        EXPECT_EQ(c["outcome"], "ok");
+        EXPECT_EQ(c["exit_code"], ExitCode::kUpdated);
+        EXPECT_EQ(c["release_after_update"], "0.2.7");
+        EXPECT_EQ(c["downloaded_bytes"], m_bytes.size());
+        EXPECT_EQ(controllers[i]->flashImage(), m_bytes);
+        EXPECT_EQ(controllers[i]->releaseNumber(), 0x0027);
+    }
+    EXPECT_EQ(doc["controllers"][1]["message"], "updated from DFU mode to 0.2.7");
+    EXPECT_NE(all.err.find("Controller 3 of 3:"), std::string::npos) << all.err;
+    EXPECT_EQ(overlaps, std::vector<std::string>{});
 }
 
 // Over libusb, a controller that can give its firmware back: a backup on
