@@ -3,7 +3,33 @@
 #include "MinisignVerifier.h"
 #include "gp/Utf.h"
 
+#include <cstddef>
+#include <filesystem>
+
 namespace Lumo {
+namespace {
+
+// Characters of a trusted comment the wizard shows; minisign allows much
+// longer ones, and the message label has room for a few lines.
+constexpr std::size_t kSentenceCommentChars = 40;
+
+// The first count characters of UTF-8 text, "..." in place of the rest.
+std::string shortened(const std::string& utf8, std::size_t count) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            continue; // inside a character
+        if (chars++ == count)
+            return utf8.substr(0, i) + "...";
+    }
+    return utf8;
+}
+
+std::string fileName(const std::string& path) {
+    return GP::Utf::escapeControls(std::filesystem::path(path).filename().string());
+}
+
+} // namespace
 
 FirmwareOrigin FirmwareOrigin::makerSigned(std::string signature, std::uint64_t keyId,
                                            std::string trustedComment) {
@@ -47,6 +73,26 @@ std::string FirmwareOrigin::text() const {
                                    : std::string());
     }
     return "built into this program";
+}
+
+std::string FirmwareOrigin::sentence() const {
+    switch (m_kind) {
+    case eBuiltIn:
+        break;
+    case eMakerSigned:
+        return "The file is signed by the maker (key id " + MinisignVerifier::keyIdText(m_keyId) +
+               ", \"" +
+               shortened(GP::Utf::escapeControls(m_trustedComment), kSentenceCommentChars) + "\").";
+    case eUnsigned:
+        return "The file is not signed by the maker (no signature " + fileName(m_signature) +
+               " beside it).";
+    case eUncheckable:
+        return m_signaturePresent ? "The file's origin cannot be checked: this build has no maker "
+                                    "keys (its signature is not checked)."
+                                  : "The file's origin cannot be checked: this build has no maker "
+                                    "keys.";
+    }
+    return {};
 }
 
 } // namespace Lumo

@@ -47,6 +47,14 @@ public:
     // firmware 0.3.0\")", "not signed by the maker (no signature F.minisig
     // beside it)", "cannot be checked: this build has no maker keys".
     std::string text() const;
+    // The same as one sentence under the wizard's offer of a file, which
+    // already names the file: the signature by its file name only, a long
+    // trusted comment shortened, so that the message label holds it. "The
+    // file is signed by the maker (key id 0123456789ABCDEF, \"VQ4 firmware
+    // 0.3.0\")."; "The file is not signed by the maker (no signature
+    // F.minisig beside it)."; "The file's origin cannot be checked: this
+    // build has no maker keys." Empty for the built-in image.
+    std::string sentence() const;
 
 private:
     eKind m_kind = eBuiltIn;

@@ -237,7 +237,7 @@ void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
         tell("The firmware file " + name + " was not taken: an update runs.");
         return;
     }
-    m_wizard->useFirmwareFile(name);
+    m_wizard->useFirmwareFile(name, file->image().origin().sentence());
 }
 
 void FirmwareUpdaterApp::takeDroppedFiles(const std::vector<std::string>& paths) {

@@ -58,10 +58,12 @@ void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
 
 // As at the start, with the screen put back as it was before the first scan
 // found a controller: a scan that finds none now shows no controller.
-void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName) {
+void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
+                                             const std::string& origin) {
     if (m_state == eUpdating || m_closing)
         return; // the update writes the image it started with
     m_firmwareFile = fileName;
+    m_firmwareOrigin = fileName.empty() ? std::string() : origin;
     if (!m_scanForDevice)
         return;
     m_deviceImageVeil->setVisible(true);

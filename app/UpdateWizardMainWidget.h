@@ -119,8 +119,10 @@ public:
     // value boxes show the image's release and the screen offers it, or says
     // that the controller runs one as new. The messages name the file. Before
     // setOperations only the name is kept, for the first scan; during an
-    // update nothing changes.
-    void useFirmwareFile(const std::string& fileName);
+    // update nothing changes. origin says in one sentence where the file
+    // comes from (FirmwareOrigin::sentence); the offer of the file and the
+    // screen that says it is not newer end with it.
+    void useFirmwareFile(const std::string& fileName, const std::string& origin = {});
     const std::string& firmwareFile() const { return m_firmwareFile; }
     // A line under the screen's message (why a firmware file was not taken);
     // the next message replaces both.
@@ -180,6 +182,8 @@ private:
     // The message of a screen, the one that names the firmware file when
     // there is one.
     std::string format(const char* builtIn, const char* withFile) const;
+    // The same, the file's origin after it when there is a file.
+    std::string formatWithOrigin(const char* builtIn, const char* withFile) const;
     std::string connectMessage() const;
     void showInfo(const std::string& text);
     void showOk(const std::string& text);
@@ -273,6 +277,8 @@ private:
     // The firmware file the operations write, as shown; empty: the built-in
     // image.
     std::string m_firmwareFile;
+    // Where that file comes from, as a sentence; empty: nothing to say.
+    std::string m_firmwareOrigin;
     // The message a note stands under, and the note.
     std::string m_noteBase;
     std::string m_note;

@@ -103,6 +103,13 @@ std::string UpdateWizardMainWidget::format(const char* builtIn, const char* with
     return format(m_firmwareFile.empty() ? builtIn : withFile);
 }
 
+std::string UpdateWizardMainWidget::formatWithOrigin(const char* builtIn,
+                                                     const char* withFile) const {
+    const std::string text = format(builtIn, withFile);
+    return m_firmwareFile.empty() || m_firmwareOrigin.empty() ? text
+                                                              : text + " " + m_firmwareOrigin;
+}
+
 std::string UpdateWizardMainWidget::connectMessage() const {
     return format(kConnectMessage, kConnectFileMessage);
 }
@@ -181,7 +188,7 @@ void UpdateWizardMainWidget::enterWaitingForDevice() {
 }
 
 void UpdateWizardMainWidget::enterUpToDate() {
-    showOk(format(kUpToDateMessage, kUpToDateFileMessage));
+    showOk(formatWithOrigin(kUpToDateMessage, kUpToDateFileMessage));
     hideActionButton();
     m_quitButton->setVisible(true);
     m_installedValue->setAttribute("state", "success");
@@ -192,7 +199,7 @@ void UpdateWizardMainWidget::enterUpToDate() {
 }
 
 void UpdateWizardMainWidget::enterUpdateAvailable() {
-    showInfo(format(kUpdateAvailableMessage, kUpdateAvailableFileMessage));
+    showInfo(formatWithOrigin(kUpdateAvailableMessage, kUpdateAvailableFileMessage));
     m_actionButton->setText("UPDATE");
     m_actionButton->setVisible(true);
     m_quitButton->setVisible(true);

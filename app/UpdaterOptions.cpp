@@ -2,6 +2,7 @@
 
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
+#include "MakerPublicKeys.h"
 #include "SimulationOptions.h"
 #include "UpdateWizardMainWidget.h"
 #include "WindowScaleChoice.h"
@@ -157,6 +158,16 @@ std::string UpdaterOptions::helpText() {
            "While the window is open, a file is also taken when it is dropped onto the window "
            "or given to a second start (vq4-updater FILE), unless an update runs. A file whose "
            "release is not newer than the controller's is not offered.\n\n"
+        << "Signatures: a firmware file signed by the maker has its minisign signature beside "
+           "it (FILE.minisig), and the window says where a file comes from. "
+        << (MakerPublicKeys::lines().empty()
+                ? "This build has no maker keys: a file's origin cannot be checked, signatures "
+                  "are not read, and a file that passes its other checks is written."
+                : "This build has the maker's keys: a signature that does not verify (another "
+                  "key, a changed file) refuses the file, and a file without the maker's "
+                  "signature is never written to a real controller; the window says why. The "
+                  "simulated controller takes a file without a signature.")
+        << "\n\n"
            "LUMO_TIME_SCALE=F runs the waits of a simulated controller F times as long "
            "(0.01: seconds in hundredths); a real controller always gets them at full length.\n\n"
         << "Without a display, update from a terminal with vq4-update (vq4-update --help).\n";

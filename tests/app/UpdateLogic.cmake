@@ -38,6 +38,7 @@ lumo_add_test(app_SkinSettingTest SOURCES SkinSettingTest.cpp LIBS lumo_wizard)
 lumo_add_test(app_WindowScaleChoiceTest SOURCES WindowScaleChoiceTest.cpp LIBS lumo_wizard)
 lumo_add_test(app_FirmwareFileTest SOURCES FirmwareFileTest.cpp
   LIBS lumo_app_logic lumo_test_support_firmware)
+lumo_add_test(app_FirmwareOriginTest SOURCES FirmwareOriginTest.cpp LIBS lumo_app_logic)
 # Signatures made with minisign while the test runs.
 lumo_add_test(app_MinisignVerifierTest SOURCES MinisignVerifierTest.cpp
   LIBS lumo_app_logic lumo_test_support_process)

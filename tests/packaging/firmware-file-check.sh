@@ -6,8 +6,10 @@
 # PRODUCT, in hex) and the same release. The installed vq4-update checks it
 # and updates the virtual controller with it; the installed vq4-updater (on
 # its own X server, under an instance key of its own) offers its release,
-# as its state report (--state-file) shows. Waits of the virtual controller
-# run in milliseconds (LUMO_TIME_SCALE).
+# as its state report (--state-file) shows, and a click on UPDATE (through
+# xdotool, on the rectangle the report gives) takes the controller to the
+# file's release. Waits of the virtual controller run in milliseconds
+# (LUMO_TIME_SCALE).
 set -euo pipefail
 tool=$1 vendor=$2 product=$3 cli_root=$4 desktop_root=${5:-}
 export LC_ALL=C.UTF-8
@@ -46,6 +48,33 @@ else
   fail "update exits with $?:"$'\n'"$out"
 fi
 
+# The value of KEY in the wizard's state report.
+value() { sed -n "s/^$1=//p" "$state" 2>/dev/null; }
+
+# Waits up to 30 s for the wizard to show SCREEN with no device operation
+# running; fails when it does not or the program ends.
+wait_for_screen() {
+  for _ in $(seq 300); do
+    [[ "$(value screen)" == "$1" && "$(value busy)" == 0 ]] && return 0
+    kill -0 "$program" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Clicks UPDATE in the middle of the rectangle the report gives for it, and
+# waits for the controller to come back running the file's release.
+update_with_file() {
+  local x y w h window
+  wait_for_screen UpdateAvailable || return 1
+  [[ "$(value actionText)" == UPDATE ]] || return 1
+  IFS=, read -r x y w h <<<"$(value actionRect)"
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" | head -n 1)
+  [[ -n "$window" ]] || return 1
+  xdotool mousemove --sync --window "$window" $((x + w / 2)) $((y + h / 2)) click 1
+  wait_for_screen Updated && [[ "$(value installed)" == 0.3.0 && "$(value installedState)" == success ]]
+}
+
 if [[ -n "$desktop_root" ]]; then
   state=$dir/state
   VQ4_INSTANCE_KEY=packaging-firmware-file-$$ "$desktop_root/usr/bin/vq4-updater" --simulate \
@@ -65,6 +94,8 @@ if [[ -n "$desktop_root" ]]; then
     fail "vq4-updater offers no update from the file:"$'\n'"$(cat "$state" 2>/dev/null)"$'\n'"$(cat "$dir/stderr")"
   elif ! grep -qx 'newest=0\.3\.0' "$state"; then
     fail "vq4-updater offers another release than the file's:"$'\n'"$(grep '^newest=' "$state")"
+  elif ! update_with_file; then
+    fail "vq4-updater does not reach Updated with the file's release:"$'\n'"$(cat "$state")"$'\n'"$(cat "$dir/stderr")"
   fi
 fi
 exit $failed

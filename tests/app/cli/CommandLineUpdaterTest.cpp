@@ -489,6 +489,48 @@ TEST_F(CommandLineUpdaterTest, ATestImageFromAFileIsRefusedForARealController) {
     driver->detachAll();
 }
 
+// A file whose release is not newer than the controller's (the same, or
+// older) is refused without --allow-older before the controller is asked
+// for anything: no DETACH.
+TEST_F(CommandLineUpdaterTest, AFileThatIsNotNewerSendsNothing) {
+    FirmwareFiles files;
+    const FirmwareFile file(
+        files.write("vq4-0.3.0.dfu", dfuFileBytes(FirmwareFiles::image(8192, 0x0030))));
+    ASSERT_TRUE(file.accepted()) << file.reason();
+    const struct {
+        const char* name;
+        std::uint16_t installed;
+        const char* says;
+    } cases[] = {
+        {"the same", 0x0030, "revision 0.3.0 is not newer than the installed 0.3.0"},
+        {"older", 0x0031, "revision 0.3.0 is not newer than the installed 0.3.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto driver = std::make_shared<Lhl2::VirtualDriver>();
+        add(driver);
+        Lhl2::VirtualControllerSettings settings;
+        settings.releaseNumber = c.installed;
+        auto controller = std::make_shared<Lhl2::VirtualController>(settings);
+        driver->attach(controller);
+        controller->plug();
+
+        Outcome refused = run(true, {}, file.image());
+        EXPECT_EQ(refused.code, ExitCode::kNotNewer) << refused.out;
+        EXPECT_TRUE(has(refused.out, ("Not updated: the firmware file's " + std::string(c.says) +
+                                      "; nothing was sent. --allow-older installs it all the "
+                                      "same.")
+                                         .c_str()))
+            << refused.out;
+        EXPECT_EQ(controller->detachRequests(), 0u) << "nothing was sent";
+        EXPECT_EQ(controller->releaseNumber(), c.installed);
+        controller->unplug();
+        driver->detachAll();
+        Lhl2::DriverRegistry::instance().remove(driver);
+        drivers.pop_back();
+    }
+}
+
 // What the maker's signature means for an update, in a build with the
 // maker's keys and in one without (the keys are the reader's to take): a
 // real controller gets a file the maker did not sign only with

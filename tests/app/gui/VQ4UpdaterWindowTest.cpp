@@ -961,7 +961,13 @@ protected:
         return files.write(name, image(release));
     }
 
-    // The wizard offers the file's release, naming the file.
+    // What the wizard says of a file's origin: the tests' build has no
+    // maker keys.
+    static constexpr const char* kNoKeys =
+        "The file's origin cannot be checked: this build has no maker keys.";
+
+    // The wizard offers the file's release, naming the file and saying
+    // where it comes from.
     static void expectOffer(UpdaterProcess& updater, const std::string& name,
                             const std::string& release) {
         ASSERT_TRUE(updater.waitFor([&](const State& s) {
@@ -975,7 +981,8 @@ protected:
                                 "firmware with " +
                                     name +
                                     " now, click UPDATE. To update the firmware later, click "
-                                    "QUIT.");
+                                    "QUIT. " +
+                                    kNoKeys);
     }
     // UPDATE, and the controller comes back running the release.
     static void expectUpdatedTo(UpdaterProcess& updater, const std::string& release) {
@@ -993,13 +1000,15 @@ protected:
 // A file named on the command line is read before the first scan: one newer
 // than the controller's firmware is offered and written; one that is not
 // newer is treated as the built-in image would be, and the screen says what
-// the file holds.
+// the file holds. Both say where the file comes from: a signature beside
+// it is not checked without the maker's keys.
 TEST_F(FirmwareFileWindowTest, AFileOnTheCommandLineIsOfferedWhenNewerAndWritten) {
     UpdaterProcess newer({"--simulate=0.2.6", dfuFile("vq4-0.3.0.dfu", 0x0030)});
     expectOffer(newer, "vq4-0.3.0.dfu", "0.3.0");
     EXPECT_EQ(newer.value("operations"), "1") << "one scan, with the file";
     expectUpdatedTo(newer, "0.3.0");
 
+    files.write("vq4-0.2.5.bin.minisig", std::vector<std::uint8_t>{'x'});
     UpdaterProcess older({"--simulate=0.2.6", "--firmware", rawFile("vq4-0.2.5.bin", 0x0025)});
     ASSERT_TRUE(older.waitForScreen("UpToDate")) << older.stderrText();
     State s = older.state();
@@ -1007,7 +1016,9 @@ TEST_F(FirmwareFileWindowTest, AFileOnTheCommandLineIsOfferedWhenNewerAndWritten
     EXPECT_EQ(s["installed"], "0.2.6");
     EXPECT_EQ(s["actionVisible"], "0");
     EXPECT_EQ(s["message"], "Currently there is no newer firmware for your Veltro Q4: the "
-                            "firmware file vq4-0.2.5.bin holds release 0.2.5.");
+                            "firmware file vq4-0.2.5.bin holds release 0.2.5. The file's "
+                            "origin cannot be checked: this build has no maker keys (its "
+                            "signature is not checked).");
 }
 
 // A second start with a file (a relative path, made absolute by the second
