@@ -3,6 +3,7 @@
 #include "MinisignVerifier.h"
 #include "gp/Utf.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 
@@ -13,14 +14,24 @@ namespace {
 // longer ones, and the message label has room for a few lines.
 constexpr std::size_t kSentenceCommentChars = 40;
 
-// The first count characters of UTF-8 text, "..." in place of the rest.
+// The signing tool separates the parts of its default trusted comment with
+// tabs; in a sentence they read as spaces (other controls stay escaped).
+std::string tabsAsSpaces(std::string text) {
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
+// The first count characters of UTF-8 text, "..." in place of the rest
+// (after the last word kept, not after a space).
 std::string shortened(const std::string& utf8, std::size_t count) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
             continue; // inside a character
-        if (chars++ == count)
-            return utf8.substr(0, i) + "...";
+        if (chars++ == count) {
+            const std::size_t kept = utf8.find_last_not_of(' ', i - 1);
+            return utf8.substr(0, kept == std::string::npos ? 0 : kept + 1) + "...";
+        }
     }
     return utf8;
 }
@@ -82,7 +93,9 @@ std::string FirmwareOrigin::sentence() const {
     case eMakerSigned:
         return "The file is signed by the maker (key id " + MinisignVerifier::keyIdText(m_keyId) +
                ", \"" +
-               shortened(GP::Utf::escapeControls(m_trustedComment), kSentenceCommentChars) + "\").";
+               shortened(GP::Utf::escapeControls(tabsAsSpaces(m_trustedComment)),
+                         kSentenceCommentChars) +
+               "\").";
     case eUnsigned:
         return "The file is not signed by the maker (no signature " + fileName(m_signature) +
                " beside it).";

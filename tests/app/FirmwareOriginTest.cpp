@@ -19,12 +19,12 @@ TEST(FirmwareOriginTest, SaysWhereAFileComesFromInOneShortSentence) {
          FirmwareOrigin::makerSigned("/home/u/vq4.dfu.minisig", 0x9A3C5E0F1B2D4C6E,
                                      "VQ4 firmware 0.3.0"),
          "The file is signed by the maker (key id 9A3C5E0F1B2D4C6E, \"VQ4 firmware 0.3.0\")."},
-        // 40 characters shown, the tab as its escape; a cut never splits
+        // 40 characters shown, a tab as a space; a cut never splits
         // a character of more than one byte.
         {"signed, long comment",
          FirmwareOrigin::makerSigned("vq4.dfu.minisig", 0x9A3C5E0F1B2D4C6E, longComment),
          "The file is signed by the maker (key id 9A3C5E0F1B2D4C6E, "
-         "\"timestamp:1765650000\\x09file:vq4-0.3.0.d...\")."},
+         "\"timestamp:1765650000 file:vq4-0.3.0.dfu...\")."},
         {"signed, wide characters",
          FirmwareOrigin::makerSigned("vq4.dfu.minisig", 0x9A3C5E0F1B2D4C6E,
                                      std::string(39, 'a') + "\xc3\xa9\xc3\xa9"),
