@@ -56,63 +56,8 @@ void writeDiagnostic(std::string text) {
     std::fprintf(stderr, "vq4-updater: %s\n", GP::Utf::escapeControls(text).c_str());
 }
 
-} // namespace
-
-VQ4UpdaterAppModule::VQ4UpdaterAppModule() = default;
-
-VQ4UpdaterAppModule::~VQ4UpdaterAppModule() {
-    // The application goes first (AppModule's destructor would release it
-    // after these members): it borrows the record.
-    releaseApplication();
-    UIA::DisplayLoss::setBeforeEnd({});
-    destroyParts();
-}
-
-std::string VQ4UpdaterAppModule::instanceKey(const std::string& configured) {
-    const char* key = std::getenv("VQ4_INSTANCE_KEY");
-    return key && *key ? std::string(key) : configured;
-}
-
-bool VQ4UpdaterAppModule::createApplication() {
-    // The results of the library start-ups are not checked, except the one
-    // that decides whether there is a window at all.
-    GP::Init_GP(kApplicationCode, kApplicationName);
-    m_uiaStarted = startUserInterfaceWithoutComposeTable();
-    if (!m_uiaStarted) {
-        std::fprintf(stderr,
-                     "vq4-updater: there is no display to show the window on (%s).\n"
-                     "To update the controller from a terminal, use vq4-update "
-                     "(vq4-update --help).\n",
-                     noDisplayReason().c_str());
-        m_exitCode = 1;
-        return false;
-    }
-    m_lwlStarted = Lwl::Init_Lwl();
-    m_diagnostics = Lwl::DiagnosticListeners::add(&writeDiagnostic);
-    Lwl::ToolkitSettings::setSkin(SkinSetting::forOptions(m_options));
-
-    m_logic.reset();
-    if (m_options.simulate)
-        m_simulation = std::make_unique<VirtualControllerSetup>(m_options.simulation);
-    else
-        m_drivers = std::make_unique<RealDrivers>();
-    m_logic = std::make_unique<VQ4UpdaterUpgradeLogic>();
-    // The firmware a controller that can give it back runs now is kept
-    // before an update replaces it.
-    m_logic->setBackupFolder(FirmwareBackup::defaultFolder());
-    // With the display gone the window cannot say that the update is being
-    // finished: the logic says so on stderr.
-    UIA::DisplayLoss::setBeforeEnd([] { VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd(); });
-
-    auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4(*m_logic));
-    std::string version;
-    if (!UIA::getFileVersion(version))
-        version = kDefaultVersion;
-    config->version = FirmwareUpdaterConfig::versionWithFirmware(version);
-    config->instanceKey = instanceKey(config->instanceKey);
-    m_config = std::move(config);
-
-    VQ4UpdaterUpgradeLogic* logic = m_logic.get();
+// What the application asks of the logic, as calls into it.
+FirmwareUpdaterApp::tLogicChecks logicChecks(VQ4UpdaterUpgradeLogic* logic) {
     FirmwareUpdaterApp::tLogicChecks checks;
     checks.imageRefused = [logic] { return logic->imageRefused(); };
     checks.imageProblem = [logic] { return logic->image().problem(); };
@@ -134,11 +79,81 @@ bool VQ4UpdaterAppModule::createApplication() {
     checks.setImage = [logic](const FirmwareImage& image, std::shared_ptr<const void> owner) {
         return logic->setImage(image, std::move(owner));
     };
-    auto* app = new FirmwareUpdaterApp(m_config.get(), checks, m_options);
+    return checks;
+}
+
+} // namespace
+
+VQ4UpdaterAppModule::VQ4UpdaterAppModule() = default;
+
+VQ4UpdaterAppModule::~VQ4UpdaterAppModule() {
+    // The application goes first (AppModule's destructor would release it
+    // after these members): it borrows the record.
+    releaseApplication();
+    UIA::DisplayLoss::setBeforeEnd({});
+    destroyParts();
+}
+
+std::string VQ4UpdaterAppModule::instanceKey(const std::string& configured) {
+    const char* key = std::getenv("VQ4_INSTANCE_KEY");
+    return key && *key ? std::string(key) : configured;
+}
+
+bool VQ4UpdaterAppModule::createApplication() {
+    if (!startLibraries())
+        return false;
+    makeLogic();
+    makeConfig();
+    auto* app = new FirmwareUpdaterApp(m_config.get(), logicChecks(m_logic.get()), m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)
         m_exitCode = app->exitCode();
     return initialised;
+}
+
+bool VQ4UpdaterAppModule::startLibraries() {
+    // The results of the library start-ups are not checked, except the one
+    // that decides whether there is a window at all.
+    GP::Init_GP(kApplicationCode, kApplicationName);
+    m_uiaStarted = startUserInterfaceWithoutComposeTable();
+    if (!m_uiaStarted) {
+        std::fprintf(stderr,
+                     "vq4-updater: there is no display to show the window on (%s).\n"
+                     "To update the controller from a terminal, use vq4-update "
+                     "(vq4-update --help).\n",
+                     noDisplayReason().c_str());
+        m_exitCode = 1;
+        return false;
+    }
+    m_lwlStarted = Lwl::Init_Lwl();
+    m_diagnostics = Lwl::DiagnosticListeners::add(&writeDiagnostic);
+    Lwl::ToolkitSettings::setSkin(SkinSetting::forOptions(m_options));
+    return true;
+}
+
+void VQ4UpdaterAppModule::makeLogic() {
+    m_logic.reset();
+    if (m_options.simulate)
+        m_simulation = std::make_unique<VirtualControllerSetup>(m_options.simulation);
+    else
+        m_drivers = std::make_unique<RealDrivers>();
+    m_logic = std::make_unique<VQ4UpdaterUpgradeLogic>();
+    // The firmware a controller that can give it back runs now is kept
+    // before an update replaces it.
+    m_logic->setBackupFolder(FirmwareBackup::defaultFolder());
+    // With the display gone the window cannot say that the update is being
+    // finished: the logic says so on stderr.
+    UIA::DisplayLoss::setBeforeEnd([] { VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd(); });
+}
+
+void VQ4UpdaterAppModule::makeConfig() {
+    auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4(*m_logic));
+    std::string version;
+    if (!UIA::getFileVersion(version))
+        version = kDefaultVersion;
+    config->version = FirmwareUpdaterConfig::versionWithFirmware(version);
+    config->instanceKey = instanceKey(config->instanceKey);
+    m_config = std::move(config);
 }
 
 void VQ4UpdaterAppModule::destroyApplication(bool /*created*/) {

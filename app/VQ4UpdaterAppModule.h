@@ -46,6 +46,12 @@ public:
     static std::string instanceKey(const std::string& configured);
 
 private:
+    // The foundation, the user-interface layer (false without a display,
+    // which is then said on stderr) and the toolkit with its skin.
+    bool startLibraries();
+    // The drivers (virtual or real) and the update logic over them.
+    void makeLogic();
+    void makeConfig();
     void destroyParts();
 
     std::unique_ptr<VQ4UpdaterUpgradeLogic> m_logic;
