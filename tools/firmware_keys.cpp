@@ -7,7 +7,7 @@
 // MakerPublicKeys::lines(). A key that is not a minisign Ed25519 public key,
 // or a second key with the key id of an earlier one, stops the build naming
 // it; nothing is written then.
-#include "MinisignVerifier.h"
+#include "firmware/MinisignVerifier.h"
 
 #include <cstdio>
 #include <fstream>
@@ -71,7 +71,7 @@ bool checkKeys(const std::vector<std::string>& keys) {
 std::string source(const std::vector<std::string>& keys) {
     std::ostringstream out;
     out << "// Made by lumo-firmware-keys from VQ4_FIRMWARE_PUBLIC_KEYS, every key checked.\n"
-           "#include \"MakerPublicKeys.h\"\n\n"
+           "#include \"firmware/MakerPublicKeys.h\"\n\n"
            "namespace Lumo {\n\n"
            "const std::vector<std::string>& MakerPublicKeys::lines() {\n"
            "    static const std::vector<std::string> keys = {\n";

@@ -1,12 +1,12 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "ExitCode.h"
-#include "FirmwareBackup.h"
-#include "FirmwareFile.h"
-#include "FirmwareImage.h"
-#include "MakerPublicKeys.h"
-#include "SimulationOptions.h"
-#include "VirtualControllerSetup.h"
+#include "cli/ExitCode.h"
+#include "drivers/SimulationOptions.h"
+#include "drivers/VirtualControllerSetup.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/MakerPublicKeys.h"
+#include "update/FirmwareBackup.h"
 
 #include <boost/program_options.hpp>
 #include <sstream>

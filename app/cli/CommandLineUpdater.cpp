@@ -1,13 +1,13 @@
-#include "CommandLineUpdater.h"
+#include "cli/CommandLineUpdater.h"
 
-#include "ExitCode.h"
-#include "ProgressView.h"
-#include "QuitQuestion.h"
-#include "UpdateVerdict.h"
-#include "VQ4UpdaterUpgradeLogic.h"
+#include "cli/ExitCode.h"
+#include "cli/ProgressView.h"
+#include "cli/QuitQuestion.h"
 #include "gp/InterruptRequest.h"
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
+#include "update/UpdateVerdict.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <optional>
 #include <thread>

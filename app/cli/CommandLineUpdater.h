@@ -17,10 +17,10 @@
 // one: info, update and backup take the one controller whose serial number
 // it is, or else the one whose serial number starts with it; several such
 // controllers are named and none is taken.
-#include "CommandReport.h"
-#include "FirmwareUpdaterConfig.h"
-#include "UpdateVerdict.h"
-#include "VQ4UpdaterUpgradeLogic.h"
+#include "cli/CommandReport.h"
+#include "update/FirmwareUpdaterConfig.h"
+#include "update/UpdateVerdict.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "CommandReport.h"
+#include "cli/CommandReport.h"
 
 #include <cstdarg>
 #include <cstdio>

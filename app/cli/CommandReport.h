@@ -2,8 +2,8 @@
 // The record of one command (UpdateRecord) as it is filled, and the view it
 // is shown in: every sentence for the user and the exit code pass through
 // here, so what the text says and what the JSON document says are the same.
-#include "RecordView.h"
-#include "UpdateRecord.h"
+#include "cli/RecordView.h"
+#include "cli/UpdateRecord.h"
 
 #include <string>
 

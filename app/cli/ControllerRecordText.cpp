@@ -1,4 +1,4 @@
-#include "ControllerRecordText.h"
+#include "cli/ControllerRecordText.h"
 
 #include "gp/Utf.h"
 

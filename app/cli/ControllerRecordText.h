@@ -2,7 +2,7 @@
 // The text views of controller records: the table of `list` and the summary
 // of `update --all`, one line per controller in the records' order, serial
 // numbers with their control characters escaped.
-#include "ControllerRecord.h"
+#include "cli/ControllerRecord.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "FirmwareFileReport.h"
+#include "cli/FirmwareFileReport.h"
 
-#include "CommandReport.h"
-#include "ExitCode.h"
-#include "FirmwareFile.h"
+#include "cli/CommandReport.h"
+#include "cli/ExitCode.h"
+#include "firmware/FirmwareFile.h"
 
 namespace Lumo::Cli::FirmwareFileReport {
 

@@ -1,6 +1,6 @@
-#include "JsonView.h"
+#include "cli/JsonView.h"
 
-#include "ExitCode.h"
+#include "cli/ExitCode.h"
 
 namespace Lumo::Cli {
 

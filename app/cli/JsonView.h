@@ -7,8 +7,8 @@
 // The document's fields, in lower_snake_case, are listed in the man page;
 // each is always there, null (or an empty array) when it does not apply.
 // Numbers are numbers, releases "X.Y.Z" strings.
-#include "JsonWriter.h"
-#include "RecordView.h"
+#include "cli/JsonWriter.h"
+#include "cli/RecordView.h"
 
 namespace Lumo::Cli {
 

@@ -1,4 +1,4 @@
-#include "ProgressView.h"
+#include "cli/ProgressView.h"
 
 #include <algorithm>
 

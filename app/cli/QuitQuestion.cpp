@@ -1,4 +1,4 @@
-#include "QuitQuestion.h"
+#include "cli/QuitQuestion.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // blocks: the download's progress stays on screen while the user answers, and
 // the answer is read from the terminal once a whole line has been typed.
 // Without a terminal to answer on, the answer is no at once.
-#include "ProgressView.h"
+#include "cli/ProgressView.h"
 
 #include <cstdio>
 #include <optional>

@@ -3,7 +3,7 @@
 // (TextView) or as one JSON document for scripts (JsonView). The command
 // tells the view as it goes, so text appears when it happens; the view
 // decides what to write where, never what happened.
-#include "UpdateRecord.h"
+#include "cli/UpdateRecord.h"
 
 #include <cstdio>
 

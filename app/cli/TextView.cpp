@@ -1,8 +1,8 @@
-#include "TextView.h"
+#include "cli/TextView.h"
 
-#include "ControllerRecordText.h"
-#include "VQ4UpdaterUpgradeLogic.h"
+#include "cli/ControllerRecordText.h"
 #include "gp/Utf.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 namespace Lumo::Cli {
 

@@ -5,7 +5,7 @@
 // warnings and errors on stderr. Device strings and file names are shown
 // with their control characters escaped, so they cannot drive the
 // terminal.
-#include "RecordView.h"
+#include "cli/RecordView.h"
 
 namespace Lumo::Cli {
 

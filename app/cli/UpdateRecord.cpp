@@ -1,8 +1,8 @@
-#include "UpdateRecord.h"
+#include "cli/UpdateRecord.h"
 
-#include "FirmwareFile.h"
-#include "FirmwareImage.h"
-#include "VQ4UpdaterUpgradeLogic.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareImage.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 namespace Lumo::Cli {
 

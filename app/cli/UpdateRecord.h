@@ -7,7 +7,7 @@
 //
 // list and update --all are of every controller: their record keeps one
 // ControllerRecord for each, and the fields of one controller stay empty.
-#include "ControllerRecord.h"
+#include "cli/ControllerRecord.h"
 
 #include <cstddef>
 #include <cstdint>

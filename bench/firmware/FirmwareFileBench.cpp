@@ -5,8 +5,8 @@
 // read(), the DFU suffix's CRC with zlib, and the Ed25519 check of the
 // signature over the file's BLAKE2b-512 hash, as minisign's prehashed ("ED")
 // signatures are made.
-#include "FirmwareFile.h"
 #include "common/RatioReporter.h"
+#include "firmware/FirmwareFile.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 

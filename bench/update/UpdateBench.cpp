@@ -10,9 +10,9 @@
 // the same download to a controller already in DFU mode, less its waits).
 // overhead_ms is the rest of an update's time. One update takes 12 s
 // (tolerant, argument 1) or 21 s.
-#include "FirmwareImage.h"
-#include "VirtualControllerSetup.h"
 #include "WholeUpdate.h"
+#include "drivers/VirtualControllerSetup.h"
+#include "firmware/FirmwareImage.h"
 #include "hl/DFUDevice.h"
 #include "hl/InterfaceClasses.h"
 

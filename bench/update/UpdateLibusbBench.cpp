@@ -4,9 +4,9 @@
 // reference is the same download over libusb to the controller already in
 // DFU mode, less its waits. Run under umockdev's preload library:
 //   umockdev-wrapper build/release/bench/update/bench_update_libusb
-#include "FirmwareImage.h"
-#include "RealDrivers.h"
 #include "WholeUpdate.h"
+#include "drivers/RealDrivers.h"
+#include "firmware/FirmwareImage.h"
 #include "hl/DFUDevice.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"

@@ -3,11 +3,11 @@
 // 300 ms after it leaves it, one dfuDNBUSY of 5 ms per block), the waits the
 // update logic makes (summed by the time scale's sleep observer), and one
 // update as vq4-update runs it, timed at real time.
-#include "VQ4UpdaterUpgradeLogic.h"
 #include "gp/TimeScale.h"
 #include "hl/DFUDevice.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/driver/VirtualControllerSettings.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 // - BM_WheelStep: one frame change of the wheel (two timer calls), the update
 //   pass it asks for and the paint of the damage that pass hands over: what
 //   each 80 ms costs while a download runs. The damaged area is reported.
-#include "FirmwareUpdaterConfig.h"
-#include "UpdateWizardMainWidget.h"
 #include "common/RatioReporter.h"
+#include "update/FirmwareUpdaterConfig.h"
+#include "wizard/widgets/UpdateWizardMainWidget.h"
 
 #include "gp/AppIdentity.h"
 #include "gp/Init_GP.h"

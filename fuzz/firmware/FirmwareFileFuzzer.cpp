@@ -1,6 +1,6 @@
 // A firmware file of arbitrary bytes, read as the program reads one: from a
 // path (an in-memory file's), with and without a release from the user.
-#include "FirmwareFile.h"
+#include "firmware/FirmwareFile.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // refusal and none for a verification, a malformed verdict exactly when the
 // signature parser refuses, and a verified trusted comment that is the one
 // the parser read.
-#include "MinisignVerifier.h"
+#include "firmware/MinisignVerifier.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // The update wizard as the program makes it, for the tests and benchmarks
 // that need the real widget tree: its configuration with a display name of
 // the test's choice.
-#include "FirmwareUpdaterConfig.h"
-#include "UpdateWizardMainWidget.h"
+#include "update/FirmwareUpdaterConfig.h"
+#include "wizard/widgets/UpdateWizardMainWidget.h"
 
 #include <memory>
 #include <string>

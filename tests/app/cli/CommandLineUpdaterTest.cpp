@@ -2,14 +2,12 @@
 // cannot be given: a USB driver that cannot look at the bus, and hardware
 // that must never get the generated test image, a controller whose new
 // firmware does not start.
-#include "CommandLineUpdater.h"
-#include "ControllerLock.h"
-#include "ExitCode.h"
-#include "FirmwareFile.h"
-#include "JsonView.h"
-#include "MinisignVerifier.h"
-#include "TextView.h"
-#include "VQ4UpdaterUpgradeLogic.h"
+#include "cli/CommandLineUpdater.h"
+#include "cli/ExitCode.h"
+#include "cli/JsonView.h"
+#include "cli/TextView.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/MinisignVerifier.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
 #include "hl/DeviceConfiguration.h"
@@ -18,6 +16,8 @@
 #include "hl/driver/VirtualDriver.h"
 #include "support/FirmwareFiles.h"
 #include "support/PrivateRuntimeDirectory.h"
+#include "update/ControllerLock.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdio>
 #include <functional>

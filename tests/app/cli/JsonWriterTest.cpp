@@ -1,6 +1,6 @@
 // The JSON writer's documents, read back by a JSON parser of other authors:
 // what is written is what a script reads, whatever a string holds.
-#include "JsonWriter.h"
+#include "cli/JsonWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

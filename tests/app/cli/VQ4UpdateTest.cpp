@@ -1,7 +1,7 @@
 // Runs the vq4-update program against its virtual controller and checks
 // its exit codes and what it tells the user.
-#include "ExitCode.h"
-#include "MakerPublicKeys.h"
+#include "cli/ExitCode.h"
+#include "firmware/MakerPublicKeys.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 

@@ -3,16 +3,15 @@
 // and usbfs emulation, and each one is updated and confirmed by the revision
 // it reports afterwards; a firmware file reaches one only with the maker's
 // signature, in the process and in a program built with the maker's key.
-#include "CommandLineUpdater.h"
-#include "CommandReport.h"
-#include "ExitCode.h"
-#include "FirmwareFile.h"
-#include "JsonView.h"
-#include "MinisignVerifier.h"
-#include "RealDrivers.h"
-#include "TextView.h"
-#include "VQ4UpdaterUpgradeLogic.h"
-#include "VirtualControllerSetup.h"
+#include "cli/CommandLineUpdater.h"
+#include "cli/CommandReport.h"
+#include "cli/ExitCode.h"
+#include "cli/JsonView.h"
+#include "cli/TextView.h"
+#include "drivers/RealDrivers.h"
+#include "drivers/VirtualControllerSetup.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/MinisignVerifier.h"
 #include "gp/TimeScale.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/FirmwareImageLayout.h"
@@ -22,6 +21,7 @@
 #include "support/FirmwareFiles.h"
 #include "support/PrivateRuntimeDirectory.h"
 #include "support/UsbfsBridge.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,0 +1,37 @@
+#include "update/UpdateVerdict.h"
+
+#include "hl/DeviceConfiguration.h"
+
+namespace Lumo {
+
+UpdateVerdict::tSighting UpdateVerdict::look(const tScan& scanForDevice,
+                                             const tInfo& getDeviceInfo) {
+    tSighting seen;
+    seen.found = scanForDevice();
+    if (!seen.found)
+        return seen;
+    bool updateAvailable = false;
+    getDeviceInfo(seen.identity, seen.installedRevision, seen.newestRevision, updateAvailable);
+    return seen;
+}
+
+UpdateVerdict::eOutcome UpdateVerdict::classify(const tSighting& seen,
+                                                const std::string& updatedSerial) {
+    if (!seen.found)
+        return eNotBack;
+    if (!updatedSerial.empty() && seen.identity.serialNumber != updatedSerial)
+        return eOtherController;
+    // In DFU mode the boot loader answers, because the new firmware did not
+    // start; the release it reports is not the firmware's.
+    if (seen.identity.productId == Lhl2::Config::kControllerDfuProductId)
+        return eBootLoaderOnly;
+    if (seen.installedRevision != seen.newestRevision)
+        return eOtherRelease;
+    return eRunsNewest;
+}
+
+bool UpdateVerdict::isSettled(eOutcome outcome) {
+    return outcome == eRunsNewest || outcome == eOtherRelease;
+}
+
+} // namespace Lumo

@@ -1,0 +1,594 @@
+#include "update/VQ4UpdaterUpgradeLogic.h"
+
+#include "update/FirmwareBackup.h"
+#include "update/FirmwareReadBack.h"
+
+#include "gp/ErrorCodes.h"
+#include "gp/TimeScale.h"
+#include "gp/Trace.h"
+#include "hl/DeviceConfiguration.h"
+#include "hl/USBDeviceFactory.h"
+#include "hl/driver/DriverRegistry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+namespace Lumo {
+
+using namespace Lhl2;
+
+namespace {
+
+// Clears the worker flag when the worker ends, however it ends (an
+// interruption leaves through an exception).
+class tWorkerFlag {
+public:
+    explicit tWorkerFlag(std::atomic<bool>& flag) : m_flag(flag) {}
+    ~tWorkerFlag() { clear(); }
+    void clear() { m_flag.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+// Every logic of the process, for the end of the process. Nothing here has a
+// destructor, so the list outlives every static destructor.
+std::mutex g_logicsLock;
+VQ4UpdaterUpgradeLogic* g_logics = nullptr;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
+// Registered with every worker's start (on_exit hands over the code given
+// to exit()).
+void finishTransfersAtExit(int code, void*) {
+    if (VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd()) {
+        std::fflush(nullptr);
+        _exit(code);
+    }
+}
+
+} // namespace
+
+VQ4UpdaterUpgradeLogic::VQ4UpdaterUpgradeLogic(const FirmwareImage& image) : m_image(image) {
+    std::lock_guard lock(g_logicsLock);
+    m_nextLogic = g_logics;
+    g_logics = this;
+}
+
+VQ4UpdaterUpgradeLogic::~VQ4UpdaterUpgradeLogic() {
+    {
+        std::lock_guard join(m_joinLock);
+        if (m_worker.joinable()) {
+            m_worker.interrupt();
+            m_worker.join();
+        }
+    }
+    std::lock_guard lock(g_logicsLock);
+    for (VQ4UpdaterUpgradeLogic** at = &g_logics; *at; at = &(*at)->m_nextLogic) {
+        if (*at == this) {
+            *at = m_nextLogic;
+            break;
+        }
+    }
+}
+
+bool VQ4UpdaterUpgradeLogic::workersRunning() {
+    std::lock_guard lock(g_logicsLock);
+    for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic)
+        if (logic->workerActive() && !logic->isWorkerThread())
+            return true;
+    return false;
+}
+
+// Locks: g_logicsLock before a logic's m_joinLock, never the other way.
+bool VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd() {
+    std::vector<VQ4UpdaterUpgradeLogic*> running;
+    {
+        std::lock_guard lock(g_logicsLock);
+        for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic) {
+            if (logic->workerActive() && !logic->isWorkerThread()) {
+                running.push_back(logic);
+                std::lock_guard join(logic->m_joinLock);
+                logic->m_worker.interrupt();
+            }
+        }
+    }
+    if (running.empty())
+        return false;
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr,
+                 "%s: an update is running: its firmware transfer is finished first; do not "
+                 "disconnect the controller from USB.\n",
+                 program);
+    while (workersRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard lock(g_logicsLock);
+    for (VQ4UpdaterUpgradeLogic* logic = g_logics; logic; logic = logic->m_nextLogic) {
+        if (std::find(running.begin(), running.end(), logic) == running.end())
+            continue;
+        // Its thread is about to end; joined, so that nothing of it is left.
+        {
+            std::lock_guard join(logic->m_joinLock);
+            if (logic->m_worker.joinable())
+                logic->m_worker.join();
+        }
+        std::fprintf(stderr,
+                     "%s: the firmware transfer has ended (%u of %zu bytes taken by the "
+                     "controller); check the controller's revision (vq4-update info) before "
+                     "you use it.\n",
+                     program, logic->confirmedBytes(), logic->image().size());
+    }
+    return true;
+}
+
+std::string VQ4UpdaterUpgradeLogic::revisionText(std::uint16_t release) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d", release >> 8, (release >> 4) & 0xF, release & 0xF);
+    return text;
+}
+
+USBDeviceFilter VQ4UpdaterUpgradeLogic::controllerFilter() {
+    USBDeviceFilter f;
+    f.kind = USBDeviceFilter::eDriverDescriptors;
+    f.vendorId = Config::kControllerVendorId;
+    f.productId = Config::kControllerProductId;
+    f.interfaceClass = "lumodfu-guid-magic";
+    f.serviceClass = "IOUSBDevice";
+    return f;
+}
+
+// Both product IDs are enumerated, so that a controller in DFU mode next to
+// one in runtime mode counts as a second controller.
+std::string VQ4UpdaterUpgradeLogic::enumerateControllers() {
+    m_found.clear();
+    USBDeviceFactory factory;
+    factory.setCallbacks(
+        [this](const USBDeviceOSHandle& h, const USBDeviceFilter& f) { onDeviceFound(h, f); },
+        nullptr);
+    USBDeviceFilter filter = controllerFilter();
+    factory.enumerate(filter, false);
+    std::string failure = factory.failure();
+    filter.productId = std::uint16_t(filter.productId + 2);
+    factory.enumerate(filter, false);
+    if (failure.empty())
+        failure = factory.failure();
+    factory.reset();
+    return failure;
+}
+
+bool VQ4UpdaterUpgradeLogic::scanForDevice() {
+    if (workerActive())
+        return false;
+    m_several.clear();
+    const std::string failure = enumerateControllers();
+    // A controller found earlier and gone since is not taken for found.
+    if (const tFound* chosen = chooseFound()) {
+        m_device.open(chosen->handle);
+        m_controllerKey = lockKey(chosen->handle.path, chosen->serial);
+    } else {
+        m_device.close();
+    }
+    m_found.clear();
+    m_scanFailure = m_device.isOpen() ? std::string() : failure;
+    return m_device.isOpen();
+}
+
+std::vector<VQ4UpdaterUpgradeLogic::tListed> VQ4UpdaterUpgradeLogic::listControllers() {
+    std::vector<tListed> listed;
+    if (workerActive())
+        return listed;
+    const std::string failure = enumerateControllers();
+    for (const tFound& f : m_found) {
+        tListed l;
+        l.identity = f.identity;
+        l.dfuMode = f.dfuMode;
+        describe(f.identity, f.dfuMode, l.installedRevision, l.updateAvailable);
+        listed.push_back(std::move(l));
+    }
+    m_found.clear();
+    std::stable_sort(listed.begin(), listed.end(), [](const tListed& a, const tListed& b) {
+        return a.identity.serialNumber < b.identity.serialNumber;
+    });
+    m_scanFailure = listed.empty() ? failure : std::string();
+    return listed;
+}
+
+// The last one found with the chosen serial number; else the last one with
+// the serial number of the controller this logic updated (it confirms the
+// update even when others are connected); else the only one. Controllers
+// without a serial number count as different ones.
+const VQ4UpdaterUpgradeLogic::tFound* VQ4UpdaterUpgradeLogic::chooseFound() {
+    auto lastWith = [this](const std::string& serial) -> const tFound* {
+        for (auto it = m_found.rbegin(); it != m_found.rend(); ++it)
+            if (it->serial == serial)
+                return &*it;
+        return nullptr;
+    };
+    if (!m_chosenSerial.empty())
+        return lastWith(m_chosenSerial);
+    if (!m_updatedSerial.empty())
+        if (const tFound* updated = lastWith(m_updatedSerial))
+            return updated;
+    std::vector<std::string> serials;
+    for (const tFound& f : m_found)
+        if (f.serial.empty() ||
+            std::find(serials.begin(), serials.end(), f.serial) == serials.end())
+            serials.push_back(f.serial);
+    if (serials.size() == 1)
+        return &m_found.back();
+    if (serials.size() > 1)
+        m_several = serials;
+    return nullptr;
+}
+
+void VQ4UpdaterUpgradeLogic::onDeviceFound(const USBDeviceOSHandle& handle,
+                                           const USBDeviceFilter&) {
+    DFUDevice probe;
+    if (probe.open(handle) && probe.dfuMode() != DFUDevice::eModeNone)
+        m_found.push_back({handle, probe.identity().serialNumber, probe.identity(),
+                           probe.dfuMode() == DFUDevice::eModeDfu});
+}
+
+void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& installedRevision,
+                                           std::string& newestRevision, bool& updateAvailable) {
+    newestRevision = revisionText(newestRelease());
+    if (workerActive()) {
+        updateAvailable = false;
+        return;
+    }
+    if (!m_device.isOpen()) {
+        info.releaseNumber = 0;
+        updateAvailable = false;
+        return;
+    }
+    info = m_device.identity();
+    describe(info, m_device.dfuMode() == DFUDevice::eModeDfu, installedRevision, updateAvailable);
+}
+
+void VQ4UpdaterUpgradeLogic::describe(const USBDeviceInfo& identity, bool dfuMode,
+                                      std::string& installedRevision, bool& updateAvailable) const {
+    if (dfuMode) {
+        // The boot loader's release says nothing about the firmware.
+        installedRevision = kDfuModeRevision;
+        updateAvailable = true;
+        return;
+    }
+    installedRevision = revisionText(identity.releaseNumber);
+    updateAvailable = identity.releaseNumber < newestRelease();
+}
+
+VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() const {
+    if (workerActive())
+        return eImageWritable;
+    if (!m_image.passedChecks())
+        return eImageFailedChecks;
+    if (!realControllerOpen())
+        return eImageWritable;
+    if (m_image.isTestImage())
+        return eTestImageForRealController;
+    if (m_image.origin().needsPermission() && !m_allowUnsigned)
+        return eUnsignedForRealController;
+    return eImageWritable;
+}
+
+bool VQ4UpdaterUpgradeLogic::writesUnsignedImage() const {
+    return !workerActive() && m_allowUnsigned && m_image.origin().needsPermission() &&
+           realControllerOpen() && imageRefusal() == eImageWritable;
+}
+
+bool VQ4UpdaterUpgradeLogic::realControllerOpen() const {
+    return m_device.isOpen() && !DriverRegistry::instance().isVirtual(m_device.path());
+}
+
+bool VQ4UpdaterUpgradeLogic::setImage(const FirmwareImage& image,
+                                      std::shared_ptr<const void> owner) {
+    // The worker reads the image until it clears the flag (a release store
+    // that this acquire load pairs with).
+    if (workerActive())
+        return false;
+    m_image = image;
+    m_imageOwner = std::move(owner);
+    return true;
+}
+
+bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
+    return m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu &&
+           m_device.transferSize() != 0 && !imageRefused();
+}
+
+// The lock of the controller the scan took (the device may be closed by
+// now, waiting for the controller to come back). Without a private place for locks the update goes
+// on, as it did before there were locks; the trace says why.
+bool VQ4UpdaterUpgradeLogic::lockController() {
+    m_lockHolder = -1;
+    m_claimRefused.store(false, std::memory_order_relaxed);
+    const std::string& key = m_controllerKey;
+    if (m_lock && m_lock->key() == key)
+        return true;
+    ControllerLock::tAttempt attempt = ControllerLock::take(key);
+    switch (attempt.outcome) {
+    case ControllerLock::eTaken:
+        m_lock = std::move(attempt.lock);
+        return true;
+    case ControllerLock::eHeld:
+        m_lockHolder = attempt.holder;
+        return false;
+    case ControllerLock::eUnavailable:
+        LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+                   "no lock for the controller, going on without: %s\n", attempt.why.c_str());
+        return true;
+    }
+    return false;
+}
+
+// A virtual controller exists only in this process, so its key carries the
+// process id: simulations in other processes are other controllers.
+std::string VQ4UpdaterUpgradeLogic::lockKey(const std::string& path, const std::string& serial) {
+    std::string key = serial.empty() ? std::string("no-serial") : serial;
+    if (DriverRegistry::instance().isVirtual(path))
+        key = "virtual-" + std::to_string(getpid()) + "-" + key;
+    return key;
+}
+
+// A request refused as busy: another program has claimed the interface.
+void VQ4UpdaterUpgradeLogic::noteClaimRefused() {
+    if (m_device.lastError() == GP::Err::kBusy)
+        m_claimRefused.store(true, std::memory_order_release);
+}
+
+std::string VQ4UpdaterUpgradeLogic::inUseBy() const {
+    if (m_lockHolder > 0)
+        return "another program (process " + std::to_string(m_lockHolder) + ")";
+    if (m_lockHolder == 0 || m_claimRefused.load(std::memory_order_acquire))
+        return "another program";
+    return {};
+}
+
+bool VQ4UpdaterUpgradeLogic::enterDfuMode() {
+    if (workerActive() || !m_device.isOpen() || imageRefused())
+        return false;
+    const bool inDfuMode = m_device.dfuMode() == DFUDevice::eModeDfu;
+    return reachDfuMode() && (inDfuMode || dfuModeReady());
+}
+
+bool VQ4UpdaterUpgradeLogic::reachDfuMode() {
+    if (!lockController())
+        return false;
+    if (m_device.dfuMode() == DFUDevice::eModeDfu)
+        return true;
+    // A transfer size the engine cannot use would be refused only in DFU
+    // mode, leaving the controller there for nothing: refused before DETACH.
+    if (!m_device.transferSizeSupported()) {
+        LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+                   "%s: Unsupported wTransferSize (%d) in runtime mode; DETACH not sent\n",
+                   "VQ4UpdaterUpgradeLogic", int(m_device.transferSize()));
+        return false;
+    }
+    m_installedRelease = {m_device.identity().serialNumber, m_device.identity().releaseNumber};
+    if (!m_device.detach()) {
+        noteClaimRefused();
+        return false;
+    }
+    return m_device.waitForDfuDevice();
+}
+
+bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
+    if (workerActive())
+        return false;
+    if (m_device.isOpen() && m_device.dfuMode() == DFUDevice::eModeDfu)
+        return !imageRefused() && lockController();
+    if (imageRefused() || !lockController())
+        return false;
+    return m_device.waitForDfuDevice() && dfuModeReady();
+}
+
+bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
+    // Two workers on one device would interleave their blocks: while the
+    // last one still runs, nothing new starts (and its result is untouched).
+    {
+        std::lock_guard join(m_joinLock);
+        if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
+            return false;
+    }
+    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused() ||
+        !lockController()) {
+        result.store(kNotStarted, std::memory_order_release);
+        return false;
+    }
+    m_updatedSerial = m_device.identity().serialNumber;
+    // The progress of this update starts at nothing, whichever controller
+    // the device last downloaded to.
+    m_device.clearConfirmedBytes();
+    result.store(kRunning, std::memory_order_release);
+    m_workerActive.store(true, std::memory_order_release);
+    try {
+        std::lock_guard join(m_joinLock);
+        m_worker = boost::thread([this, &result] {
+            m_workerThread.store(std::this_thread::get_id());
+            runUpdate(result);
+            m_workerThread.store(std::thread::id());
+        });
+    } catch (...) {
+        m_workerActive.store(false, std::memory_order_release);
+        throw;
+    }
+    // Registered anew with every worker: at-exit functions and static
+    // destructors run in the reverse order of their registration, so this
+    // one runs before anything the worker may use is destroyed.
+    on_exit(finishTransfersAtExit, nullptr);
+    return true;
+}
+
+// The release the open controller ran before this logic switched it into
+// DFU mode, if it did.
+std::uint16_t VQ4UpdaterUpgradeLogic::knownRelease() const {
+    const bool known = m_device.isOpen() && !m_installedRelease.first.empty() &&
+                       m_installedRelease.first == m_device.identity().serialNumber;
+    return known ? m_installedRelease.second : FirmwareBackup::kUnknownRelease;
+}
+
+// Keeps the installed firmware before anything is written, when the
+// controller can give it back and a folder is set; without a backup nothing
+// is written.
+std::int32_t VQ4UpdaterUpgradeLogic::backUpInstalled() {
+    m_lastBackup.clear();
+    m_readBackProblem.clear();
+    m_writeVerified = false;
+    if (m_backupFolder.empty() || !m_device.canUpload())
+        return kSucceeded;
+    m_phase.store(ePhaseBackingUp, std::memory_order_release);
+    m_lastBackup = FirmwareReadBack::backUp(m_device, m_backupFolder, m_updatedSerial,
+                                            knownRelease(), m_readBackProblem);
+    if (!m_lastBackup.empty())
+        return kSucceeded;
+    noteClaimRefused();
+    m_device.abort();
+    return kBackupFailed;
+}
+
+// A tolerant controller stays in DFU mode after manifesting: what it holds
+// is read back and compared before it is reset.
+std::int32_t VQ4UpdaterUpgradeLogic::verifyWritten() {
+    if (!verifiesWrite())
+        return kSucceeded;
+    m_phase.store(ePhaseVerifying, std::memory_order_release);
+    if (FirmwareReadBack::verify(m_device, m_image.bytes(), m_readBackProblem)) {
+        m_writeVerified = true;
+        return kSucceeded;
+    }
+    LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic", "%s: verify failed: %s\n",
+               "VQ4UpdaterUpgradeLogic", m_readBackProblem.c_str());
+    return kVerifyFailed;
+}
+
+std::int32_t VQ4UpdaterUpgradeLogic::downloadImage() {
+    m_phase.store(ePhaseDownloading, std::memory_order_release);
+    DFUDevice::tStatus status;
+    auto image = m_image.bytes();
+    if (m_device.download(image.data(), std::uint32_t(image.size()), status))
+        return kSucceeded;
+    noteClaimRefused();
+    LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+               "%s: download failed (bStatus %d, bState %d, %u bytes acknowledged)\n",
+               "VQ4UpdaterUpgradeLogic", status.bStatus, status.bState, m_device.confirmedBytes());
+    m_device.abort();
+    return kFailed;
+}
+
+// Whether the controller (same serial number) is back in runtime mode with
+// the image's release. A probe of its own keeps the logic's device closed.
+bool VQ4UpdaterUpgradeLogic::runsNewestAfterReboot() {
+    const std::string serial = m_device.identity().serialNumber;
+    bool found = false;
+    USBDeviceFactory factory;
+    factory.setCallbacks(
+        [&](const USBDeviceOSHandle& h, const USBDeviceFilter&) {
+            DFUDevice probe;
+            found = found || (probe.open(h) && probe.identity().serialNumber == serial &&
+                              probe.identity().releaseNumber == newestRelease());
+        },
+        nullptr);
+    for (int i = 0; i < kConfirmChecks && !found; ++i) {
+        if (i > 0)
+            GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(1000));
+        factory.enumerate(controllerFilter(), false);
+        factory.reset();
+    }
+    return found;
+}
+
+void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
+    tWorkerFlag flag(m_workerActive);
+    if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu ||
+        !m_image.passedChecks()) {
+        flag.clear();
+        result.store(kNotStarted, std::memory_order_release);
+        return;
+    }
+    std::int32_t outcome = backUpInstalled();
+    if (outcome == kSucceeded)
+        outcome = downloadImage();
+    if (outcome == kSucceeded)
+        outcome = verifyWritten();
+    m_phase.store(ePhaseRebooting, std::memory_order_release);
+    m_device.resetDevice();
+    m_device.close();
+    // Lets the controller boot the new firmware; an interruption ends the
+    // worker here (or in the confirmation below) without a result.
+    GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(kRebootWaitMs));
+    // Every byte was taken but the end of the manifestation went wrong: the
+    // controller may well run the new firmware, and that is no failure.
+    if (outcome == kFailed && m_device.confirmedBytes() == m_image.size() &&
+        runsNewestAfterReboot())
+        outcome = kSucceeded;
+    m_phase.store(ePhaseIdle, std::memory_order_release);
+    flag.clear();
+    result.store(outcome, std::memory_order_release);
+}
+
+VQ4UpdaterUpgradeLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUp(const std::string& path,
+                                                                      bool replace) {
+    m_readBackProblem.clear();
+    if (workerActive() || !m_device.isOpen())
+        return eBackupNoController;
+    if (!m_device.canUpload())
+        return eBackupCannotUpload;
+    if (struct stat existing; !replace && ::lstat(path.c_str(), &existing) == 0) {
+        m_readBackProblem = path + " exists";
+        return eBackupNotWritten;
+    }
+    if (!reachDfuMode())
+        return inUseBy().empty() ? eBackupNoDfuMode : eBackupInUse;
+    std::vector<std::uint8_t> firmware;
+    const bool read = FirmwareReadBack::readInstalled(m_device, firmware, m_readBackProblem);
+    if (!read)
+        noteClaimRefused();
+    // Back to its firmware, whatever came of the upload.
+    m_device.resetDevice();
+    m_device.close();
+    if (!read)
+        return inUseBy().empty() ? eBackupReadFailed : eBackupInUse;
+    const std::uint16_t release = FirmwareReadBack::releaseOf(firmware, knownRelease());
+    if (!FirmwareBackup::write(path, FirmwareBackup::dfuFile(firmware, release), replace,
+                               m_readBackProblem))
+        return eBackupNotWritten;
+    return eBackedUp;
+}
+
+void VQ4UpdaterUpgradeLogic::throwIfWorker() const {
+    if (isWorkerThread())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+}
+
+bool VQ4UpdaterUpgradeLogic::isWorkerThread() const {
+    return m_workerThread.load() == std::this_thread::get_id();
+}
+
+bool VQ4UpdaterUpgradeLogic::isUpdateRunning() {
+    throwIfWorker();
+    std::lock_guard join(m_joinLock);
+    if (!m_worker.joinable())
+        return false;
+    auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
+    return !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count()));
+}
+
+void VQ4UpdaterUpgradeLogic::setWindow(Lwl::Window<UIA::StandaloneWindow>*) {}
+
+void VQ4UpdaterUpgradeLogic::stopUpdate() {
+    throwIfWorker();
+    std::lock_guard join(m_joinLock);
+    auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
+    if (!m_worker.joinable() || !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count())))
+        m_worker.interrupt();
+}
+
+} // namespace Lumo

@@ -1,0 +1,383 @@
+#include "wizard/FirmwareUpdaterApp.h"
+
+#include "firmware/FirmwareFile.h"
+#include "gp/MessageBox.h"
+#include "gp/Utf.h"
+#include "lwl/ManagerContainer.h"
+#include "uia/application/SingleInstanceGuard.h"
+#include "uia/application/UrlOpener.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/WindowCreateParams.h"
+#include "uia/window/WindowScale.h"
+#include "update/VQ4UpdaterUpgradeLogic.h"
+#include "wizard/FirmwareFileDrop.h"
+#include "wizard/FirmwareUpdaterWindow.h"
+#include "wizard/SettledScreenshot.h"
+#include "wizard/WindowScaleChoice.h"
+#include "wizard/WizardStateReport.h"
+#include "wizard/widgets/UpdateWizardMainWidget.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace Lumo {
+
+namespace Events = UIA::Events;
+
+const char* const FirmwareUpdaterApp::kQuitQuestion =
+    "An update is currently in progress. Interrupting the update process may damage the "
+    "device.\nDo you really want to quit ?";
+const char* const FirmwareUpdaterApp::kKnowledgeBaseUrl =
+    "https://support.lumo-technology.example/knowledge-base/veltro-q4";
+const char* const FirmwareUpdaterApp::kWebSiteUrl = "https://www.lumo-technology.example/";
+
+namespace {
+
+constexpr int kOkButton = 0;     // the foundation's button set OK
+constexpr int kYesNoButtons = 2; // the foundation's button set Yes, No
+constexpr std::uint64_t kWatchMicroseconds = 40000;
+
+} // namespace
+
+FirmwareUpdaterApp::FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks,
+                                       UpdaterOptions options)
+    : m_config(config), m_checks(std::move(checks)), m_options(std::move(options)), m_runner(this) {
+    m_runner.setAfterOperation([this] { afterOperation(); });
+    m_runner.setBusyChanged([this](bool) { showBusyCursor(); });
+}
+
+FirmwareUpdaterApp::~FirmwareUpdaterApp() {
+    stopWatch();
+}
+
+bool FirmwareUpdaterApp::initialize() {
+    setName(m_config->displayName);
+    Application::initialize();
+    // A second start hands its firmware file over, wherever it stood on its
+    // command line, and nothing else.
+    UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
+    if (UIA::isOtherInstanceRunning(m_config->instanceKey, 0))
+        return false;
+    Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
+
+    const FirmwareUpdaterConfig& c = *m_config;
+    m_wizard = std::make_shared<UpdateWizardMainWidget>(
+        c, c.productCode, std::string(), c.applicationName, c.displayName, c.noticeText, c.version,
+        c.contributorsLine1, c.contributorsLine2, c.contributorsLine3, c.contributorsLine4,
+        c.contributorsLine5);
+    m_aboutAction = [wizard = m_wizard] { wizard->showAbout(); };
+    m_wizard->setImageCheck(m_checks.imageRefused, m_checks.imageProblem, m_checks.unsignedFile);
+    m_wizard->setScanFailure(m_checks.scanFailure);
+    m_wizard->setSeveralControllers(m_checks.severalControllers);
+    m_wizard->setInUseBy(m_checks.inUseBy);
+    m_wizard->setReadBack(m_checks.backingUp, m_checks.lastBackup, m_checks.readBackProblem);
+    // After a stop request the program is about to end: a switch into DFU
+    // mode that ran meanwhile is not followed by a transfer.
+    auto startUpdate = [this, start = c.startUpdate](std::atomic<std::int32_t>& result) {
+        return !m_stopRequested && start(result);
+    };
+    FirmwareFileDrop::attach(*m_wizard,
+                             [this](std::vector<std::string> paths) { takeDroppedFiles(paths); });
+    // The first scan runs here, before the window exists, with the file of
+    // the command line.
+    if (!m_options.firmwareFile.empty())
+        takeFirmwareFile(m_options.firmwareFile);
+    m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),
+                            m_runner.wrap(c.findDfuDevice), startUpdate, c.getDeviceInfo);
+    if (!createWindow()) {
+        m_exitCode = 1;
+        return false;
+    }
+    startWatch();
+    for (std::string& text : m_earlyNotices)
+        postToMainThread([this, text = std::move(text)] { showNotice(text); });
+    m_earlyNotices.clear();
+    return true;
+}
+
+bool FirmwareUpdaterApp::createWindow() {
+    auto* window = new FirmwareUpdaterWindow([this] { return m_runner.busy(); },
+                                             [this] { m_window = nullptr; });
+    m_window = window;
+    window->setDeleteWithNativeWindow(true);
+    window->setRootWidget(m_wizard, "FirmwareUpdaterMainWidget");
+    using Params = UIA::WindowCreateParams;
+    Params p;
+    p.flags = Params::kSizeGiven | Params::kClientSize | Params::kTitleGiven;
+    // Drops: a firmware file from a file manager (FirmwareFileDrop).
+    p.options = Params::kFixedSize | Params::kDropTarget;
+    p.left = 0;
+    p.top = 0;
+    p.right = kClientWidth;
+    p.bottom = kClientHeight;
+    p.title = m_config->windowTitle;
+    // The size above, the pictures, the text and the clicks follow the scale;
+    // at 1 the window is drawn as it always was.
+    m_scale = WindowScaleChoice::choose(m_options.scale,
+                                        std::getenv(WindowScaleChoice::kEnvironmentVariable),
+                                        [] { return UIA::WindowScale::serverDpi(); });
+    p.fixedScale = m_scale;
+    if (!window->create(p)) {
+        std::fprintf(stderr, "vq4-updater: the window could not be made: %s\n",
+                     window->createError().c_str());
+        delete window;
+        return false;
+    }
+    window->setIcon(kIconResource);
+    showBusyCursor();
+    window->setVisible(true);
+    return true;
+}
+
+void FirmwareUpdaterApp::terminate(bool created) {
+    stopWatch();
+    m_runner.waitForHelper();
+    reportState(); // the last screen, for whoever follows the program
+    // The worker writes its result into the wizard: it must have ended
+    // before the wizard can go. Its final wait is cut short; the transfer
+    // itself is not.
+    if (m_config->isUpdateRunning()) {
+        m_config->stopUpdate();
+        while (m_config->isUpdateRunning()) {
+        }
+    }
+    delete m_window; // gone already when its system window was destroyed in time
+    Application::terminate(created);
+}
+
+bool FirmwareUpdaterApp::handleEvent(std::uint32_t type, void* data) {
+    if (type == Events::kCommand && data) {
+        switch (*static_cast<const std::uint32_t*>(data)) {
+        case kShowAboutCommand:
+            m_aboutAction();
+            return true;
+        case kKnowledgeBaseCommand:
+            UIA::UrlOpener::open(kKnowledgeBaseUrl);
+            return true;
+        case kWebSiteCommand:
+            UIA::UrlOpener::open(kWebSiteUrl);
+            return true;
+        default:
+            return Application::handleEvent(type, data);
+        }
+    }
+    if (type == Events::kQuitQuery && data)
+        return onQuitQuery(*static_cast<std::uint8_t*>(data), data);
+    if (type == Events::kStopRequest)
+        m_stopRequested = true; // then taken as the quit command
+    if (type == Events::kOpenDocument && data) {
+        // Taken on a later turn: the second start waits for this answer.
+        postToMainThread(
+            [this, path = *static_cast<const std::string*>(data)] { takeFirmwareFile(path); });
+        return true;
+    }
+    return Application::handleEvent(type, data);
+}
+
+void FirmwareUpdaterApp::afterOperation() {
+    if (m_quitAfterOperation) {
+        m_quitAfterOperation = false;
+        postQuit();
+        return;
+    }
+    if (m_waitingFile && !m_runner.busy()) {
+        const std::string path = std::move(*m_waitingFile);
+        m_waitingFile.reset();
+        takeFirmwareFile(path);
+    }
+}
+
+// The update runs from the switch into DFU mode until its verdict, and while
+// the window says that it is being finished.
+bool FirmwareUpdaterApp::updateRuns() const {
+    return m_finishing || (m_wizard && (m_wizard->closing() ||
+                                        m_wizard->state() == UpdateWizardMainWidget::eUpdating));
+}
+
+// The wait cursor over the window for as long as it holds input back.
+void FirmwareUpdaterApp::showBusyCursor() {
+    if (!m_window)
+        return;
+    if (m_runner.busy())
+        m_window->setCursor(UIA::WindowBase::kWaitCursor);
+    else
+        m_window->resetCursor();
+}
+
+void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
+    // Nothing else may use the logic while an operation runs on the helper
+    // thread (the switch into DFU mode may be the start of an update).
+    if (m_runner.busy()) {
+        m_waitingFile = path;
+        return;
+    }
+    const std::string name =
+        GP::Utf::escapeControls(std::filesystem::path(path).filename().string());
+    if (updateRuns()) {
+        tell("The firmware file " + name + " was not taken: an update runs.");
+        return;
+    }
+    // The wizard has no way to be told a release: a file must carry its own.
+    auto file = std::make_shared<const FirmwareFile>(path, FirmwareFile::tGivenRelease::none());
+    if (!file->accepted()) {
+        const FirmwareImage& current = m_checks.image();
+        const std::string release = VQ4UpdaterUpgradeLogic::revisionText(current.releaseNumber());
+        tell(file->refusal() + "\n\nThe firmware to be written stays " +
+             (current.isFromFile()
+                  ? release + " from the firmware file " +
+                        GP::Utf::escapeControls(
+                            std::filesystem::path(current.file()).filename().string())
+                  : release + ", the one this updater carries") +
+             ".");
+        return;
+    }
+    if (!m_checks.setImage(file->image(), file)) {
+        tell("The firmware file " + name + " was not taken: an update runs.");
+        return;
+    }
+    m_wizard->useFirmwareFile(name, file->image().origin().sentence());
+}
+
+void FirmwareUpdaterApp::takeDroppedFiles(const std::vector<std::string>& paths) {
+    if (paths.size() == 1) {
+        takeFirmwareFile(paths.front());
+        return;
+    }
+    if (paths.empty())
+        tell("Only a firmware file on this computer can be dropped here.");
+    else
+        tell("Please drop one firmware file at a time: " + std::to_string(paths.size()) +
+             " files were dropped, and none of them was taken.");
+}
+
+// Also on standard error, for whoever started the program from a terminal.
+// During an update the screen says it: a message box would keep the window
+// from answering while the controller is written.
+void FirmwareUpdaterApp::tell(const std::string& text) {
+    std::fprintf(stderr, "vq4-updater: %s\n", text.c_str());
+    if (updateRuns()) {
+        m_wizard->addNote(text);
+        return;
+    }
+    if (!m_window) {
+        m_earlyNotices.push_back(text);
+        return;
+    }
+    // Shown on a later turn of the loop, outside the drop or hand-over that
+    // brought the file.
+    postToMainThread([this, text] { showNotice(text); });
+}
+
+void FirmwareUpdaterApp::showNotice(const std::string& text) {
+    GP::ShowMessageBox(text.c_str(), text.size(), kOkButton, GP::MessageBox::eOk,
+                       GP::MessageBox::eWarning, nullptr);
+}
+
+bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
+    if (m_finishing) {
+        allow = 0; // the window already says that it quits when the transfer has ended
+        return true;
+    }
+    if (m_runner.busy()) {
+        // Asked again once the operation has ended; nothing else may use
+        // the logic meanwhile.
+        allow = 0;
+        m_quitAfterOperation = true;
+        return true;
+    }
+    if (m_finished || !m_config->isUpdateRunning())
+        return Application::handleEvent(Events::kQuitQuery, data);
+    allow = 0;
+    if (m_stopRequested) {
+        // A stop request needs no answer: the Yes path without the question.
+        finishUpdateThenQuit();
+        return true;
+    }
+    const int answer = GP::ShowMessageBox(kQuitQuestion, std::strlen(kQuitQuestion), kYesNoButtons,
+                                          GP::MessageBox::eNo, GP::MessageBox::eQuestion, nullptr);
+    // Only Yes quits. A question closed without an answer (the desktop's
+    // close button on the box) comes back as OK, and means "not now".
+    if (answer == GP::MessageBox::eYes)
+        finishUpdateThenQuit();
+    return true;
+}
+
+// Yes (or a stop request): the worker's final wait is interrupted, the download (if it still
+// runs) goes on to its end while the window turns the wheel and says so;
+// then the quit comes again and goes through.
+void FirmwareUpdaterApp::finishUpdateThenQuit() {
+    m_config->stopUpdate();
+    m_finishing = true;
+    m_wizard->showClosing();
+    FirmwareUpdaterConfig* config = m_config;
+    m_runner.start(
+        [config] {
+            while (config->isUpdateRunning()) {
+            }
+        },
+        [this] {
+            m_finishing = false;
+            m_finished = true;
+            postQuit();
+        });
+}
+
+void FirmwareUpdaterApp::postQuit() {
+    if (UIA::IMainWindow* window = mainWindow())
+        window->postCommand(Events::kQuitCommand);
+    else
+        quit();
+}
+
+void FirmwareUpdaterApp::startWatch() {
+    if (!m_options.screenshot.empty())
+        m_screenshot =
+            std::make_unique<SettledScreenshot>(m_options.screenshot, m_options.screenshotScreen);
+    if (!m_options.stateFile.empty())
+        m_report = std::make_unique<WizardStateReport>(m_options.stateFile);
+    if (m_screenshot || m_report)
+        watch();
+}
+
+// The screenshot and the state file follow the wizard on their own timer.
+void FirmwareUpdaterApp::watch() {
+    if (!m_window || !m_wizard)
+        return;
+    if (m_screenshot && !m_screenshot->done()) {
+        auto outcome = m_screenshot->check(*m_window, *m_wizard, m_runner.busy());
+        if (outcome == SettledScreenshot::eFailed) {
+            std::fprintf(stderr, "vq4-updater: cannot write the screenshot %s\n",
+                         m_screenshot->path().c_str());
+            m_exitCode = 1;
+        }
+        if (outcome != SettledScreenshot::eWaiting) {
+            ++m_screenshots;
+            if (m_options.exitAfterScreenshot)
+                quit(); // no question: the program was started to take a picture
+        }
+    }
+    // Reported once laid out, so that the rectangles match the screen.
+    if (!m_window->pane().isUpdateRequested())
+        reportState();
+    startTimer(m_watchTimer, kWatchMicroseconds, [this] { watch(); });
+    m_watching = true;
+}
+
+void FirmwareUpdaterApp::reportState() {
+    if (m_report && m_wizard)
+        m_report->update(*m_wizard,
+                         {m_runner.busy(), m_runner.completed(),
+                          m_window ? m_window->raiseCount() : 0, m_screenshots,
+                          m_checks.confirmedBytes ? m_checks.confirmedBytes() : 0,
+                          m_checks.image ? std::uint32_t(m_checks.image().size()) : 0, m_scale});
+}
+
+void FirmwareUpdaterApp::stopWatch() {
+    if (m_watching)
+        stopTimer(m_watchTimer);
+    m_watching = false;
+}
+
+} // namespace Lumo

@@ -1,0 +1,119 @@
+#include "wizard/WizardStateReport.h"
+
+#include "lwl/Button.h"
+#include "lwl/Label.h"
+#include "lwl/MultilineLabel.h"
+#include "uia/font/Font.h"
+#include "wizard/widgets/UpdateWizardMainWidget.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Lumo {
+namespace {
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string attribute(const Lwl::Widget& widget, const char* name) {
+    const std::string* value = widget.attribute(name);
+    return value ? *value : std::string();
+}
+
+// The widget's rectangle in window pixels at the scale (widgets lay out in
+// scale-1 pixels).
+std::string rect(const Lwl::Widget& widget, std::int32_t scale) {
+    const GP::Rect r = widget.absoluteRect();
+    std::ostringstream out;
+    out << r.left * scale << "," << r.top * scale << "," << (r.right - r.left) * scale << ","
+        << (r.bottom - r.top) * scale;
+    return out.str();
+}
+
+void button(std::ostream& out, const char* key, const Lwl::Button& b, std::int32_t scale) {
+    out << key << "Text=" << escaped(b.text()) << "\n"
+        << key << "Visible=" << b.isVisible() << "\n"
+        << key << "HasFocus=" << attribute(b, "hasFocus") << "\n"
+        << key << "Rect=" << rect(b, scale) << "\n";
+}
+
+// The text of a label and the pixels its line leaves free (negative: the
+// text is cut), or no width when the label has no font to measure with.
+void label(std::ostream& out, const std::string& key, const Lwl::Label& l) {
+    out << key << "=" << escaped(l.text()) << "\n" << key << "Spare=";
+    if (UIA::Font* font = l.getFont())
+        out << l.width() - l.margins().left - l.margins().right - font->textWidth(l.text());
+    out << "\n";
+}
+
+} // namespace
+
+std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const tExtras& extras) {
+    std::ostringstream out;
+    out << "screen=" << UpdateWizardMainWidget::screenName(w.state()) << "\n"
+        << "state=" << w.state() << "\n"
+        << "updateResult=" << w.updateResult() << "\n"
+        << "rebootPolls=" << w.rebootPolls() << "\n"
+        << "closing=" << w.closing() << "\n"
+        << "busy=" << extras.busy << "\n"
+        << "operations=" << extras.operations << "\n"
+        << "raised=" << extras.raised << "\n"
+        << "screenshots=" << extras.screenshots << "\n"
+        << "transferred=" << extras.transferred << "\n"
+        << "imageSize=" << extras.imageSize << "\n"
+        << "message=" << escaped(w.message()) << "\n"
+        << "firmwareFile=" << escaped(w.firmwareFile()) << "\n"
+        << "infoBackground=" << attribute(w.infoPanel(), "background") << "\n"
+        << "infoIcon=" << attribute(w.infoIcon(), "icon") << "\n"
+        << "infoIconVisible=" << w.infoIcon().isVisible() << "\n"
+        << "infoPanelRect=" << rect(w.infoPanel(), extras.scale) << "\n";
+    button(out, "action", w.actionButton(), extras.scale);
+    button(out, "quit", w.quitButton(), extras.scale);
+    out << "aboutButtonRect=" << rect(w.aboutButton(), extras.scale) << "\n"
+        << "newest=" << escaped(w.newestValue().text()) << "\n"
+        << "installed=" << escaped(w.installedValue().text()) << "\n"
+        << "installedState=" << attribute(w.installedValue(), "state") << "\n"
+        << "installedRect=" << rect(w.installedValue(), extras.scale) << "\n"
+        << "serial=" << escaped(w.serialValue().text()) << "\n"
+        << "veilVisible=" << w.deviceImageVeil().isVisible() << "\n"
+        << "wheelVisible=" << w.wheel().isVisible() << "\n"
+        << "wheelRunning=" << w.wheel().running() << "\n"
+        << "wheelStep=" << attribute(w.wheel(), "step") << "\n"
+        << "wheelRect=" << rect(w.wheel(), extras.scale) << "\n"
+        << "aboutVisible=" << w.overlay().isVisible() << "\n"
+        << "aboutRect=" << rect(w.overlay(), extras.scale) << "\n"
+        << "aboutPanelRect=" << rect(w.overlayPanel(), extras.scale) << "\n"
+        << "aboutTitle=" << escaped(w.aboutTitle().text()) << "\n";
+    label(out, "aboutVersion", w.aboutVersion());
+    for (std::size_t i = 0; i < UpdateWizardMainWidget::kContributorsLines; ++i)
+        label(out, "aboutLine" + std::to_string(i + 1), w.aboutContributorsLine(i));
+    return out.str();
+}
+
+void WizardStateReport::update(const UpdateWizardMainWidget& wizard, const tExtras& extras) {
+    std::string text = describe(wizard, extras);
+    if (text == m_last)
+        return;
+    const std::string temporary = m_path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file)
+            return; // tried again at the next change
+    }
+    if (std::rename(temporary.c_str(), m_path.c_str()) == 0)
+        m_last = std::move(text);
+}
+
+} // namespace Lumo

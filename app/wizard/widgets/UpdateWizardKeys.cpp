@@ -1,0 +1,106 @@
+// The wizard's keys: the keyboard works the two buttons the way the mouse
+// does, through the same click handlers, so a key starts nothing a click
+// could not start at that moment.
+#include "wizard/widgets/UpdateWizardMainWidget.h"
+
+#include "lwl/Button.h"
+#include "uia/application/Application.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/IMainWindow.h"
+#include "uia/window/WindowEvents.h"
+
+#include <array>
+
+namespace Lumo {
+namespace {
+
+// Key codes once the modifier bits and the numeric-pad bit are dropped
+// (Return and the pad's Enter are one key).
+constexpr std::uint32_t kKeyCodeBits = 0x1FFFF;
+constexpr std::uint32_t kEscapeKey = 1;
+constexpr std::uint32_t kTabKey = 3;
+constexpr std::uint32_t kReturnKey = 5;
+constexpr std::uint32_t kShiftBit = 0x10000000;
+
+bool shown(const Lwl::Button& button) {
+    return button.isVisible() && button.isEffectivelyEnabled();
+}
+
+} // namespace
+
+bool UpdateWizardMainWidget::onKey(std::uint32_t code, const void* data) {
+    if (code != UIA::Events::kKeyDown || !data)
+        return false;
+    const auto& key = *static_cast<const UIA::tKeyEvent*>(data);
+    const bool repeat = key.firstPress == 0;
+    switch (key.keyCode & kKeyCodeBits) {
+    case kReturnKey:
+        // The buttons lie under the about panel while it is shown.
+        if (Lwl::Button* button = highlightedButton(); button && !repeat && !m_overlay->isVisible())
+            button->onKey(code, data); // its click, as in key mode 1
+        return true;
+    case kEscapeKey:
+        if (repeat)
+            return true;
+        if (m_overlay->isVisible())
+            hideAbout();
+        else
+            runSoon([](UpdateWizardMainWidget& wizard) { wizard.onEscape(); }, eClick);
+        return true;
+    case kTabKey:
+        if (!m_overlay->isVisible())
+            moveHighlight((key.keyCode & kShiftBit) != 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+Lwl::Button* UpdateWizardMainWidget::highlightedButton() const {
+    for (Lwl::Button* button : {m_actionButton.get(), m_quitButton.get()}) {
+        const std::string* focus = button->attribute("hasFocus");
+        if (focus && *focus == "true" && shown(*button))
+            return button;
+    }
+    return nullptr;
+}
+
+// Left to right as drawn (QUIT stands left of the action button), wrapping
+// at both ends; with nothing highlighted, Tab takes the first button and
+// Shift+Tab the last.
+void UpdateWizardMainWidget::moveHighlight(bool backwards) {
+    std::array<Lwl::Button*, 2> order{m_quitButton.get(), m_actionButton.get()};
+    std::array<Lwl::Button*, 2> visible{};
+    std::size_t count = 0, current = order.size();
+    const Lwl::Button* highlighted = highlightedButton();
+    for (Lwl::Button* button : order)
+        if (shown(*button)) {
+            if (button == highlighted)
+                current = count;
+            visible[count++] = button;
+        }
+    if (count == 0)
+        return;
+    std::size_t next = 0;
+    if (current == order.size())
+        next = backwards ? count - 1 : 0;
+    else
+        next = (current + (backwards ? count - 1 : 1)) % count;
+    highlightButton(visible[next]);
+}
+
+// QUIT's click; during an update, where QUIT is hidden, the quit the window's
+// close button asks for, with its question.
+void UpdateWizardMainWidget::onEscape() {
+    if (m_closing)
+        return;
+    if (m_state != eUpdating) {
+        onQuitClicked();
+        return;
+    }
+    if (UIA::Application* app = UIA::Application::current())
+        if (UIA::IMainWindow* window = app->mainWindow())
+            window->postCommand(UIA::Events::kQuitCommand);
+}
+
+} // namespace Lumo

@@ -1,0 +1,323 @@
+#include "wizard/widgets/UpdateWizardMainWidget.h"
+
+#include "gp/TimeScale.h"
+#include "lwl/Button.h"
+#include "lwl/Label.h"
+#include "lwl/MultilineLabel.h"
+#include "uia/application/Application.h"
+#include "uia/loop/EventTimerManager.h"
+#include "update/UpdateVerdict.h"
+
+#include <algorithm>
+#include <boost/format.hpp>
+#include <cmath>
+
+namespace Lumo {
+namespace {
+
+const char* const kWaitingForRebootMessage = "Update successful, waiting for reboot...";
+const char* const kUsbUnavailable = "USB could not be searched: ";
+const char* const kInUse =
+    "Your %1% is in use by %2%, and nothing was sent to it. Please wait until it is free, then "
+    "click %3%.";
+const char* const kSeveralControllers =
+    "%2% %1% controllers are connected. Please connect only the %1% you want to update and click "
+    "RESCAN.";
+
+// The about panel's area in the middle of the dimmed layer.
+constexpr std::int32_t kAboutWidth = 450;
+constexpr std::int32_t kAboutHeight = 274;
+
+// Pane ticks between two looks for the rebooted controller.
+constexpr std::int32_t kRebootCheckTicks = std::int32_t(
+    UpdateVerdict::kRebootCheckInterval.count() / UIA::EventTimerManager::kDefaultPeriod);
+
+// The checks are device waits: a simulation's time scale shortens them like
+// every other wait (never below one tick).
+std::int32_t scaledTicks(std::int32_t ticks) {
+    const double scaled = std::lround(ticks * GP::TimeScale::factor());
+    return std::int32_t(std::clamp(scaled, 1.0, double(ticks)));
+}
+
+} // namespace
+
+void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
+                                           tDeviceOperation enterDfuMode,
+                                           tDeviceOperation findDfuDevice,
+                                           tStartOperation startUpdate,
+                                           tInfoOperation getDeviceInfo) {
+    m_scanForDevice = std::move(scanForDevice);
+    m_enterDfuMode = std::move(enterDfuMode);
+    m_findDfuDevice = std::move(findDfuDevice);
+    m_startUpdate = std::move(startUpdate);
+    m_getDeviceInfo = std::move(getDeviceInfo);
+    enterWaitingForDevice();
+    m_state = eWaitingForDevice;
+    onActionClicked();
+}
+
+// As at the start, with the screen put back as it was before the first scan
+// found a controller: a scan that finds none now shows no controller.
+void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
+                                             const std::string& origin) {
+    if (m_state == eUpdating || m_closing)
+        return; // the update writes the image it started with
+    m_firmwareFile = fileName;
+    m_firmwareOrigin = fileName.empty() ? std::string() : origin;
+    if (!m_scanForDevice)
+        return;
+    m_deviceImageVeil->setVisible(true);
+    m_installedValue->setAttribute("state", "neutral");
+    m_quitButton->setText("QUIT");
+    enterWaitingForDevice();
+    m_state = eWaitingForDevice;
+    onActionClicked();
+}
+
+void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused,
+                                           boost::function<std::string()> imageProblem,
+                                           boost::function<std::string()> unsignedFile) {
+    m_imageRefused = std::move(imageRefused);
+    m_imageProblem = std::move(imageProblem);
+    m_unsignedFile = std::move(unsignedFile);
+}
+
+void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanFailure) {
+    m_scanFailure = std::move(scanFailure);
+}
+
+void UpdateWizardMainWidget::setSeveralControllers(
+    boost::function<std::size_t()> severalControllers) {
+    m_severalControllers = std::move(severalControllers);
+}
+
+void UpdateWizardMainWidget::setInUseBy(boost::function<std::string()> inUseBy) {
+    m_inUseBy = std::move(inUseBy);
+}
+
+void UpdateWizardMainWidget::setReadBack(tDeviceOperation backingUp,
+                                         boost::function<std::string()> lastBackup,
+                                         boost::function<std::string()> readBackProblem) {
+    m_backingUp = std::move(backingUp);
+    m_lastBackup = std::move(lastBackup);
+    m_readBackProblem = std::move(readBackProblem);
+}
+
+// Another updater, or another program, has the controller: nothing was
+// sent, and the screen stays so that the user can try again.
+bool UpdateWizardMainWidget::showInUse() {
+    const std::string who = m_inUseBy ? m_inUseBy() : std::string();
+    if (who.empty())
+        return false;
+    showError((boost::format(kInUse) % m_productName % who % m_actionButton->text()).str());
+    return true;
+}
+
+void UpdateWizardMainWidget::onActionClicked() {
+    if (m_closing)
+        return;
+    switch (m_state) {
+    case eWaitingForDevice: {
+        if (!m_scanForDevice()) {
+            showScanFailure();
+            return;
+        }
+        bool updateAvailable = false;
+        showDeviceInfo(updateAvailable);
+        if (updateAvailable && m_imageRefused && m_imageRefused()) {
+            enterImageRefused();
+            m_state = eFailed;
+        } else if (updateAvailable) {
+            enterUpdateAvailable();
+            m_state = eUpdateAvailable;
+        } else {
+            enterUpToDate();
+            m_state = eUpToDate;
+        }
+        return;
+    }
+    case eUpdateAvailable:
+        if (m_enterDfuMode()) {
+            enterUpdating();
+            m_state = eUpdating;
+            startTheUpdate();
+        } else if (!showInUse()) {
+            enterBootFailed();
+            m_state = eBootFailed;
+        }
+        return;
+    case eBootFailed: {
+        bool ready = m_findDfuDevice();
+        if (!ready && !showInUse() && m_scanForDevice())
+            ready = m_enterDfuMode();
+        if (ready) {
+            enterUpdating();
+            m_state = eUpdating;
+            startTheUpdate();
+        } else {
+            showInUse();
+        }
+        return;
+    }
+    default:
+        return; // the action button is hidden on the other screens
+    }
+}
+
+// A failed scan leaves the screen as it is, unless USB itself could not be
+// searched (then the reason stands under the request to connect) or it found
+// several controllers (then it asks for only one).
+void UpdateWizardMainWidget::showScanFailure() {
+    if (const std::size_t several = m_severalControllers ? m_severalControllers() : 0) {
+        m_infoLabel->setText((boost::format(kSeveralControllers) % m_productName % several).str());
+        return;
+    }
+    std::string text = connectMessage();
+    const std::string failure = m_scanFailure ? m_scanFailure() : std::string();
+    if (!failure.empty())
+        text += "\n" + std::string(kUsbUnavailable) + failure;
+    m_infoLabel->setText(text);
+}
+
+void UpdateWizardMainWidget::startTheUpdate() {
+    m_updateResult.store(0, std::memory_order_release);
+    m_rebootPolls = 0;
+    // Only this controller, by its serial number, confirms the update.
+    Lhl2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool updateAvailable = false;
+    m_getDeviceInfo(info, installed, newest, updateAvailable);
+    m_updatedSerial = info.serialNumber;
+    if (m_startUpdate(m_updateResult)) {
+        setTimer(1);
+        return;
+    }
+    enterFailed();
+    m_state = eFailed;
+}
+
+void UpdateWizardMainWidget::onTimer() {
+    if (m_closing) {
+        m_wheel->onTimer();
+        setTimer(1);
+        return;
+    }
+    if (m_state != eUpdating)
+        return;
+    const std::int32_t result = updateResult();
+    if (result == 0) {
+        showUpdatingPhase();
+        m_wheel->onTimer();
+        setTimer(1);
+    } else if (result < 0) {
+        enterFailed();
+        m_state = eFailed;
+    } else {
+        runSoon([](UpdateWizardMainWidget& wizard) { wizard.checkRebootedController(); }, eCheck);
+    }
+}
+
+// The worker reported success: the controller reboots into its new firmware
+// and is looked for once a second until the verdict settles.
+void UpdateWizardMainWidget::checkRebootedController() {
+    if (m_state != eUpdating || m_closing)
+        return;
+    const UpdateVerdict::eOutcome outcome = UpdateVerdict::classify(
+        UpdateVerdict::look(m_scanForDevice, m_getDeviceInfo), m_updatedSerial);
+    if (UpdateVerdict::isSettled(outcome)) {
+        bool updateAvailable = false;
+        showDeviceInfo(updateAvailable);
+        if (outcome == UpdateVerdict::eRunsNewest) {
+            enterUpdated();
+            m_state = eUpdated;
+        } else {
+            enterFailed();
+            m_state = eFailed;
+        }
+        return;
+    }
+    if (m_rebootPolls >= UpdateVerdict::kRebootChecks) {
+        enterFailed();
+        m_state = eFailed;
+        return;
+    }
+    if (m_rebootPolls == 0)
+        showInfo(kWaitingForRebootMessage);
+    ++m_rebootPolls;
+    m_wheel->onTimer();
+    setTimer(scaledTicks(kRebootCheckTicks));
+}
+
+void UpdateWizardMainWidget::onQuitClicked() {
+    if (m_state == eUpdating || m_closing)
+        return;
+    if (UIA::Application* app = UIA::Application::current())
+        app->quit();
+}
+
+void UpdateWizardMainWidget::showAbout() {
+    m_overlay->setPosition(position().x, position().y);
+    m_overlay->setSize(width(), height());
+    const std::int32_t w = m_overlay->width(), h = m_overlay->height();
+    tMargins margins;
+    margins.left = (w - kAboutWidth) / 2;
+    margins.top = (h - kAboutHeight) / 2;
+    margins.right = (w - kAboutWidth) - margins.left;
+    margins.bottom = (h - kAboutHeight) - margins.top;
+    m_overlay->setMargins(margins);
+    // Left to right with no spacing, from the area's top-left corner. The
+    // children's outer margins (16 and 10 for the panel) are left out: the
+    // area is about the panel picture's size, so with them the panel would
+    // stand off the middle and be cut by 18 pixels at its right and 13 at its
+    // bottom, its frame and shadow lost.
+    std::int32_t x = 0;
+    for (const auto& child : m_overlay->children()) {
+        if (!child->isVisible() || child->isFloating() || child->hasFlags(kFixedPosition))
+            continue;
+        child->setPosition(x, 0);
+        x += child->width();
+    }
+    m_overlay->setVisible(true);
+}
+
+void UpdateWizardMainWidget::hideAbout() {
+    m_overlay->setVisible(false);
+}
+
+// The message stands in the middle of the information panel, whatever
+// number of lines it takes.
+void UpdateWizardMainWidget::onLayout() {
+    Bar::onLayout();
+    const std::int32_t h = m_infoLabel->height();
+    if (h != 0)
+        m_infoLabel->setPosition(0,
+                                 ((m_infoPanel->height() - h) >> 1) - m_infoLabel->margins().top);
+}
+
+// Runs the step on a later turn of the application's loop, outside the
+// toolkit's event and timer dispatch (at once without an application). One
+// step waits at a time; clicks while one waits are dropped.
+void UpdateWizardMainWidget::runSoon(std::function<void(UpdateWizardMainWidget&)> step,
+                                     eStepKind kind) {
+    UIA::Application* app = UIA::Application::current();
+    std::weak_ptr<Widget> self = weak_from_this();
+    if (!app || self.expired()) {
+        step(*this);
+        return;
+    }
+    const bool click = kind == eClick;
+    if (click && m_stepPending)
+        return;
+    if (click)
+        m_stepPending = true;
+    app->postToMainThread([self, click, step = std::move(step)] {
+        if (auto widget = self.lock()) {
+            auto& wizard = static_cast<UpdateWizardMainWidget&>(*widget);
+            if (click)
+                wizard.m_stepPending = false;
+            step(wizard);
+        }
+    });
+}
+
+} // namespace Lumo

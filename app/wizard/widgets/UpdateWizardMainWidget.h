@@ -1,0 +1,289 @@
+#pragma once
+// The whole visible user interface of the updater: one fixed-size panel with
+// a title bar (about button), the firmware panel (newest and installed
+// revision, serial number, the controller's picture under a veil until a
+// controller is identified), the information panel (icon, busy wheel,
+// message), the action button (RESCAN, UPDATE or RETRY) and the quit button
+// (QUIT, FINISH at the end), and the about panel above everything.
+//
+// It is a state machine of seven screens, moved on by the action button and,
+// while an update runs, by its own timer. It reaches the controller only
+// through the five function objects of setOperations. The code sets ids,
+// style classes, attributes and texts only; the stylesheet
+// "FirmwareUpdaterStyles.txt" turns them into the look.
+//
+// The keyboard works the buttons (UpdateWizardKeys.cpp): Return presses the
+// highlighted button, Escape is QUIT (the quit question during an update),
+// Tab and Shift+Tab move the highlight between the visible buttons. The
+// wizard takes the keys that reach the window's focus widget or its
+// ancestors; the window holds them back, like clicks, while a device
+// operation runs.
+//
+// Clicks are handled on a later turn of the loop, outside the event routing
+// of the window, and so is the check for the rebooted controller: the
+// application may run the device operations on a helper thread and turn the
+// loop meanwhile (DeviceOperationRunner), which must not happen inside the
+// toolkit's own event or timer dispatch.
+#include "hl/USBDeviceInfo.h"
+#include "lwl/Bar.h"
+#include "wizard/widgets/SpinningProgressWheel.h"
+
+#include <atomic>
+#include <boost/function.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Lumo {
+namespace Lwl {
+class Button;
+class Label;
+class MultilineLabel;
+class Widget;
+} // namespace Lwl
+struct FirmwareUpdaterConfig;
+
+class UpdateWizardMainWidget : public Lwl::Bar {
+public:
+    enum eScreen : std::int32_t {
+        eWaitingForDevice = 0,
+        eUpToDate = 1,
+        eUpdateAvailable = 2,
+        eUpdating = 3,
+        eBootFailed = 4,
+        eUpdated = 5,
+        eFailed = 6,
+    };
+    // The screens' names, indexed by eScreen: what the state report, the
+    // screenshot option and the tests call them.
+    static constexpr const char* kScreenNames[] = {
+        "WaitingForDevice", "UpToDate", "UpdateAvailable", "Updating",
+        "BootFailed",       "Updated",  "Failed"};
+    // The about panel over any screen, as the screenshot option names it.
+    static constexpr const char* kAboutScreenName = "About";
+    using tDeviceOperation = boost::function<bool()>;
+    using tStartOperation = boost::function<bool(std::atomic<std::int32_t>&)>;
+    using tInfoOperation =
+        boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
+
+    // A display name longer than this takes the smaller about title.
+    static constexpr std::size_t kLongTitle = 36;
+
+    // Copies the texts (productName from the config; the second product code
+    // is not used) and builds the widget tree and the about panel. State 0,
+    // no screen entered yet.
+    UpdateWizardMainWidget(const FirmwareUpdaterConfig& config, const std::string& productCode,
+                           const std::string& secondProductCode, const std::string& applicationName,
+                           const std::string& displayName, const std::string& noticeText,
+                           const std::string& version, const std::string& contributorsLine1,
+                           const std::string& contributorsLine2,
+                           const std::string& contributorsLine3,
+                           const std::string& contributorsLine4,
+                           const std::string& contributorsLine5);
+    ~UpdateWizardMainWidget() override;
+
+    // Stores the operations, enters WaitingForDevice and runs the first scan.
+    void setOperations(tDeviceOperation scanForDevice, tDeviceOperation enterDfuMode,
+                       tDeviceOperation findDfuDevice, tStartOperation startUpdate,
+                       tInfoOperation getDeviceInfo);
+    // Optional, before setOperations. imageRefused says that the program
+    // will not write its image to the controller found (it then shows why
+    // instead of offering the update): a test image for a real controller;
+    // or, when imageProblem says what is wrong with it, an image that failed
+    // its checks; or, when unsignedFile names it, a firmware file the maker
+    // did not sign, for a real controller. scanFailure says why USB could
+    // not be searched, or nothing; severalControllers says how many
+    // controllers the scan found when it found more than one and took none
+    // (else 0).
+    void setImageCheck(tDeviceOperation imageRefused,
+                       boost::function<std::string()> imageProblem = {},
+                       boost::function<std::string()> unsignedFile = {});
+    void setScanFailure(boost::function<std::string()> scanFailure);
+    void setSeveralControllers(boost::function<std::size_t()> severalControllers);
+    // Optional: who has the controller when switching it into DFU mode
+    // failed because it is taken ("another program (process N)"), or
+    // nothing.
+    void setInUseBy(boost::function<std::string()> inUseBy);
+    // Optional: whether the update is saving the installed firmware (the
+    // Updating screen says so), and after the update's result where it was
+    // saved (the Updated screen says so) and why a backup or the check of
+    // what was written failed (the Failed screen says so).
+    void setReadBack(tDeviceOperation backingUp, boost::function<std::string()> lastBackup,
+                     boost::function<std::string()> readBackProblem);
+
+    // The operations now write another image: from the firmware file of
+    // that name (as shown; empty: the image the program carries). Outside an
+    // update the controller is looked at again as at the start, so that the
+    // value boxes show the image's release and the screen offers it, or says
+    // that the controller runs one as new. The messages name the file. Before
+    // setOperations only the name is kept, for the first scan; during an
+    // update nothing changes. origin says in one sentence where the file
+    // comes from (FirmwareOrigin::sentence); the offer of the file and the
+    // screen that says it is not newer end with it.
+    void useFirmwareFile(const std::string& fileName, const std::string& origin = {});
+    const std::string& firmwareFile() const { return m_firmwareFile; }
+    // A line under the screen's message (why a firmware file was not taken);
+    // the next message replaces both.
+    void addNote(const std::string& note);
+
+    void onActionClicked();
+    void onQuitClicked();
+    void showAbout();
+    void hideAbout();
+    // The user chose to quit during an update: the screen says that the
+    // transfer is being finished, the wheel keeps turning, both buttons are
+    // hidden and the screens no longer change.
+    void showClosing();
+
+    void onTimer() override;
+    void onLayout() override;
+    bool onKey(std::uint32_t code, const void* data) override;
+
+    // --- What the screen shows (for the application and its tests) ---------
+    std::int32_t state() const { return m_state; }
+    static const char* screenName(std::int32_t state);
+    std::int32_t updateResult() const { return m_updateResult.load(std::memory_order_acquire); }
+    std::int32_t rebootPolls() const { return m_rebootPolls; }
+    bool closing() const { return m_closing; }
+    std::string message() const;
+
+    Lwl::Button& aboutButton() const { return *m_aboutButton; }
+    Lwl::Label& newestValue() const { return *m_newestValue; }
+    Lwl::Label& installedValue() const { return *m_installedValue; }
+    Lwl::Label& serialValue() const { return *m_serialValue; }
+    Lwl::Label& deviceImageVeil() const { return *m_deviceImageVeil; }
+    Lwl::Bar& infoPanel() const { return *m_infoPanel; }
+    Lwl::Label& infoIcon() const { return *m_infoIcon; }
+    Lwl::MultilineLabel& infoLabel() const { return *m_infoLabel; }
+    SpinningProgressWheel& wheel() const { return *m_wheel; }
+    Lwl::Button& actionButton() const { return *m_actionButton; }
+    Lwl::Button& quitButton() const { return *m_quitButton; }
+    Lwl::Button& overlay() const { return *m_overlay; }
+    Lwl::Bar& overlayPanel() const { return *m_overlayPanel; }
+    Lwl::Label& aboutTitle() const { return *m_aboutTitle; }
+    Lwl::Label& aboutVersion() const { return *m_aboutVersion; }
+    // The about panel's contributors lines, 0 to kContributorsLines - 1.
+    static constexpr std::size_t kContributorsLines = 5;
+    Lwl::Label& aboutContributorsLine(std::size_t i) const { return *m_aboutContributorsLines[i]; }
+
+private:
+    // Construction (UpdateWizardTree.cpp).
+    void buildTitle();
+    void buildFirmwarePanel(Lwl::Bar& body);
+    void buildInfoPanel(Lwl::Bar& body);
+    void buildButtons(Lwl::Bar& body);
+    void buildAbout();
+
+    // Screens (UpdateWizardScreens.cpp).
+    std::string format(const std::string& text) const;
+    std::string formatNaming(const std::string& text, const std::string& file) const;
+    // The message of a screen, the one that names the firmware file when
+    // there is one.
+    std::string format(const char* builtIn, const char* withFile) const;
+    // The same, the file's origin after it when there is a file.
+    std::string formatWithOrigin(const char* builtIn, const char* withFile) const;
+    std::string connectMessage() const;
+    void showInfo(const std::string& text);
+    void showOk(const std::string& text);
+    void showError(const std::string& text);
+    void highlightButton(const Lwl::Widget* button);
+    // Keys (UpdateWizardKeys.cpp).
+    Lwl::Button* highlightedButton() const;
+    void moveHighlight(bool backwards);
+    void onEscape();
+    void hideActionButton();
+    void refreshLabels();
+    void showDeviceInfo(bool& updateAvailable);
+    void stopWheel();
+    void enterWaitingForDevice();
+    void enterUpToDate();
+    void enterUpdateAvailable();
+    void enterBootFailed();
+    void enterUpdating();
+    void enterUpdated();
+    void showUpdatingPhase();
+    void enterFailed();
+    void enterImageRefused();
+    bool showInUse();
+
+    // Steps (UpdateWizardMainWidget.cpp).
+    void startTheUpdate();
+    void checkRebootedController();
+    void showScanFailure();
+    // Runs the step on a later turn of the loop. A click (once) waits for
+    // the one before it to run: further clicks meanwhile are dropped, so a
+    // double click starts nothing twice. Other steps are never dropped.
+    enum eStepKind { eClick, eCheck };
+    void runSoon(std::function<void(UpdateWizardMainWidget&)> step, eStepKind kind);
+
+    std::string m_productName;
+    std::string m_productCode;
+    std::string m_applicationName;
+    std::string m_displayName;
+    std::string m_noticeText;
+    std::string m_version;
+    std::string m_contributors[kContributorsLines];
+
+    std::shared_ptr<Lwl::Bar> m_titlePanel;
+    std::shared_ptr<Lwl::Button> m_aboutButton;
+    std::shared_ptr<Lwl::Bar> m_bodyPanel;
+    std::shared_ptr<Lwl::Bar> m_firmwarePanel;
+    std::shared_ptr<Lwl::Bar> m_deviceImage;
+    std::shared_ptr<Lwl::Label> m_deviceImageVeil;
+    std::shared_ptr<Lwl::Label> m_newestValue;
+    std::shared_ptr<Lwl::Label> m_installedValue;
+    std::shared_ptr<Lwl::Label> m_serialValue;
+    std::shared_ptr<Lwl::Bar> m_infoPanel;
+    std::shared_ptr<Lwl::Label> m_infoIcon;
+    std::shared_ptr<Lwl::MultilineLabel> m_infoLabel;
+    std::shared_ptr<Lwl::Bar> m_buttonPanel;
+    std::shared_ptr<Lwl::Button> m_actionButton;
+    std::shared_ptr<Lwl::Button> m_quitButton;
+    std::shared_ptr<Lwl::Button> m_overlay;
+    std::shared_ptr<Lwl::Bar> m_overlayPanel;
+    std::shared_ptr<Lwl::Bar> m_aboutInfos;
+    std::shared_ptr<Lwl::Label> m_aboutTitle;
+    std::shared_ptr<Lwl::Label> m_aboutVersion;
+    std::shared_ptr<Lwl::Label> m_aboutCopyright;
+    std::shared_ptr<Lwl::Label> m_aboutFirmwareRevision;
+    std::shared_ptr<Lwl::Label> m_aboutContributorsLines[kContributorsLines];
+    std::shared_ptr<SpinningProgressWheel> m_wheel;
+
+    tDeviceOperation m_scanForDevice;
+    tDeviceOperation m_enterDfuMode;
+    tDeviceOperation m_findDfuDevice;
+    tStartOperation m_startUpdate;
+    tInfoOperation m_getDeviceInfo;
+    tDeviceOperation m_imageRefused;
+    boost::function<std::string()> m_imageProblem;
+    boost::function<std::string()> m_unsignedFile;
+    boost::function<std::string()> m_scanFailure;
+    boost::function<std::size_t()> m_severalControllers;
+    boost::function<std::string()> m_inUseBy;
+    tDeviceOperation m_backingUp;
+    boost::function<std::string()> m_lastBackup;
+    boost::function<std::string()> m_readBackProblem;
+    bool m_showsBackup = false; // the Updating screen says the firmware is being saved
+
+    std::int32_t m_state = eWaitingForDevice;
+    // Written by the update worker, read on the timer.
+    std::atomic<std::int32_t> m_updateResult{0};
+    std::int32_t m_rebootPolls = 0;
+    // The serial number of the controller being updated.
+    std::string m_updatedSerial;
+    bool m_closing = false;
+    // The firmware file the operations write, as shown; empty: the built-in
+    // image.
+    std::string m_firmwareFile;
+    // Where that file comes from, as a sentence; empty: nothing to say.
+    std::string m_firmwareOrigin;
+    // The message a note stands under, and the note.
+    std::string m_noteBase;
+    std::string m_note;
+    // A click waits for its turn of the loop.
+    bool m_stepPending = false;
+};
+
+} // namespace Lumo
