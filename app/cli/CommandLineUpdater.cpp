@@ -3,11 +3,11 @@
 #include "cli/ExitCode.h"
 #include "cli/ProgressView.h"
 #include "cli/QuitQuestion.h"
+#include "firmware/FirmwareImage.h"
 #include "gp/InterruptRequest.h"
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
 #include "update/UpdateVerdict.h"
-#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <optional>
 #include <thread>
@@ -17,7 +17,7 @@ namespace Lumo::Cli {
 
 using namespace std::chrono_literals;
 
-CommandLineUpdater::CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config,
+CommandLineUpdater::CommandLineUpdater(IUpdateLogic& logic, const FirmwareUpdaterConfig& config,
                                        tIo io, CommandReport& report)
     : m_logic(logic), m_config(config), m_io(io), m_report(report), m_record(report.record()) {
     const FirmwareImage& image = m_logic.image();
@@ -33,18 +33,19 @@ void CommandLineUpdater::step(const char* text) {
 }
 
 int CommandLineUpdater::scanAndShow() {
-    if (!m_config.scanForDevice())
+    if (!m_logic.scanForDevice())
         return notFound();
-    m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
+    m_info = m_logic.deviceInfo();
+    const Lhl2::USBDeviceInfo& identity = m_info.identity;
     UpdateRecord::tController& c = m_record.controller.emplace();
-    c.product = m_info.product.empty() ? m_config.productName : m_info.product;
-    c.serialNumber = m_info.serialNumber;
-    c.dfuMode = m_installed == VQ4UpdaterUpgradeLogic::kDfuModeRevision;
+    c.product = identity.product.empty() ? m_config.productName : identity.product;
+    c.serialNumber = identity.serialNumber;
+    c.dfuMode = m_info.dfuMode;
     if (!c.dfuMode)
-        c.installedRelease = m_installed;
-    c.vendorId = m_info.vendorId;
-    c.productId = m_info.productId;
-    m_record.updateAvailable = m_updateAvailable;
+        c.installedRelease = m_info.installedRevision;
+    c.vendorId = identity.vendorId;
+    c.productId = identity.productId;
+    m_record.updateAvailable = m_info.updateAvailable;
     m_report.controllerFound();
     return 0;
 }
@@ -77,16 +78,16 @@ int CommandLineUpdater::notFound() {
 
 int CommandLineUpdater::inUse() {
     m_record.inUseBy = m_logic.inUseBy();
-    m_report.sayf(UpdateRecord::eError,
-                  "The controller %s is in use by %s; nothing was sent to it.",
-                  GP::Utf::escapeControls(m_info.serialNumber).c_str(), m_logic.inUseBy().c_str());
+    m_report.sayf(
+        UpdateRecord::eError, "The controller %s is in use by %s; nothing was sent to it.",
+        GP::Utf::escapeControls(m_info.identity.serialNumber).c_str(), m_logic.inUseBy().c_str());
     return ExitCode::kInUse;
 }
 
 bool CommandLineUpdater::collect(std::vector<ControllerRecord>& records) {
     records.clear();
-    const std::string wouldWrite = VQ4UpdaterUpgradeLogic::revisionText(m_logic.newestRelease());
-    for (const VQ4UpdaterUpgradeLogic::tListed& found : m_logic.listControllers()) {
+    const std::string wouldWrite = IUpdateLogic::revisionText(m_logic.image().releaseNumber());
+    for (const IUpdateLogic::tDeviceInfo& found : m_logic.listControllers()) {
         ControllerRecord r;
         r.serial = found.identity.serialNumber;
         r.dfuMode = found.dfuMode;
@@ -160,98 +161,112 @@ bool CommandLineUpdater::confirmStart(const char* question) {
 }
 
 int CommandLineUpdater::download() {
-    std::atomic<std::int32_t> result{-1};
-    if (!m_config.startUpdate(result)) {
+    m_outcome = IUpdateLogic::tOutcome();
+    m_acknowledged = 0;
+    if (!m_logic.startUpdate(*this)) {
         if (!m_logic.inUseBy().empty())
             return inUse();
         error("The controller is not in DFU mode; nothing was sent.");
         return ExitCode::kNoDfuMode;
     }
-    std::optional<GP::InterruptRequest> own;
-    GP::InterruptRequest& interrupts = m_interrupts ? *m_interrupts : own.emplace();
     RecordView& shown = m_report.view();
     ProgressView view(shown.progress(), shown.progressIsTerminal(),
                       std::uint32_t(m_logic.image().size()));
+    const bool stopped = follow(view);
+    m_stopAsked = m_stopAsked || stopped;
+    // The worker is joined before anything else uses the logic: the next
+    // controller of update --all starts only once it has ended.
+    while (m_logic.isUpdateRunning())
+        std::this_thread::sleep_for(1ms);
+    m_logic.pollUpdate(); // what the worker did last
+    view.setNote("");
+    view.show(m_acknowledged);
+    view.finish();
+    m_record.downloadedBytes = m_acknowledged;
+    if (stopped && m_outcome.result == IUpdateLogic::eRunning) {
+        error("Update interrupted; check the controller and update it again.");
+        return ExitCode::kCancelled;
+    }
+    return downloadOutcome(m_outcome);
+}
+
+bool CommandLineUpdater::follow(ProgressView& view) {
+    std::optional<GP::InterruptRequest> own;
+    GP::InterruptRequest& interrupts = m_interrupts ? *m_interrupts : own.emplace();
     QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view,
-                          shown.progressIsTerminal());
+                          m_report.view().progressIsTerminal());
     bool stopped = false;
-    while (result.load(std::memory_order_acquire) == VQ4UpdaterUpgradeLogic::kRunning) {
-        showPhase(m_logic.phase());
-        view.show(m_logic.confirmedBytes());
+    while (m_logic.pollUpdate()) {
+        view.show(m_acknowledged);
         auto request = interrupts.take();
         if (request == GP::InterruptRequest::eTerminate && !stopped) {
             // A stop request from a script or service manager needs no answer.
-            m_config.stopUpdate();
+            m_logic.stopUpdate();
             stopped = true;
         } else if (request == GP::InterruptRequest::eInterrupt && !stopped && !question.isAsked()) {
             question.ask();
         }
         if (auto yes = question.answer(); yes && *yes && !stopped) {
             // The transfer itself is never cut; only the wait after it ends.
-            m_config.stopUpdate();
+            m_logic.stopUpdate();
             stopped = true;
         }
-        if (stopped && !m_config.isUpdateRunning())
+        if (stopped && !m_logic.isUpdateRunning())
             break;
         std::this_thread::sleep_for(50ms);
     }
-    m_stopAsked = m_stopAsked || stopped;
-    // The worker is joined before anything else uses the logic: the next
-    // controller of update --all starts only once it has ended.
-    while (m_config.isUpdateRunning())
-        std::this_thread::sleep_for(1ms);
-    view.setNote("");
-    view.show(m_logic.confirmedBytes());
-    view.finish();
-    m_record.downloadedBytes = m_logic.confirmedBytes();
-    std::int32_t outcome = result.load(std::memory_order_acquire);
-    if (stopped && outcome == VQ4UpdaterUpgradeLogic::kRunning) {
-        error("Update interrupted; check the controller and update it again.");
-        return ExitCode::kCancelled;
-    }
-    return downloadOutcome(outcome);
+    return stopped;
 }
 
-int CommandLineUpdater::downloadOutcome(std::int32_t outcome) {
-    if (!m_logic.lastBackup().empty()) {
-        m_record.backupFile = m_logic.lastBackup();
+void CommandLineUpdater::onProgress(std::uint32_t acknowledged, std::uint32_t) {
+    m_acknowledged = acknowledged;
+}
+
+void CommandLineUpdater::onFinished(const IUpdateLogic::tOutcome& outcome) {
+    m_outcome = outcome;
+}
+
+int CommandLineUpdater::downloadOutcome(const IUpdateLogic::tOutcome& outcome) {
+    if (!outcome.backupFile.empty()) {
+        m_record.backupFile = outcome.backupFile;
         m_report.say(UpdateRecord::eInfoLevel, "The firmware the controller ran is saved as " +
-                                                   GP::Utf::escapeControls(m_logic.lastBackup()) +
+                                                   GP::Utf::escapeControls(outcome.backupFile) +
                                                    ".");
     }
-    const std::string problem = GP::Utf::escapeControls(m_logic.readBackProblem());
-    switch (outcome) {
-    case VQ4UpdaterUpgradeLogic::kSucceeded:
-        if (m_logic.lastWriteVerified()) {
+    const std::string problem = GP::Utf::escapeControls(outcome.problem);
+    switch (outcome.result) {
+    case IUpdateLogic::eSucceeded:
+        if (outcome.verified) {
             m_record.verified = true;
             m_report.say(UpdateRecord::eInfoLevel,
                          "The firmware written was read back and is the same.");
         }
         return ExitCode::kUpdated;
-    case VQ4UpdaterUpgradeLogic::kBackupFailed:
+    case IUpdateLogic::eBackupFailed:
         error("Not updated: the firmware the controller runs could not be saved first: " + problem +
               ". Nothing was written to it; --no-backup updates without saving it.");
         return ExitCode::kBackupFailed;
-    case VQ4UpdaterUpgradeLogic::kVerifyFailed:
+    case IUpdateLogic::eVerifyFailed:
         m_record.verified = false;
         error("The firmware written did not read back as it was written: " + problem +
               ". Update the controller again.");
         return ExitCode::kVerifyFailed;
     default:
-        if (!m_logic.inUseBy().empty() && m_logic.confirmedBytes() == 0)
+        if (!outcome.inUseBy.empty() && outcome.downloadedBytes == 0)
             return inUse();
-        m_report.sayf(UpdateRecord::eError, "The download failed (result %d).", outcome);
+        m_report.sayf(UpdateRecord::eError, "The download failed (result %d).",
+                      int(outcome.result));
         return ExitCode::kDownloadFailed;
     }
 }
 
-void CommandLineUpdater::showPhase(VQ4UpdaterUpgradeLogic::ePhase phase) {
+void CommandLineUpdater::onPhase(IUpdateLogic::ePhase phase) {
     if (phase == m_shownPhase)
         return;
     m_shownPhase = phase;
-    if (phase == VQ4UpdaterUpgradeLogic::ePhaseBackingUp)
+    if (phase == IUpdateLogic::ePhaseBackingUp)
         step("Saving the firmware the controller runs now...");
-    else if (phase == VQ4UpdaterUpgradeLogic::ePhaseVerifying)
+    else if (phase == IUpdateLogic::ePhaseVerifying)
         step("Reading the written firmware back...");
 }
 
@@ -267,21 +282,22 @@ int CommandLineUpdater::backup(const std::string& path, bool replace) {
     }
     step("Switching the controller into DFU mode and reading its firmware...");
     const std::string shownPath = GP::Utf::escapeControls(path);
-    switch (m_logic.backUp(path, replace)) {
-    case VQ4UpdaterUpgradeLogic::eBackedUp:
+    const IUpdateLogic::tBackup backup = m_logic.backUp(path, replace);
+    switch (backup.outcome) {
+    case IUpdateLogic::eBackedUp:
         break;
-    case VQ4UpdaterUpgradeLogic::eBackupInUse:
+    case IUpdateLogic::eBackupInUse:
         return m_report.finish(inUse());
-    case VQ4UpdaterUpgradeLogic::eBackupNotWritten:
-        error("Not saved: " + GP::Utf::escapeControls(m_logic.readBackProblem()) +
+    case IUpdateLogic::eBackupNotWritten:
+        error("Not saved: " + GP::Utf::escapeControls(backup.problem) +
               (replace ? "." : ". --force replaces an existing file."));
         return m_report.finish(ExitCode::kBackupNotWritten);
-    case VQ4UpdaterUpgradeLogic::eBackupReadFailed:
-        error("Not saved: " + GP::Utf::escapeControls(m_logic.readBackProblem()) + ".");
+    case IUpdateLogic::eBackupReadFailed:
+        error("Not saved: " + GP::Utf::escapeControls(backup.problem) + ".");
         return m_report.finish(ExitCode::kBackupFailed);
-    case VQ4UpdaterUpgradeLogic::eBackupCannotUpload:
-    case VQ4UpdaterUpgradeLogic::eBackupNoController:
-    case VQ4UpdaterUpgradeLogic::eBackupNoDfuMode:
+    case IUpdateLogic::eBackupCannotUpload:
+    case IUpdateLogic::eBackupNoController:
+    case IUpdateLogic::eBackupNoDfuMode:
         error("The controller could not be switched into DFU mode; nothing was saved.");
         return m_report.finish(ExitCode::kNoDfuMode);
     }
@@ -299,7 +315,7 @@ int CommandLineUpdater::backup(const std::string& path, bool replace) {
 bool CommandLineUpdater::backFromBackup() {
     UpdateVerdict::tSighting seen;
     // A backup changes no release: running its firmware, whichever, is back.
-    return UpdateVerdict::isSettled(awaitReturn(m_info.serialNumber, seen));
+    return UpdateVerdict::isSettled(awaitReturn(m_info.identity.serialNumber, seen));
 }
 
 UpdateVerdict::eOutcome CommandLineUpdater::awaitReturn(const std::string& serial,
@@ -309,7 +325,7 @@ UpdateVerdict::eOutcome CommandLineUpdater::awaitReturn(const std::string& seria
     for (int look = 0; look <= UpdateVerdict::kRebootChecks; ++look) {
         if (look > 0)
             GP::TimeScale::sleep(UpdateVerdict::kRebootCheckInterval);
-        seen = UpdateVerdict::look(m_config.scanForDevice, m_config.getDeviceInfo);
+        seen = UpdateVerdict::look(m_logic);
         outcome = UpdateVerdict::classify(seen, serial);
         if (UpdateVerdict::isSettled(outcome))
             break;
@@ -319,7 +335,7 @@ UpdateVerdict::eOutcome CommandLineUpdater::awaitReturn(const std::string& seria
 
 int CommandLineUpdater::confirmRevision() {
     UpdateVerdict::tSighting seen;
-    switch (awaitReturn(m_info.serialNumber, seen)) {
+    switch (awaitReturn(m_info.identity.serialNumber, seen)) {
     case UpdateVerdict::eRunsNewest:
         m_record.releaseAfterUpdate = seen.installedRevision;
         m_report.say(UpdateRecord::eInfoLevel,
@@ -341,21 +357,21 @@ int CommandLineUpdater::confirmRevision() {
 
 bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
     const FirmwareImage& image = m_logic.image();
-    if (!m_updateAvailable && !image.isFromFile()) {
+    if (!m_info.updateAvailable && !image.isFromFile()) {
         m_report.say(UpdateRecord::eInfoLevel, "The controller is up to date.");
         code = ExitCode::kUpToDate;
         return false;
     }
-    if (!m_updateAvailable && !allowOlder) {
+    if (!m_info.updateAvailable && !allowOlder) {
         m_report.sayf(UpdateRecord::eError,
                       "Not updated: the firmware file's revision %s is not newer than the "
                       "installed %s; nothing was sent. --allow-older installs it all the same.",
-                      m_newest.c_str(), m_installed.c_str());
+                      m_info.newestRevision.c_str(), m_info.installedRevision.c_str());
         code = ExitCode::kNotNewer;
         return false;
     }
-    switch (m_logic.imageRefusal()) {
-    case VQ4UpdaterUpgradeLogic::eImageFailedChecks:
+    switch (m_logic.imageCheck().refusal) {
+    case IUpdateLogic::eImageFailedChecks:
         if (image.isFromFile())
             error("Not updated: " + image.description() + ". Nothing was sent.");
         else
@@ -363,19 +379,19 @@ bool CommandLineUpdater::imageFits(bool allowOlder, int& code) {
                   image.problem() + ". Nothing was sent; install the program again.");
         code = image.isFromFile() ? ExitCode::kFileRefused : ExitCode::kImageFailedChecks;
         return false;
-    case VQ4UpdaterUpgradeLogic::eTestImageForRealController:
+    case IUpdateLogic::eTestImageForRealController:
         error(std::string("Not updated: ") +
               (image.isFromFile() ? "the firmware is " : "this program carries ") +
               image.description() + ".");
         code = ExitCode::kTestImage;
         return false;
-    case VQ4UpdaterUpgradeLogic::eUnsignedForRealController:
+    case IUpdateLogic::eUnsignedForRealController:
         error("Not updated: the firmware file " + GP::Utf::escapeControls(image.file()) + " is " +
               image.origin().text() +
               "; nothing was sent. --allow-unsigned writes it all the same.");
         code = ExitCode::kUnsigned;
         return false;
-    case VQ4UpdaterUpgradeLogic::eImageWritable:
+    case IUpdateLogic::eImageWritable:
         break;
     }
     if (m_logic.writesUnsignedImage())
@@ -392,17 +408,19 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
         return m_report.finish(code);
     if (int code = 0; !imageFits(allowOlder, code))
         return m_report.finish(code);
+    const char* installed = m_info.installedRevision.c_str();
+    const char* newest = m_info.newestRevision.c_str();
     char question[128];
-    if (m_updateAvailable)
-        std::snprintf(question, sizeof question, "Update the controller from %s to %s?",
-                      m_installed.c_str(), m_newest.c_str());
-    else if (m_info.releaseNumber == m_logic.newestRelease())
+    if (m_info.updateAvailable)
+        std::snprintf(question, sizeof question, "Update the controller from %s to %s?", installed,
+                      newest);
+    else if (m_info.identity.releaseNumber == m_logic.image().releaseNumber())
         std::snprintf(question, sizeof question, "Install revision %s on the controller again?",
-                      m_newest.c_str());
+                      newest);
     else
         std::snprintf(question, sizeof question,
-                      "Replace revision %s on the controller with the older %s?",
-                      m_installed.c_str(), m_newest.c_str());
+                      "Replace revision %s on the controller with the older %s?", installed,
+                      newest);
     if (!assumeYes && !confirmStart(question)) {
         error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
         return m_report.finish(ExitCode::kCancelled);
@@ -412,7 +430,7 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
 
 int CommandLineUpdater::write() {
     step("Switching the controller into DFU mode...");
-    if (!m_config.enterDfuMode()) {
+    if (!m_logic.enterDfuMode()) {
         if (!m_logic.inUseBy().empty())
             return inUse();
         error("The controller could not be switched into DFU mode.");
@@ -425,7 +443,7 @@ int CommandLineUpdater::write() {
 
 void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
     m_logic.chooseSerial(record.serial);
-    m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
+    m_shownPhase = IUpdateLogic::ePhaseIdle;
     int code = scanAndShow();
     if (code == 0 && imageFits(false, code))
         code = write();
@@ -445,7 +463,7 @@ void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
     m_record.inUseBy.reset();
     m_record.usbFailure.reset();
     if (code == ExitCode::kUpdated)
-        record.message = "updated from " + record.installed + " to " + m_newest;
+        record.message = "updated from " + record.installed + " to " + m_info.newestRevision;
     else
         record.message =
             "not updated (" + std::to_string(code) + ": " + ExitCode::meaning(code) + ")";
@@ -467,7 +485,7 @@ int CommandLineUpdater::updateAll(bool assumeYes) {
         r.message =
             "no update needed (installed " + r.installed + ", the image is " + r.wouldWrite + ")";
     }
-    const std::string newest = VQ4UpdaterUpgradeLogic::revisionText(m_logic.newestRelease());
+    const std::string newest = IUpdateLogic::revisionText(m_logic.image().releaseNumber());
     const std::string question = "Update " + std::to_string(needing.size()) + " controller" +
                                  (needing.size() == 1 ? "" : "s") + " (" + serials + ") to " +
                                  newest + ", one after another?";

@@ -1,6 +1,6 @@
 #pragma once
-// The command-line front end on the same update logic and configuration
-// record as the wizard: `info` shows the controller and the image the
+// The command-line front end on the same update logic (through its face,
+// IUpdateLogic) and product record as the wizard: `info` shows the controller and the image the
 // logic carries (the built-in one or a firmware file's, with the file's
 // origin: what the maker's signature says of it), `update` switches
 // it into DFU mode (or finds it already there), downloads with a progress
@@ -13,14 +13,18 @@
 // each controller) and the report's view shows it, as text or as JSON.
 // Returns the exit code.
 //
+// It is the running update's observer, polling the logic while it waits
+// for the outcome; the progress view shows the bytes acknowledged.
+//
 // The serial number chosen on the logic (chooseSerial) may be the start of
 // one: info, update and backup take the one controller whose serial number
 // it is, or else the one whose serial number starts with it; several such
 // controllers are named and none is taken.
 #include "cli/CommandReport.h"
 #include "update/FirmwareUpdaterConfig.h"
+#include "update/IUpdateLogic.h"
+#include "update/IUpdateObserver.h"
 #include "update/UpdateVerdict.h"
-#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +36,9 @@ class InterruptRequest;
 
 namespace Lumo::Cli {
 
-class CommandLineUpdater {
+class ProgressView;
+
+class CommandLineUpdater : private IUpdateObserver {
 public:
     // Where questions are asked: on err, answered on the file descriptor
     // in when that is a terminal.
@@ -42,7 +48,7 @@ public:
         bool inIsTerminal = false;
     };
 
-    CommandLineUpdater(VQ4UpdaterUpgradeLogic& logic, FirmwareUpdaterConfig& config, tIo io,
+    CommandLineUpdater(IUpdateLogic& logic, const FirmwareUpdaterConfig& config, tIo io,
                        CommandReport& report);
 
     // Every connected controller, a record each (as text a line each,
@@ -97,11 +103,17 @@ private:
     bool imageFits(bool allowOlder, int& code);
     bool confirmStart(const char* question);
     int download();
-    // What the worker ended with, as an exit code; says why it failed.
-    int downloadOutcome(std::int32_t outcome);
-    // Says once what the worker is doing besides the download (saving the
-    // installed firmware, reading back what it wrote).
-    void showPhase(VQ4UpdaterUpgradeLogic::ePhase phase);
+    // Polls the update until its outcome is in, or until it ends without one
+    // after a stop; whether the user asked to stop.
+    bool follow(ProgressView& view);
+    // What the update came to, as an exit code; says why it failed.
+    int downloadOutcome(const IUpdateLogic::tOutcome& outcome);
+    // IUpdateObserver. The phase is said once when the worker does
+    // something besides the download (saving the installed firmware,
+    // reading back what it wrote).
+    void onPhase(IUpdateLogic::ePhase phase) override;
+    void onProgress(std::uint32_t acknowledged, std::uint32_t total) override;
+    void onFinished(const IUpdateLogic::tOutcome& outcome) override;
     // After a backup on request: whether the controller runs its firmware
     // again (it is looked for as after an update).
     bool backFromBackup();
@@ -115,20 +127,21 @@ private:
     void step(const char* text);
     void error(std::string text) { m_report.say(UpdateRecord::eError, std::move(text)); }
 
-    VQ4UpdaterUpgradeLogic& m_logic;
-    FirmwareUpdaterConfig& m_config;
+    IUpdateLogic& m_logic;
+    const FirmwareUpdaterConfig& m_config;
     tIo m_io;
     CommandReport& m_report;
     UpdateRecord& m_record;
-    Lhl2::USBDeviceInfo m_info;
-    std::string m_installed;
-    std::string m_newest;
-    bool m_updateAvailable = false;
+    // The controller the command works on, as the logic described it.
+    IUpdateLogic::tDeviceInfo m_info;
     // update --all: the signals' catcher for the whole run, and whether the
     // user asked to stop (the rest are not started).
     GP::InterruptRequest* m_interrupts = nullptr;
     bool m_stopAsked = false;
-    VQ4UpdaterUpgradeLogic::ePhase m_shownPhase = VQ4UpdaterUpgradeLogic::ePhaseIdle;
+    IUpdateLogic::ePhase m_shownPhase = IUpdateLogic::ePhaseIdle;
+    // What the running update came to, and the bytes acknowledged so far.
+    IUpdateLogic::tOutcome m_outcome;
+    std::uint32_t m_acknowledged = 0;
 };
 
 } // namespace Lumo::Cli

@@ -2,7 +2,7 @@
 
 #include "cli/ControllerRecordText.h"
 #include "gp/Utf.h"
-#include "update/VQ4UpdaterUpgradeLogic.h"
+#include "update/IUpdateLogic.h"
 
 namespace Lumo::Cli {
 
@@ -19,7 +19,7 @@ void TextView::controllerFound(const UpdateRecord& r) {
         "Controller:         %s\nSerial number:      %s\nInstalled revision: %s\n"
         "%s%s\n",
         Utf::escapeControls(c.product).c_str(), Utf::escapeControls(c.serialNumber).c_str(),
-        c.installedRelease.value_or(VQ4UpdaterUpgradeLogic::kDfuModeRevision).c_str(),
+        c.installedRelease.value_or(IUpdateLogic::kDfuModeRevision).c_str(),
         r.firmwareFile ? "File revision:      " : "Newest revision:    ", r.image->release.c_str());
     if (r.firmwareFile)
         std::fprintf(m_out, "Origin:             %s\n", r.image->originText.c_str());

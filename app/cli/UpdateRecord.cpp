@@ -2,7 +2,7 @@
 
 #include "firmware/FirmwareFile.h"
 #include "firmware/FirmwareImage.h"
-#include "update/VQ4UpdaterUpgradeLogic.h"
+#include "update/IUpdateLogic.h"
 
 namespace Lumo::Cli {
 
@@ -38,7 +38,7 @@ const char* releaseSourceName(FirmwareFile::eReleaseSource source) {
 
 UpdateRecord::tImage UpdateRecord::tImage::of(const FirmwareImage& image) {
     tImage r;
-    r.release = VQ4UpdaterUpgradeLogic::revisionText(image.releaseNumber());
+    r.release = IUpdateLogic::revisionText(image.releaseNumber());
     r.size = image.size();
     r.crc32 = Lhl2::FirmwareImageCheck::wholeImageCrc(image.bytes());
     r.testImage = image.isTestImage();

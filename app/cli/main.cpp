@@ -80,7 +80,7 @@ int run(const Cli::CommandLine& line) {
     logic.allowUnsigned(line.allowUnsigned);
     if (!line.noBackup)
         logic.setBackupFolder(FirmwareBackup::defaultFolder());
-    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    const FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4();
     Cli::CommandLineUpdater::tIo io;
     io.in = STDIN_FILENO;
     io.inIsTerminal = isatty(STDIN_FILENO);

@@ -4,14 +4,11 @@
 
 namespace Lumo {
 
-UpdateVerdict::tSighting UpdateVerdict::look(const tScan& scanForDevice,
-                                             const tInfo& getDeviceInfo) {
+UpdateVerdict::tSighting UpdateVerdict::look(IUpdateLogic& logic) {
     tSighting seen;
-    seen.found = scanForDevice();
-    if (!seen.found)
-        return seen;
-    bool updateAvailable = false;
-    getDeviceInfo(seen.identity, seen.installedRevision, seen.newestRevision, updateAvailable);
+    seen.found = logic.scanForDevice();
+    if (seen.found)
+        static_cast<IUpdateLogic::tDeviceInfo&>(seen) = logic.deviceInfo();
     return seen;
 }
 

@@ -4,9 +4,8 @@
 // firmware; the front end looks for it once right away and then up to
 // kRebootChecks more times, kRebootCheckInterval apart, until the verdict
 // settles. The front ends only present the outcome.
-#include "hl/USBDeviceInfo.h"
+#include "update/IUpdateLogic.h"
 
-#include <boost/function.hpp>
 #include <chrono>
 #include <string>
 
@@ -27,16 +26,12 @@ public:
     static constexpr int kRebootChecks = 30;
     static constexpr std::chrono::milliseconds kRebootCheckInterval{1000};
 
-    // One look at the bus, through the operations both front ends hold.
-    struct tSighting {
+    // One look at the bus through the logic's face: a scan, and what the
+    // logic says of the controller it found.
+    struct tSighting : IUpdateLogic::tDeviceInfo {
         bool found = false;
-        Lhl2::USBDeviceInfo identity;
-        std::string installedRevision;
-        std::string newestRevision;
     };
-    using tScan = boost::function<bool()>;
-    using tInfo = boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
-    static tSighting look(const tScan& scanForDevice, const tInfo& getDeviceInfo);
+    static tSighting look(IUpdateLogic& logic);
 
     // updatedSerial: the serial number of the controller that was updated
     // (empty when it reported none: then any controller counts as it).

@@ -2,6 +2,7 @@
 
 #include "update/FirmwareBackup.h"
 #include "update/FirmwareReadBack.h"
+#include "update/IUpdateObserver.h"
 
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
@@ -129,12 +130,6 @@ bool VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd() {
     return true;
 }
 
-std::string VQ4UpdaterUpgradeLogic::revisionText(std::uint16_t release) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d", release >> 8, (release >> 4) & 0xF, release & 0xF);
-    return text;
-}
-
 USBDeviceFilter VQ4UpdaterUpgradeLogic::controllerFilter() {
     USBDeviceFilter f;
     f.kind = USBDeviceFilter::eDriverDescriptors;
@@ -181,20 +176,15 @@ bool VQ4UpdaterUpgradeLogic::scanForDevice() {
     return m_device.isOpen();
 }
 
-std::vector<VQ4UpdaterUpgradeLogic::tListed> VQ4UpdaterUpgradeLogic::listControllers() {
-    std::vector<tListed> listed;
+std::vector<IUpdateLogic::tDeviceInfo> VQ4UpdaterUpgradeLogic::listControllers() {
+    std::vector<tDeviceInfo> listed;
     if (workerActive())
         return listed;
     const std::string failure = enumerateControllers();
-    for (const tFound& f : m_found) {
-        tListed l;
-        l.identity = f.identity;
-        l.dfuMode = f.dfuMode;
-        describe(f.identity, f.dfuMode, l.installedRevision, l.updateAvailable);
-        listed.push_back(std::move(l));
-    }
+    for (const tFound& f : m_found)
+        listed.push_back(describe(f.identity, f.dfuMode));
     m_found.clear();
-    std::stable_sort(listed.begin(), listed.end(), [](const tListed& a, const tListed& b) {
+    std::stable_sort(listed.begin(), listed.end(), [](const tDeviceInfo& a, const tDeviceInfo& b) {
         return a.identity.serialNumber < b.identity.serialNumber;
     });
     m_scanFailure = listed.empty() ? failure : std::string();
@@ -237,32 +227,30 @@ void VQ4UpdaterUpgradeLogic::onDeviceFound(const USBDeviceOSHandle& handle,
                            probe.dfuMode() == DFUDevice::eModeDfu});
 }
 
-void VQ4UpdaterUpgradeLogic::getDeviceInfo(USBDeviceInfo& info, std::string& installedRevision,
-                                           std::string& newestRevision, bool& updateAvailable) {
-    newestRevision = revisionText(newestRelease());
-    if (workerActive()) {
-        updateAvailable = false;
-        return;
+IUpdateLogic::tDeviceInfo VQ4UpdaterUpgradeLogic::deviceInfo() {
+    if (workerActive() || !m_device.isOpen()) {
+        tDeviceInfo none;
+        none.newestRevision = revisionText(newestRelease());
+        return none;
     }
-    if (!m_device.isOpen()) {
-        info.releaseNumber = 0;
-        updateAvailable = false;
-        return;
-    }
-    info = m_device.identity();
-    describe(info, m_device.dfuMode() == DFUDevice::eModeDfu, installedRevision, updateAvailable);
+    return describe(m_device.identity(), m_device.dfuMode() == DFUDevice::eModeDfu);
 }
 
-void VQ4UpdaterUpgradeLogic::describe(const USBDeviceInfo& identity, bool dfuMode,
-                                      std::string& installedRevision, bool& updateAvailable) const {
+IUpdateLogic::tDeviceInfo VQ4UpdaterUpgradeLogic::describe(const USBDeviceInfo& identity,
+                                                           bool dfuMode) const {
+    tDeviceInfo d;
+    d.identity = identity;
+    d.dfuMode = dfuMode;
+    d.newestRevision = revisionText(newestRelease());
     if (dfuMode) {
         // The boot loader's release says nothing about the firmware.
-        installedRevision = kDfuModeRevision;
-        updateAvailable = true;
-        return;
+        d.installedRevision = kDfuModeRevision;
+        d.updateAvailable = true;
+        return d;
     }
-    installedRevision = revisionText(identity.releaseNumber);
-    updateAvailable = identity.releaseNumber < newestRelease();
+    d.installedRevision = revisionText(identity.releaseNumber);
+    d.updateAvailable = identity.releaseNumber < newestRelease();
+    return d;
 }
 
 VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() const {
@@ -277,6 +265,15 @@ VQ4UpdaterUpgradeLogic::eImageRefusal VQ4UpdaterUpgradeLogic::imageRefusal() con
     if (m_image.origin().needsPermission() && !m_allowUnsigned)
         return eUnsignedForRealController;
     return eImageWritable;
+}
+
+IUpdateLogic::tImageCheck VQ4UpdaterUpgradeLogic::imageCheck() const {
+    tImageCheck check;
+    check.refusal = imageRefusal();
+    check.problem = m_image.problem();
+    if (m_image.isFromFile())
+        check.file = m_image.file();
+    return check;
 }
 
 bool VQ4UpdaterUpgradeLogic::writesUnsignedImage() const {
@@ -305,8 +302,9 @@ bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
 }
 
 // The lock of the controller the scan took (the device may be closed by
-// now, waiting for the controller to come back). Without a private place for locks the update goes
-// on, as it did before there were locks; the trace says why.
+// now, waiting for the controller to come back). Without a place for
+// locks the update goes on unguarded rather than not at all; the trace says
+// why.
 bool VQ4UpdaterUpgradeLogic::lockController() {
     m_lockHolder = -1;
     m_claimRefused.store(false, std::memory_order_relaxed);
@@ -390,9 +388,9 @@ bool VQ4UpdaterUpgradeLogic::findDfuDevice() {
     return m_device.waitForDfuDevice() && dfuModeReady();
 }
 
-bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
+bool VQ4UpdaterUpgradeLogic::startUpdate(IUpdateObserver& observer) {
     // Two workers on one device would interleave their blocks: while the
-    // last one still runs, nothing new starts (and its result is untouched).
+    // last one still runs, nothing new starts (and its observer hears on).
     {
         std::lock_guard join(m_joinLock);
         if (m_worker.joinable() && !m_worker.try_join_for(boost::chrono::nanoseconds(0)))
@@ -400,24 +398,29 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     }
     if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu || imageRefused() ||
         !lockController()) {
-        result.store(kNotStarted, std::memory_order_release);
+        m_result.store(eNotStarted, std::memory_order_release);
         return false;
     }
     m_updatedSerial = m_device.identity().serialNumber;
     // The progress of this update starts at nothing, whichever controller
     // the device last downloaded to.
     m_device.clearConfirmedBytes();
-    result.store(kRunning, std::memory_order_release);
+    m_observer = &observer;
+    m_toldPhase = ePhaseIdle;
+    m_toldBytes = 0;
+    m_result.store(eRunning, std::memory_order_release);
     m_workerActive.store(true, std::memory_order_release);
     try {
         std::lock_guard join(m_joinLock);
-        m_worker = boost::thread([this, &result] {
+        m_worker = boost::thread([this] {
             m_workerThread.store(std::this_thread::get_id());
-            runUpdate(result);
+            runUpdate();
             m_workerThread.store(std::thread::id());
         });
     } catch (...) {
         m_workerActive.store(false, std::memory_order_release);
+        m_result.store(eNotStarted, std::memory_order_release);
+        m_observer = nullptr;
         throw;
     }
     // Registered anew with every worker: at-exit functions and static
@@ -438,49 +441,49 @@ std::uint16_t VQ4UpdaterUpgradeLogic::knownRelease() const {
 // Keeps the installed firmware before anything is written, when the
 // controller can give it back and a folder is set; without a backup nothing
 // is written.
-std::int32_t VQ4UpdaterUpgradeLogic::backUpInstalled() {
+IUpdateLogic::eResult VQ4UpdaterUpgradeLogic::backUpInstalled() {
     m_lastBackup.clear();
     m_readBackProblem.clear();
     m_writeVerified = false;
     if (m_backupFolder.empty() || !m_device.canUpload())
-        return kSucceeded;
+        return eSucceeded;
     m_phase.store(ePhaseBackingUp, std::memory_order_release);
     m_lastBackup = FirmwareReadBack::backUp(m_device, m_backupFolder, m_updatedSerial,
                                             knownRelease(), m_readBackProblem);
     if (!m_lastBackup.empty())
-        return kSucceeded;
+        return eSucceeded;
     noteClaimRefused();
     m_device.abort();
-    return kBackupFailed;
+    return eBackupFailed;
 }
 
 // A tolerant controller stays in DFU mode after manifesting: what it holds
 // is read back and compared before it is reset.
-std::int32_t VQ4UpdaterUpgradeLogic::verifyWritten() {
+IUpdateLogic::eResult VQ4UpdaterUpgradeLogic::verifyWritten() {
     if (!verifiesWrite())
-        return kSucceeded;
+        return eSucceeded;
     m_phase.store(ePhaseVerifying, std::memory_order_release);
     if (FirmwareReadBack::verify(m_device, m_image.bytes(), m_readBackProblem)) {
         m_writeVerified = true;
-        return kSucceeded;
+        return eSucceeded;
     }
     LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic", "%s: verify failed: %s\n",
                "VQ4UpdaterUpgradeLogic", m_readBackProblem.c_str());
-    return kVerifyFailed;
+    return eVerifyFailed;
 }
 
-std::int32_t VQ4UpdaterUpgradeLogic::downloadImage() {
+IUpdateLogic::eResult VQ4UpdaterUpgradeLogic::downloadImage() {
     m_phase.store(ePhaseDownloading, std::memory_order_release);
     DFUDevice::tStatus status;
     auto image = m_image.bytes();
     if (m_device.download(image.data(), std::uint32_t(image.size()), status))
-        return kSucceeded;
+        return eSucceeded;
     noteClaimRefused();
     LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
                "%s: download failed (bStatus %d, bState %d, %u bytes acknowledged)\n",
                "VQ4UpdaterUpgradeLogic", status.bStatus, status.bState, m_device.confirmedBytes());
     m_device.abort();
-    return kFailed;
+    return eDownloadFailed;
 }
 
 // Whether the controller (same serial number) is back in runtime mode with
@@ -505,18 +508,18 @@ bool VQ4UpdaterUpgradeLogic::runsNewestAfterReboot() {
     return found;
 }
 
-void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
+void VQ4UpdaterUpgradeLogic::runUpdate() {
     tWorkerFlag flag(m_workerActive);
     if (!m_device.isOpen() || m_device.dfuMode() != DFUDevice::eModeDfu ||
         !m_image.passedChecks()) {
         flag.clear();
-        result.store(kNotStarted, std::memory_order_release);
+        m_result.store(eNotStarted, std::memory_order_release);
         return;
     }
-    std::int32_t outcome = backUpInstalled();
-    if (outcome == kSucceeded)
+    eResult outcome = backUpInstalled();
+    if (outcome == eSucceeded)
         outcome = downloadImage();
-    if (outcome == kSucceeded)
+    if (outcome == eSucceeded)
         outcome = verifyWritten();
     m_phase.store(ePhaseRebooting, std::memory_order_release);
     m_device.resetDevice();
@@ -526,16 +529,57 @@ void VQ4UpdaterUpgradeLogic::runUpdate(UpdateResult& result) {
     GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(kRebootWaitMs));
     // Every byte was taken but the end of the manifestation went wrong: the
     // controller may well run the new firmware, and that is no failure.
-    if (outcome == kFailed && m_device.confirmedBytes() == m_image.size() &&
+    if (outcome == eDownloadFailed && m_device.confirmedBytes() == m_image.size() &&
         runsNewestAfterReboot())
-        outcome = kSucceeded;
+        outcome = eSucceeded;
     m_phase.store(ePhaseIdle, std::memory_order_release);
     flag.clear();
-    result.store(outcome, std::memory_order_release);
+    m_result.store(outcome, std::memory_order_release);
 }
 
-VQ4UpdaterUpgradeLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUp(const std::string& path,
-                                                                      bool replace) {
+// What the front end hears, on its own thread; the outcome once.
+bool VQ4UpdaterUpgradeLogic::pollUpdate() {
+    if (!m_observer)
+        return false;
+    IUpdateObserver& observer = *m_observer;
+    if (const ePhase now = phase(); now != m_toldPhase)
+        observer.onPhase(m_toldPhase = now);
+    if (const std::uint32_t bytes = confirmedBytes(); bytes != m_toldBytes)
+        observer.onProgress(m_toldBytes = bytes, std::uint32_t(m_image.size()));
+    eResult now = result();
+    // A worker whose final wait was cut short ends without an outcome; one
+    // that still works is not waited for.
+    if (now == eRunning && (workerActive() || !workerEnded()))
+        return true;
+    now = result();
+    m_observer = nullptr;
+    if (now != eRunning)
+        observer.onFinished(outcome());
+    return false;
+}
+
+bool VQ4UpdaterUpgradeLogic::workerEnded() {
+    std::lock_guard join(m_joinLock);
+    return !m_worker.joinable() || m_worker.try_join_for(boost::chrono::nanoseconds(0));
+}
+
+IUpdateLogic::tOutcome VQ4UpdaterUpgradeLogic::outcome() const {
+    tOutcome o;
+    o.result = result();
+    o.downloadedBytes = confirmedBytes();
+    o.backupFile = m_lastBackup;
+    o.verified = m_writeVerified;
+    o.problem = m_readBackProblem;
+    o.inUseBy = inUseBy();
+    return o;
+}
+
+IUpdateLogic::tBackup VQ4UpdaterUpgradeLogic::backUp(const std::string& path, bool replace) {
+    return {backUpTo(path, replace), m_readBackProblem};
+}
+
+IUpdateLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUpTo(const std::string& path,
+                                                              bool replace) {
     m_readBackProblem.clear();
     if (workerActive() || !m_device.isOpen())
         return eBackupNoController;
@@ -580,8 +624,6 @@ bool VQ4UpdaterUpgradeLogic::isUpdateRunning() {
     auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
     return !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count()));
 }
-
-void VQ4UpdaterUpgradeLogic::setWindow(Lwl::Window<UIA::StandaloneWindow>*) {}
 
 void VQ4UpdaterUpgradeLogic::stopUpdate() {
     throwIfWorker();

@@ -2,24 +2,24 @@
 // The one object that deals with the controller: it finds the VELTRO Q4 on
 // the bus, reports its identity and installed revision next to the newest one
 // the program carries, switches it into DFU mode, downloads the firmware
-// image on a worker thread and reports the outcome through an integer the
-// front end polls: -1 not started, 0 running, 1 success, -2 download failed,
-// -3 the backup failed (nothing written), -4 the written firmware read back
-// differs.
+// image on a worker thread and reports what the update came to. The front
+// ends reach it through its face, IUpdateLogic; what is here besides is for
+// the program's set-up (backup folder, unsigned files, the end of the
+// process) and for the logic's own tests.
 //
 // Backup and verify, for a controller with bitCanUpload: with a backup
 // folder set, the worker first keeps the installed firmware there
 // (FirmwareBackup) and writes nothing unless it could; a manifestation-
 // tolerant controller's flash is read back after the download and compared
 // byte for byte before the controller is reset. Other controllers are
-// confirmed by the release they report after the reboot, as before.
+// confirmed by the release they report after the reboot.
 //
 // Threads: the operations are meant for one thread (the user interface's).
 // While the worker runs it alone uses the device: every device operation
 // (scanForDevice, enterDfuMode, findDfuDevice, startUpdate) then returns
-// false and getDeviceInfo reports only the newest revision, touching
-// nothing. isUpdateRunning, stopUpdate and confirmedBytes may be called at
-// any time.
+// false and deviceInfo reports only the newest revision, touching nothing.
+// isUpdateRunning, stopUpdate, result and confirmedBytes may be called at any
+// time, pollUpdate from the thread that started the update.
 //
 // One updater per controller: enterDfuMode, findDfuDevice and startUpdate
 // first take the controller's lock (ControllerLock, by serial number) and
@@ -41,6 +41,7 @@
 #include "hl/DFUDevice.h"
 #include "hl/USBDeviceFilter.h"
 #include "update/ControllerLock.h"
+#include "update/IUpdateLogic.h"
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
@@ -52,26 +53,9 @@
 #include <vector>
 
 namespace Lumo {
-namespace UIA {
-class StandaloneWindow;
-}
-namespace Lwl {
-template <typename> class Window;
-}
 
-class VQ4UpdaterUpgradeLogic {
+class VQ4UpdaterUpgradeLogic : public IUpdateLogic {
 public:
-    using UpdateResult = std::atomic<std::int32_t>;
-    static constexpr std::int32_t kNotStarted = -1, kRunning = 0, kSucceeded = 1, kFailed = -2,
-                                  kBackupFailed = -3, kVerifyFailed = -4;
-    // What the worker is doing, for the front end's message.
-    enum ePhase {
-        ePhaseIdle,
-        ePhaseBackingUp,
-        ePhaseDownloading,
-        ePhaseVerifying,
-        ePhaseRebooting
-    };
     static constexpr std::uint32_t kJoinTimeoutMs = 500;
     static constexpr std::uint32_t kRebootWaitMs = 5000;
     // After a manifestation that failed once every byte had been
@@ -83,69 +67,49 @@ public:
     // Waits for a worker that still downloads (never cutting a flash write
     // short, and every device wait is bounded), interrupting only its final
     // wait.
-    ~VQ4UpdaterUpgradeLogic();
+    ~VQ4UpdaterUpgradeLogic() override;
     VQ4UpdaterUpgradeLogic(const VQ4UpdaterUpgradeLogic&) = delete;
     VQ4UpdaterUpgradeLogic& operator=(const VQ4UpdaterUpgradeLogic&) = delete;
 
-    // Finds the controller: with one connected, it; with several, the one
-    // chosen by chooseSerial, or the one this logic updated; else none (and
+    // --- IUpdateLogic --------------------------------------------------------
+    // With several controllers connected the scan takes the one chosen by
+    // chooseSerial, or the one this logic updated; else none (and
     // severalControllers names them).
-    bool scanForDevice();
-    bool enterDfuMode();
-    bool findDfuDevice();
-    // Also refuses (false, result untouched) while an earlier worker runs.
-    bool startUpdate(UpdateResult& result);
-    void getDeviceInfo(Lhl2::USBDeviceInfo& info, std::string& installedRevision,
-                       std::string& newestRevision, bool& updateAvailable);
+    bool scanForDevice() override;
+    tDeviceInfo deviceInfo() override;
+    // Nothing while the worker runs; nothing and scanFailure when USB could
+    // not be searched.
+    std::vector<tDeviceInfo> listControllers() override;
+    void chooseSerial(const std::string& serial) override { m_chosenSerial = serial; }
+    const std::string& chosenSerial() const override { return m_chosenSerial; }
+    const std::string& scanFailure() const override { return m_scanFailure; }
+    const std::vector<std::string>& severalControllers() const override { return m_several; }
+    // Read after the operation returned, or after the update's outcome.
+    std::string inUseBy() const override;
+    const FirmwareImage& image() const override { return m_image; }
+    // An image refers to bytes it does not own: owner keeps them (a
+    // FirmwareFile, say) for as long as the logic may write them.
+    bool setImage(const FirmwareImage& image, std::shared_ptr<const void> owner = {}) override;
+    tImageCheck imageCheck() const override;
+    bool writesUnsignedImage() const override;
+    bool enterDfuMode() override;
+    bool findDfuDevice() override;
+    // Also refuses while an earlier worker runs.
+    bool startUpdate(IUpdateObserver& observer) override;
+    bool pollUpdate() override;
+    bool isUpdateRunning() override;
+    void stopUpdate() override;
+    bool canUpload() const override { return m_device.isOpen() && m_device.canUpload(); }
+    tBackup backUp(const std::string& path, bool replace) override;
 
-    // One connected controller as a listing sees it, described as
-    // getDeviceInfo would describe it once taken.
-    struct tListed {
-        Lhl2::USBDeviceInfo identity;
-        bool dfuMode = false;
-        std::string installedRevision;
-        bool updateAvailable = false;
-    };
-    // Every connected controller, in runtime or DFU mode, ordered by serial
-    // number. Takes none of them: the controller the last scan took stays
-    // the open one. Nothing while the worker runs; nothing and scanFailure
-    // when USB could not be searched.
-    std::vector<tListed> listControllers();
-    bool isUpdateRunning();
-    ePhase phase() const { return ePhase(m_phase.load(std::memory_order_acquire)); }
-
+    // --- The program's set-up -------------------------------------------------
     // Where the worker keeps the installed firmware before it writes
     // (empty, the default: no backup). Set before startUpdate.
     void setBackupFolder(std::string folder) { m_backupFolder = std::move(folder); }
-    // Whether the open controller can give its firmware back (bitCanUpload),
-    // and whether an update of it is verified by reading it back (it is
-    // also manifestation tolerant).
-    bool canUpload() const { return m_device.isOpen() && m_device.canUpload(); }
-    bool verifiesWrite() const { return canUpload() && m_device.isManifestationTolerant(); }
-    // After the result is in: the backup the last update made (empty: none),
-    // and why a backup or verify failed.
-    const std::string& lastBackup() const { return m_lastBackup; }
-    const std::string& readBackProblem() const { return m_readBackProblem; }
-    // After the result is in: whether the last update's write was read back
-    // and found the same.
-    bool lastWriteVerified() const { return m_writeVerified; }
-
-    // A backup on request (vq4-update backup): switches the open controller
-    // into DFU mode (any image may be carried), reads its firmware, resets
-    // it back to its firmware, then writes the .dfu file to path (an
-    // existing file only when replace, checked before anything is sent).
-    enum eBackupOutcome {
-        eBackedUp,
-        eBackupNoController,
-        eBackupCannotUpload, // no bitCanUpload: nothing sent
-        eBackupInUse,        // inUseBy says who
-        eBackupNoDfuMode,
-        eBackupReadFailed, // readBackProblem says why
-        eBackupNotWritten, // readBackProblem says why
-    };
-    eBackupOutcome backUp(const std::string& path, bool replace);
-    void setWindow(Lwl::Window<UIA::StandaloneWindow>* window);
-    void stopUpdate();
+    // Lets a file the maker did not sign go to a real controller (the
+    // user's choice, vq4-update --allow-unsigned). Set before the device
+    // operations.
+    void allowUnsigned(bool allow) { m_allowUnsigned = allow; }
 
     // For the end of the process (a lost display, exit() called while a
     // worker runs): when a worker of any logic in the process runs (the
@@ -164,59 +128,32 @@ public:
     // nothing to do.
     static bool finishTransfersBeforeTheEnd();
 
+    // --- What the worker has published (any thread) -----------------------
+    // The update's outcome once the worker has it; eRunning before (and for
+    // good when its final wait was cut short), eNotStarted when none ran.
+    eResult result() const { return eResult(m_result.load(std::memory_order_acquire)); }
+    ePhase phase() const { return ePhase(m_phase.load(std::memory_order_acquire)); }
     // Firmware bytes the controller has acknowledged in the running download.
     std::uint32_t confirmedBytes() const { return m_device.confirmedBytes(); }
-    // Why the last scan could not look at every bus (USB unavailable), or
-    // empty: "no controller" then really means none was found.
-    const std::string& scanFailure() const { return m_scanFailure; }
-    // The serial numbers of the controllers the last scan found when it
-    // could not choose among them, or nothing.
-    const std::vector<std::string>& severalControllers() const { return m_several; }
-    // Scans take only the controller with this serial number (empty: any).
-    void chooseSerial(const std::string& serial) { m_chosenSerial = serial; }
-    const std::string& chosenSerial() const { return m_chosenSerial; }
-    // "another program (process N)" when the last device operation, or the
-    // download, found the controller taken: another updater holds its lock,
-    // or another program has claimed its DFU interface. Else empty. Read
-    // after the operation returned, or after the download's result is in.
-    std::string inUseBy() const;
-    // Shown as the installed revision of a controller found in DFU mode:
-    // its boot loader answers there, and the firmware's release is unknown.
-    static constexpr const char* kDfuModeRevision = "DFU mode";
-    // Why the image is not written, if it is not: it failed its checks (for
-    // any controller); or the open controller is a real one and it is a test
-    // image, or a file the maker did not sign that allowUnsigned did not
-    // let through. While the worker runs, the image it writes is not
-    // refused.
-    enum eImageRefusal {
-        eImageWritable,
-        eImageFailedChecks,
-        eTestImageForRealController,
-        eUnsignedForRealController,
-    };
+    // After the outcome: the backup the last update made (empty: none), why
+    // a backup or verify failed, and whether the write was read back and
+    // found the same.
+    const std::string& lastBackup() const { return m_lastBackup; }
+    const std::string& readBackProblem() const { return m_readBackProblem; }
+    bool lastWriteVerified() const { return m_writeVerified; }
+
+    // Why the image is not written, if it is not (imageCheck's refusal).
+    // While the worker runs, the image it writes is not refused.
     eImageRefusal imageRefusal() const;
     bool imageRefused() const { return imageRefusal() != eImageWritable; }
-    // Lets a file the maker did not sign go to a real controller (the
-    // user's choice, vq4-update --allow-unsigned). Set before the device
-    // operations.
-    void allowUnsigned(bool allow) { m_allowUnsigned = allow; }
-    // Whether the open controller is a real one that gets a file the maker
-    // did not sign only because allowUnsigned lets it: the front end warns.
-    bool writesUnsignedImage() const;
-    const FirmwareImage& image() const { return m_image; }
     std::uint16_t newestRelease() const { return m_image.releaseNumber(); }
-    // Makes image the one the next update writes and getDeviceInfo reports
-    // as the newest. An image refers to bytes it does not own: owner keeps
-    // them (a FirmwareFile, say) for as long as the logic may write them.
-    // Refused (false, nothing changes) while the worker runs.
-    bool setImage(const FirmwareImage& image, std::shared_ptr<const void> owner = {});
+    // Whether the open controller can be read back after a write.
+    bool verifiesWrite() const { return canUpload() && m_device.isManifestationTolerant(); }
 
-    // "%d.%d.%d" of (release >> 8, (release >> 4) & 0xF, release & 0xF).
-    static std::string revisionText(std::uint16_t releaseNumber);
     static Lhl2::USBDeviceFilter controllerFilter();
-
     void onDeviceFound(const Lhl2::USBDeviceOSHandle& handle, const Lhl2::USBDeviceFilter& filter);
-    void runUpdate(UpdateResult& result);
+    // The worker's body: what startUpdate runs on the worker.
+    void runUpdate();
 
 private:
     // A controller the scan found: where it is and its serial number.
@@ -232,8 +169,7 @@ private:
     // could be searched, or empty.
     std::string enumerateControllers();
     const tFound* chooseFound();
-    void describe(const Lhl2::USBDeviceInfo& identity, bool dfuMode, std::string& installedRevision,
-                  bool& updateAvailable) const;
+    tDeviceInfo describe(const Lhl2::USBDeviceInfo& identity, bool dfuMode) const;
     bool lockController();
     static std::string lockKey(const std::string& path, const std::string& serial);
     void noteClaimRefused();
@@ -241,12 +177,16 @@ private:
     // Takes the lock and switches the controller into DFU mode (whatever
     // image the logic carries).
     bool reachDfuMode();
-    std::int32_t backUpInstalled();
+    eBackupOutcome backUpTo(const std::string& path, bool replace);
+    eResult backUpInstalled();
     std::uint16_t knownRelease() const;
-    std::int32_t verifyWritten();
+    eResult verifyWritten();
     bool realControllerOpen() const;
-    std::int32_t downloadImage();
+    eResult downloadImage();
     bool runsNewestAfterReboot();
+    // Whether the worker has ended (joined without waiting).
+    bool workerEnded();
+    tOutcome outcome() const;
     void throwIfWorker() const;
     bool isWorkerThread() const;
     static bool workersRunning();
@@ -265,6 +205,13 @@ private:
     // From startUpdate until the worker has finished with the device; the
     // release store at its end publishes the device's state.
     std::atomic<bool> m_workerActive{false};
+    // The worker's outcome (an eResult), published with a release store
+    // after everything outcome() reads.
+    std::atomic<std::int32_t> m_result{eNotStarted};
+    // Who hears of the running update, and what it has heard so far.
+    IUpdateObserver* m_observer = nullptr;
+    ePhase m_toldPhase = ePhaseIdle;
+    std::uint32_t m_toldBytes = 0;
     std::string m_scanFailure;
     std::vector<tFound> m_found; // during a scan
     std::vector<std::string> m_several;

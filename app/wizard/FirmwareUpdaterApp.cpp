@@ -9,7 +9,7 @@
 #include "uia/loop/EventTypes.h"
 #include "uia/window/WindowCreateParams.h"
 #include "uia/window/WindowScale.h"
-#include "update/VQ4UpdaterUpgradeLogic.h"
+#include "update/IUpdateLogic.h"
 #include "wizard/FirmwareFileDrop.h"
 #include "wizard/FirmwareUpdaterWindow.h"
 #include "wizard/SettledScreenshot.h"
@@ -41,9 +41,9 @@ constexpr std::uint64_t kWatchMicroseconds = 40000;
 
 } // namespace
 
-FirmwareUpdaterApp::FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks,
+FirmwareUpdaterApp::FirmwareUpdaterApp(const FirmwareUpdaterConfig& config, IUpdateLogic& logic,
                                        UpdaterOptions options)
-    : m_config(config), m_checks(std::move(checks)), m_options(std::move(options)), m_runner(this) {
+    : m_config(config), m_logic(logic), m_options(std::move(options)), m_runner(this) {
     m_runner.setAfterOperation([this] { afterOperation(); });
     m_runner.setBusyChanged([this](bool) { showBusyCursor(); });
 }
@@ -53,39 +53,26 @@ FirmwareUpdaterApp::~FirmwareUpdaterApp() {
 }
 
 bool FirmwareUpdaterApp::initialize() {
-    setName(m_config->displayName);
+    setName(m_config.displayName);
     Application::initialize();
     // A second start hands its firmware file over, wherever it stood on its
     // command line, and nothing else.
     UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
-    if (UIA::isOtherInstanceRunning(m_config->instanceKey, 0))
+    if (UIA::isOtherInstanceRunning(m_config.instanceKey, 0))
         return false;
     Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
 
-    const FirmwareUpdaterConfig& c = *m_config;
-    m_wizard = std::make_shared<UpdateWizardMainWidget>(
-        c, c.productCode, std::string(), c.applicationName, c.displayName, c.noticeText, c.version,
-        c.contributorsLine1, c.contributorsLine2, c.contributorsLine3, c.contributorsLine4,
-        c.contributorsLine5);
+    m_wizard = std::make_shared<UpdateWizardMainWidget>(m_config);
     m_aboutAction = [wizard = m_wizard] { wizard->showAbout(); };
-    m_wizard->setImageCheck(m_checks.imageRefused, m_checks.imageProblem, m_checks.unsignedFile);
-    m_wizard->setScanFailure(m_checks.scanFailure);
-    m_wizard->setSeveralControllers(m_checks.severalControllers);
-    m_wizard->setInUseBy(m_checks.inUseBy);
-    m_wizard->setReadBack(m_checks.backingUp, m_checks.lastBackup, m_checks.readBackProblem);
-    // After a stop request the program is about to end: a switch into DFU
-    // mode that ran meanwhile is not followed by a transfer.
-    auto startUpdate = [this, start = c.startUpdate](std::atomic<std::int32_t>& result) {
-        return !m_stopRequested && start(result);
-    };
     FirmwareFileDrop::attach(*m_wizard,
                              [this](std::vector<std::string> paths) { takeDroppedFiles(paths); });
     // The first scan runs here, before the window exists, with the file of
     // the command line.
     if (!m_options.firmwareFile.empty())
         takeFirmwareFile(m_options.firmwareFile);
-    m_wizard->setOperations(m_runner.wrap(c.scanForDevice), m_runner.wrap(c.enterDfuMode),
-                            m_runner.wrap(c.findDfuDevice), startUpdate, c.getDeviceInfo);
+    m_wizard->setLogic(m_logic, [this](const std::function<bool()>& operation) {
+        return m_runner.run(operation);
+    });
     if (!createWindow()) {
         m_exitCode = 1;
         return false;
@@ -112,9 +99,9 @@ bool FirmwareUpdaterApp::createWindow() {
     p.top = 0;
     p.right = kClientWidth;
     p.bottom = kClientHeight;
-    p.title = m_config->windowTitle;
+    p.title = m_config.windowTitle;
     // The size above, the pictures, the text and the clicks follow the scale;
-    // at 1 the window is drawn as it always was.
+    // at 1 the window has the size and pictures it was designed with.
     m_scale = WindowScaleChoice::choose(m_options.scale,
                                         std::getenv(WindowScaleChoice::kEnvironmentVariable),
                                         [] { return UIA::WindowScale::serverDpi(); });
@@ -134,15 +121,15 @@ bool FirmwareUpdaterApp::createWindow() {
 void FirmwareUpdaterApp::terminate(bool created) {
     stopWatch();
     m_runner.waitForHelper();
-    reportState(); // the last screen, for whoever follows the program
-    // The worker writes its result into the wizard: it must have ended
-    // before the wizard can go. Its final wait is cut short; the transfer
-    // itself is not.
-    if (m_config->isUpdateRunning()) {
-        m_config->stopUpdate();
-        while (m_config->isUpdateRunning()) {
+    // The worker ends before the window goes: its final wait is cut short;
+    // the transfer itself is not. What it did last reaches the wizard.
+    if (m_logic.isUpdateRunning()) {
+        m_logic.stopUpdate();
+        while (m_logic.isUpdateRunning()) {
         }
     }
+    m_logic.pollUpdate();
+    reportState();   // the last screen, for whoever follows the program
     delete m_window; // gone already when its system window was destroyed in time
     Application::terminate(created);
 }
@@ -165,8 +152,14 @@ bool FirmwareUpdaterApp::handleEvent(std::uint32_t type, void* data) {
     }
     if (type == Events::kQuitQuery && data)
         return onQuitQuery(*static_cast<std::uint8_t*>(data), data);
-    if (type == Events::kStopRequest)
-        m_stopRequested = true; // then taken as the quit command
+    if (type == Events::kStopRequest) {
+        // Then taken as the quit command. The program is about to end: a
+        // switch into DFU mode that runs meanwhile is not followed by a
+        // transfer.
+        m_stopRequested = true;
+        if (m_wizard)
+            m_wizard->refuseUpdates();
+    }
     if (type == Events::kOpenDocument && data) {
         // Taken on a later turn: the second start waits for this answer.
         postToMainThread(
@@ -222,8 +215,8 @@ void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
     // The wizard has no way to be told a release: a file must carry its own.
     auto file = std::make_shared<const FirmwareFile>(path, FirmwareFile::tGivenRelease::none());
     if (!file->accepted()) {
-        const FirmwareImage& current = m_checks.image();
-        const std::string release = VQ4UpdaterUpgradeLogic::revisionText(current.releaseNumber());
+        const FirmwareImage& current = m_logic.image();
+        const std::string release = IUpdateLogic::revisionText(current.releaseNumber());
         tell(file->refusal() + "\n\nThe firmware to be written stays " +
              (current.isFromFile()
                   ? release + " from the firmware file " +
@@ -233,7 +226,7 @@ void FirmwareUpdaterApp::takeFirmwareFile(const std::string& path) {
              ".");
         return;
     }
-    if (!m_checks.setImage(file->image(), file)) {
+    if (!m_logic.setImage(file->image(), file)) {
         tell("The firmware file " + name + " was not taken: an update runs.");
         return;
     }
@@ -287,7 +280,7 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
         m_quitAfterOperation = true;
         return true;
     }
-    if (m_finished || !m_config->isUpdateRunning())
+    if (m_finished || !m_logic.isUpdateRunning())
         return Application::handleEvent(Events::kQuitQuery, data);
     allow = 0;
     if (m_stopRequested) {
@@ -308,13 +301,13 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
 // runs) goes on to its end while the window turns the wheel and says so;
 // then the quit comes again and goes through.
 void FirmwareUpdaterApp::finishUpdateThenQuit() {
-    m_config->stopUpdate();
+    m_logic.stopUpdate();
     m_finishing = true;
     m_wizard->showClosing();
-    FirmwareUpdaterConfig* config = m_config;
+    IUpdateLogic* logic = &m_logic;
     m_runner.start(
-        [config] {
-            while (config->isUpdateRunning()) {
+        [logic] {
+            while (logic->isUpdateRunning()) {
             }
         },
         [this] {
@@ -367,11 +360,10 @@ void FirmwareUpdaterApp::watch() {
 
 void FirmwareUpdaterApp::reportState() {
     if (m_report && m_wizard)
-        m_report->update(*m_wizard,
-                         {m_runner.busy(), m_runner.completed(),
-                          m_window ? m_window->raiseCount() : 0, m_screenshots,
-                          m_checks.confirmedBytes ? m_checks.confirmedBytes() : 0,
-                          m_checks.image ? std::uint32_t(m_checks.image().size()) : 0, m_scale});
+        m_report->update(*m_wizard, {m_runner.busy(), m_runner.completed(),
+                                     m_window ? m_window->raiseCount() : 0, m_screenshots,
+                                     m_wizard->acknowledgedBytes(),
+                                     std::uint32_t(m_logic.image().size()), m_scale});
 }
 
 void FirmwareUpdaterApp::stopWatch() {

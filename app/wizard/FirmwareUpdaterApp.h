@@ -40,8 +40,8 @@
 
 namespace Lumo {
 
-class FirmwareImage;
 class FirmwareUpdaterWindow;
+class IUpdateLogic;
 class SettledScreenshot;
 class UpdateWizardMainWidget;
 class WizardStateReport;
@@ -58,33 +58,9 @@ public:
     static const char* const kKnowledgeBaseUrl;
     static const char* const kWebSiteUrl;
 
-    // What the wizard and the state report need from the logic beyond the
-    // configuration record.
-    struct tLogicChecks {
-        boost::function<bool()> imageRefused;
-        boost::function<std::string()> imageProblem; // empty while the image passes its checks
-        // The firmware file the maker did not sign, when that is why the
-        // image is refused for the controller; else empty.
-        boost::function<std::string()> unsignedFile;
-        boost::function<std::string()> scanFailure;
-        // How many controllers the last scan found when it took none of
-        // several; else 0.
-        boost::function<std::size_t()> severalControllers;
-        boost::function<std::string()> inUseBy;
-        // Whether the worker is saving the installed firmware; after the
-        // result: where it saved it, and why a backup or verify failed.
-        boost::function<bool()> backingUp;
-        boost::function<std::string()> lastBackup;
-        boost::function<std::string()> readBackProblem;
-        // Bytes of the image the controller has acknowledged (of image()).
-        boost::function<std::uint32_t()> confirmedBytes;
-        // The image the next update writes, and its replacement (whose bytes
-        // the owner keeps); false while the worker runs.
-        boost::function<const FirmwareImage&()> image;
-        boost::function<bool(const FirmwareImage&, std::shared_ptr<const void>)> setImage;
-    };
-
-    FirmwareUpdaterApp(FirmwareUpdaterConfig* config, tLogicChecks checks, UpdaterOptions options);
+    // The record and the logic are borrowed for the application's life.
+    FirmwareUpdaterApp(const FirmwareUpdaterConfig& config, IUpdateLogic& logic,
+                       UpdaterOptions options);
     ~FirmwareUpdaterApp() override;
 
     bool initialize() override;
@@ -125,8 +101,8 @@ private:
     void reportState();
 
     boost::function<void()> m_aboutAction;
-    FirmwareUpdaterConfig* m_config;
-    tLogicChecks m_checks;
+    const FirmwareUpdaterConfig& m_config;
+    IUpdateLogic& m_logic;
     UpdaterOptions m_options;
     DeviceOperationRunner m_runner;
     std::shared_ptr<UpdateWizardMainWidget> m_wizard;

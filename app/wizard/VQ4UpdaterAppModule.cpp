@@ -56,32 +56,6 @@ void writeDiagnostic(std::string text) {
     std::fprintf(stderr, "vq4-updater: %s\n", GP::Utf::escapeControls(text).c_str());
 }
 
-// What the application asks of the logic, as calls into it.
-FirmwareUpdaterApp::tLogicChecks logicChecks(VQ4UpdaterUpgradeLogic* logic) {
-    FirmwareUpdaterApp::tLogicChecks checks;
-    checks.imageRefused = [logic] { return logic->imageRefused(); };
-    checks.imageProblem = [logic] { return logic->image().problem(); };
-    checks.unsignedFile = [logic] {
-        return logic->imageRefusal() == VQ4UpdaterUpgradeLogic::eUnsignedForRealController
-                   ? logic->image().file()
-                   : std::string();
-    };
-    checks.scanFailure = [logic] { return logic->scanFailure(); };
-    checks.severalControllers = [logic] { return logic->severalControllers().size(); };
-    checks.inUseBy = [logic] { return logic->inUseBy(); };
-    checks.backingUp = [logic] {
-        return logic->phase() == VQ4UpdaterUpgradeLogic::ePhaseBackingUp;
-    };
-    checks.lastBackup = [logic] { return logic->lastBackup(); };
-    checks.readBackProblem = [logic] { return logic->readBackProblem(); };
-    checks.confirmedBytes = [logic] { return logic->confirmedBytes(); };
-    checks.image = [logic]() -> const FirmwareImage& { return logic->image(); };
-    checks.setImage = [logic](const FirmwareImage& image, std::shared_ptr<const void> owner) {
-        return logic->setImage(image, std::move(owner));
-    };
-    return checks;
-}
-
 } // namespace
 
 VQ4UpdaterAppModule::VQ4UpdaterAppModule() = default;
@@ -104,7 +78,7 @@ bool VQ4UpdaterAppModule::createApplication() {
         return false;
     makeLogic();
     makeConfig();
-    auto* app = new FirmwareUpdaterApp(m_config.get(), logicChecks(m_logic.get()), m_options);
+    auto* app = new FirmwareUpdaterApp(*m_config, *m_logic, m_options);
     const bool initialised = attachApplication(app);
     if (!initialised)
         m_exitCode = app->exitCode();
@@ -147,7 +121,7 @@ void VQ4UpdaterAppModule::makeLogic() {
 }
 
 void VQ4UpdaterAppModule::makeConfig() {
-    auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4(*m_logic));
+    auto config = std::make_unique<FirmwareUpdaterConfig>(FirmwareUpdaterConfig::forVQ4());
     std::string version;
     if (!UIA::getFileVersion(version))
         version = kDefaultVersion;

@@ -2,8 +2,8 @@
 // The updater's application module, the program's one AppModule: it starts
 // the foundation, the user-interface layer and the widget toolkit, connects
 // the controller's drivers (or a virtual controller with --simulate),
-// creates the update logic and the configuration record bound to it, and
-// creates and attaches the FirmwareUpdaterApp. After the loop it takes
+// creates the update logic and the product record, and
+// creates and attaches the FirmwareUpdaterApp on them. After the loop it takes
 // everything down again in the reverse order.
 //
 // The toolkit's messages (a skin that is refused, a file a skin lacks or

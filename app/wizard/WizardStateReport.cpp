@@ -96,7 +96,7 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
         << "aboutPanelRect=" << rect(w.overlayPanel(), extras.scale) << "\n"
         << "aboutTitle=" << escaped(w.aboutTitle().text()) << "\n";
     label(out, "aboutVersion", w.aboutVersion());
-    for (std::size_t i = 0; i < UpdateWizardMainWidget::kContributorsLines; ++i)
+    for (std::size_t i = 0; i < w.contributorsLines(); ++i)
         label(out, "aboutLine" + std::to_string(i + 1), w.aboutContributorsLine(i));
     return out.str();
 }

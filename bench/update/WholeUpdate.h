@@ -7,6 +7,7 @@
 #include "hl/DFUDevice.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/driver/VirtualControllerSettings.h"
+#include "support/UpdateRecorder.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <atomic>
@@ -56,18 +57,18 @@ struct tUpdateTimes {
 // Scan, switch into DFU mode, the worker's update to its result, and the
 // first look for the controller afterwards; the timer runs throughout.
 inline bool timeOneUpdate(VQ4UpdaterUpgradeLogic& logic, tUpdateTimes& times) {
-    VQ4UpdaterUpgradeLogic::UpdateResult result{VQ4UpdaterUpgradeLogic::kRunning};
+    Testing::UpdateRecorder result;
     g_waitedMs = 0;
     const auto start = Clock::now();
-    if (!logic.scanForDevice() || !logic.enterDfuMode() || !logic.startUpdate(result))
+    if (!logic.scanForDevice() || !logic.enterDfuMode() || !result.start(logic))
         return false;
-    while (result.load() == VQ4UpdaterUpgradeLogic::kRunning)
+    while (result.load() == IUpdateLogic::eRunning)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     const bool back = logic.scanForDevice();
     const auto took = Clock::now() - start;
     while (logic.isUpdateRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (result.load() != VQ4UpdaterUpgradeLogic::kSucceeded || !back)
+    if (result.load() != IUpdateLogic::eSucceeded || !back)
         return false;
     times.waits += double(g_waitedMs.load());
     times.overhead += ms(took) - double(g_waitedMs.load());

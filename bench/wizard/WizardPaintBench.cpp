@@ -7,6 +7,7 @@
 //   pass it asks for and the paint of the damage that pass hands over: what
 //   each 80 ms costs while a download runs. The damaged area is reported.
 #include "common/RatioReporter.h"
+#include "support/UpdateLogicStub.h"
 #include "update/FirmwareUpdaterConfig.h"
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 
@@ -30,33 +31,39 @@ namespace {
 
 constexpr GP::Point kWindowSize{627, 335};
 
+// A controller at 0.2.6 that is found, switches and starts its download,
+// which runs for as long as the benchmark does.
+struct DownloadingController : Testing::UpdateLogicStub {
+    bool scanForDevice() override { return true; }
+    bool enterDfuMode() override { return true; }
+    bool startUpdate(IUpdateObserver&) override { return true; }
+    bool pollUpdate() override { return true; }
+    tDeviceInfo deviceInfo() override {
+        tDeviceInfo d;
+        d.identity.serialNumber = "VQ4-0001234";
+        d.installedRevision = "0.2.6";
+        d.newestRevision = "0.2.7";
+        d.updateAvailable = true;
+        return d;
+    }
+};
+
 struct Wizard {
     Wizard() {
         Lwl::Init_Lwl();
         Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
         FirmwareUpdaterConfig c;
         c.productName = "Veltro Q4";
+        c.productCode = "VQ4";
         c.applicationName = "VQ4 Updater";
         c.displayName = "VELTRO Q4 UPDATER";
+        c.noticeText = "(c)";
         c.version = "1.0.0";
-        wizard =
-            std::make_shared<UpdateWizardMainWidget>(c, "VQ4", "", c.applicationName, c.displayName,
-                                                     "(c)", c.version, "A", "B", "C", "D", "");
+        c.contributors = {"A", "B", "C", "D"};
+        wizard = std::make_shared<UpdateWizardMainWidget>(c);
         pane.setSize(kWindowSize);
         pane.setRootWidget(wizard, "FirmwareUpdaterMainWidget");
-        // A controller that is found, switches and starts its download.
-        wizard->setOperations([] { return true; }, [] { return true; }, [] { return true; },
-                              [](std::atomic<std::int32_t>& r) {
-                                  r = 0;
-                                  return true;
-                              },
-                              [](Lhl2::USBDeviceInfo& info, std::string& installed,
-                                 std::string& newest, bool& updateAvailable) {
-                                  info.serialNumber = "VQ4-0001234";
-                                  installed = "0.2.6";
-                                  newest = "0.2.7";
-                                  updateAvailable = true;
-                              });
+        wizard->setLogic(logic);
         wizard->onActionClicked();
         if (wizard->state() != UpdateWizardMainWidget::eUpdating)
             throw std::runtime_error("the wizard did not reach its Updating screen");
@@ -71,6 +78,7 @@ struct Wizard {
         Lwl::Exit_Lwl();
     }
 
+    DownloadingController logic;
     Lwl::Pane pane;
     std::shared_ptr<UpdateWizardMainWidget> wizard;
     UIA::Picture buffer;

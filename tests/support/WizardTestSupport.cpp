@@ -10,16 +10,13 @@ FirmwareUpdaterConfig config(const std::string& displayName) {
     c.displayName = displayName;
     c.noticeText = "\xc2\xa9 Lumo";
     c.version = "3.16.0";
-    c.contributorsLine1 = "One";
+    // Four lines of credits, as the program has.
+    c.contributors = {"One", "", "", ""};
     return c;
 }
 
 std::shared_ptr<UpdateWizardMainWidget> makeWizard(const std::string& displayName) {
-    const FirmwareUpdaterConfig c = config(displayName);
-    return std::make_shared<UpdateWizardMainWidget>(
-        c, c.productCode, "", c.applicationName, c.displayName, c.noticeText, c.version,
-        c.contributorsLine1, c.contributorsLine2, c.contributorsLine3, c.contributorsLine4,
-        c.contributorsLine5);
+    return std::make_shared<UpdateWizardMainWidget>(config(displayName));
 }
 
 } // namespace Lumo::WizardTesting

@@ -14,7 +14,7 @@ inline constexpr const char* kDisplayName = "VELTRO Q4 UPDATER";
 
 FirmwareUpdaterConfig config(const std::string& displayName = kDisplayName);
 // The wizard made from config(displayName), not yet in a pane and without
-// operations.
+// a logic.
 std::shared_ptr<UpdateWizardMainWidget> makeWizard(const std::string& displayName = kDisplayName);
 
 } // namespace Lumo::WizardTesting

@@ -41,19 +41,23 @@ std::int32_t scaledTicks(std::int32_t ticks) {
 
 } // namespace
 
-void UpdateWizardMainWidget::setOperations(tDeviceOperation scanForDevice,
-                                           tDeviceOperation enterDfuMode,
-                                           tDeviceOperation findDfuDevice,
-                                           tStartOperation startUpdate,
-                                           tInfoOperation getDeviceInfo) {
-    m_scanForDevice = std::move(scanForDevice);
-    m_enterDfuMode = std::move(enterDfuMode);
-    m_findDfuDevice = std::move(findDfuDevice);
-    m_startUpdate = std::move(startUpdate);
-    m_getDeviceInfo = std::move(getDeviceInfo);
+void UpdateWizardMainWidget::setLogic(IUpdateLogic& logic, tRunner runner) {
+    m_logic = &logic;
+    m_runner = std::move(runner);
     enterWaitingForDevice();
     m_state = eWaitingForDevice;
     onActionClicked();
+}
+
+bool UpdateWizardMainWidget::run(const std::function<bool(IUpdateLogic&)>& operation) {
+    IUpdateLogic& logic = *m_logic;
+    if (!m_runner)
+        return operation(logic);
+    return m_runner([&logic, &operation] { return operation(logic); });
+}
+
+bool UpdateWizardMainWidget::imageRefused() const {
+    return m_logic->imageCheck().refusal != IUpdateLogic::eImageWritable;
 }
 
 // As at the start, with the screen put back as it was before the first scan
@@ -64,7 +68,7 @@ void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
         return; // the update writes the image it started with
     m_firmwareFile = fileName;
     m_firmwareOrigin = fileName.empty() ? std::string() : origin;
-    if (!m_scanForDevice)
+    if (!m_logic)
         return;
     m_deviceImageVeil->setVisible(true);
     m_installedValue->setAttribute("state", "neutral");
@@ -74,39 +78,10 @@ void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
     onActionClicked();
 }
 
-void UpdateWizardMainWidget::setImageCheck(tDeviceOperation imageRefused,
-                                           boost::function<std::string()> imageProblem,
-                                           boost::function<std::string()> unsignedFile) {
-    m_imageRefused = std::move(imageRefused);
-    m_imageProblem = std::move(imageProblem);
-    m_unsignedFile = std::move(unsignedFile);
-}
-
-void UpdateWizardMainWidget::setScanFailure(boost::function<std::string()> scanFailure) {
-    m_scanFailure = std::move(scanFailure);
-}
-
-void UpdateWizardMainWidget::setSeveralControllers(
-    boost::function<std::size_t()> severalControllers) {
-    m_severalControllers = std::move(severalControllers);
-}
-
-void UpdateWizardMainWidget::setInUseBy(boost::function<std::string()> inUseBy) {
-    m_inUseBy = std::move(inUseBy);
-}
-
-void UpdateWizardMainWidget::setReadBack(tDeviceOperation backingUp,
-                                         boost::function<std::string()> lastBackup,
-                                         boost::function<std::string()> readBackProblem) {
-    m_backingUp = std::move(backingUp);
-    m_lastBackup = std::move(lastBackup);
-    m_readBackProblem = std::move(readBackProblem);
-}
-
 // Another updater, or another program, has the controller: nothing was
 // sent, and the screen stays so that the user can try again.
 bool UpdateWizardMainWidget::showInUse() {
-    const std::string who = m_inUseBy ? m_inUseBy() : std::string();
+    const std::string who = m_logic->inUseBy();
     if (who.empty())
         return false;
     showError((boost::format(kInUse) % m_productName % who % m_actionButton->text()).str());
@@ -118,13 +93,13 @@ void UpdateWizardMainWidget::onActionClicked() {
         return;
     switch (m_state) {
     case eWaitingForDevice: {
-        if (!m_scanForDevice()) {
+        if (!run(&IUpdateLogic::scanForDevice)) {
             showScanFailure();
             return;
         }
         bool updateAvailable = false;
         showDeviceInfo(updateAvailable);
-        if (updateAvailable && m_imageRefused && m_imageRefused()) {
+        if (updateAvailable && imageRefused()) {
             enterImageRefused();
             m_state = eFailed;
         } else if (updateAvailable) {
@@ -137,7 +112,7 @@ void UpdateWizardMainWidget::onActionClicked() {
         return;
     }
     case eUpdateAvailable:
-        if (m_enterDfuMode()) {
+        if (run(&IUpdateLogic::enterDfuMode)) {
             enterUpdating();
             m_state = eUpdating;
             startTheUpdate();
@@ -147,9 +122,9 @@ void UpdateWizardMainWidget::onActionClicked() {
         }
         return;
     case eBootFailed: {
-        bool ready = m_findDfuDevice();
-        if (!ready && !showInUse() && m_scanForDevice())
-            ready = m_enterDfuMode();
+        bool ready = run(&IUpdateLogic::findDfuDevice);
+        if (!ready && !showInUse() && run(&IUpdateLogic::scanForDevice))
+            ready = run(&IUpdateLogic::enterDfuMode);
         if (ready) {
             enterUpdating();
             m_state = eUpdating;
@@ -168,45 +143,63 @@ void UpdateWizardMainWidget::onActionClicked() {
 // searched (then the reason stands under the request to connect) or it found
 // several controllers (then it asks for only one).
 void UpdateWizardMainWidget::showScanFailure() {
-    if (const std::size_t several = m_severalControllers ? m_severalControllers() : 0) {
+    if (const std::size_t several = m_logic->severalControllers().size()) {
         m_infoLabel->setText((boost::format(kSeveralControllers) % m_productName % several).str());
         return;
     }
     std::string text = connectMessage();
-    const std::string failure = m_scanFailure ? m_scanFailure() : std::string();
+    const std::string& failure = m_logic->scanFailure();
     if (!failure.empty())
         text += "\n" + std::string(kUsbUnavailable) + failure;
     m_infoLabel->setText(text);
 }
 
 void UpdateWizardMainWidget::startTheUpdate() {
-    m_updateResult.store(0, std::memory_order_release);
+    m_outcome = IUpdateLogic::tOutcome();
+    m_backingUp = false;
+    m_acknowledged = 0;
     m_rebootPolls = 0;
     // Only this controller, by its serial number, confirms the update.
-    Lhl2::USBDeviceInfo info;
-    std::string installed, newest;
-    bool updateAvailable = false;
-    m_getDeviceInfo(info, installed, newest, updateAvailable);
-    m_updatedSerial = info.serialNumber;
-    if (m_startUpdate(m_updateResult)) {
+    m_updatedSerial = m_logic->deviceInfo().identity.serialNumber;
+    if (!m_refusesUpdates && m_logic->startUpdate(*this)) {
         setTimer(1);
         return;
     }
+    m_outcome.result = IUpdateLogic::eNotStarted;
     enterFailed();
     m_state = eFailed;
 }
 
+void UpdateWizardMainWidget::onPhase(IUpdateLogic::ePhase phase) {
+    m_backingUp = phase == IUpdateLogic::ePhaseBackingUp;
+    if (m_state == eUpdating && !m_closing)
+        showUpdatingPhase();
+}
+
+void UpdateWizardMainWidget::onProgress(std::uint32_t acknowledged, std::uint32_t total) {
+    m_acknowledged = acknowledged;
+    m_imageBytes = total;
+}
+
+void UpdateWizardMainWidget::onFinished(const IUpdateLogic::tOutcome& outcome) {
+    m_outcome = outcome;
+}
+
+// While the update runs, what it did since the last tick comes in
+// (IUpdateObserver); its outcome moves the screen on, except while the
+// window says that the update is being finished.
 void UpdateWizardMainWidget::onTimer() {
     if (m_closing) {
+        m_logic->pollUpdate();
         m_wheel->onTimer();
         setTimer(1);
         return;
     }
     if (m_state != eUpdating)
         return;
+    m_logic->pollUpdate();
     const std::int32_t result = updateResult();
-    if (result == 0) {
-        showUpdatingPhase();
+    if (result == IUpdateLogic::eRunning) {
         m_wheel->onTimer();
         setTimer(1);
     } else if (result < 0) {
@@ -222,8 +215,12 @@ void UpdateWizardMainWidget::onTimer() {
 void UpdateWizardMainWidget::checkRebootedController() {
     if (m_state != eUpdating || m_closing)
         return;
-    const UpdateVerdict::eOutcome outcome = UpdateVerdict::classify(
-        UpdateVerdict::look(m_scanForDevice, m_getDeviceInfo), m_updatedSerial);
+    UpdateVerdict::tSighting seen;
+    run([&seen](IUpdateLogic& logic) {
+        seen = UpdateVerdict::look(logic);
+        return seen.found;
+    });
+    const UpdateVerdict::eOutcome outcome = UpdateVerdict::classify(seen, m_updatedSerial);
     if (UpdateVerdict::isSettled(outcome)) {
         bool updateAvailable = false;
         showDeviceInfo(updateAvailable);

@@ -8,7 +8,8 @@
 //
 // It is a state machine of seven screens, moved on by the action button and,
 // while an update runs, by its own timer. It reaches the controller only
-// through the five function objects of setOperations. The code sets ids,
+// through the update logic's face (setLogic), and hears of a running update
+// as the update's observer, on its own timer. The code sets ids,
 // style classes, attributes and texts only; the stylesheet
 // "FirmwareUpdaterStyles.txt" turns them into the look.
 //
@@ -24,17 +25,17 @@
 // application may run the device operations on a helper thread and turn the
 // loop meanwhile (DeviceOperationRunner), which must not happen inside the
 // toolkit's own event or timer dispatch.
-#include "hl/USBDeviceInfo.h"
 #include "lwl/Bar.h"
+#include "update/IUpdateLogic.h"
+#include "update/IUpdateObserver.h"
 #include "wizard/widgets/SpinningProgressWheel.h"
 
-#include <atomic>
-#include <boost/function.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 namespace Lwl {
@@ -45,7 +46,7 @@ class Widget;
 } // namespace Lwl
 struct FirmwareUpdaterConfig;
 
-class UpdateWizardMainWidget : public Lwl::Bar {
+class UpdateWizardMainWidget : public Lwl::Bar, private IUpdateObserver {
 public:
     enum eScreen : std::int32_t {
         eWaitingForDevice = 0,
@@ -63,62 +64,35 @@ public:
         "BootFailed",       "Updated",  "Failed"};
     // The about panel over any screen, as the screenshot option names it.
     static constexpr const char* kAboutScreenName = "About";
-    using tDeviceOperation = boost::function<bool()>;
-    using tStartOperation = boost::function<bool(std::atomic<std::int32_t>&)>;
-    using tInfoOperation =
-        boost::function<void(Lhl2::USBDeviceInfo&, std::string&, std::string&, bool&)>;
+    // Runs a blocking device operation and gives back its result (the
+    // application runs it beside its loop); without one the wizard calls the
+    // logic itself.
+    using tRunner = std::function<bool(const std::function<bool()>&)>;
 
     // A display name longer than this takes the smaller about title.
     static constexpr std::size_t kLongTitle = 36;
 
-    // Copies the texts (productName from the config; the second product code
-    // is not used) and builds the widget tree and the about panel. State 0,
-    // no screen entered yet.
-    UpdateWizardMainWidget(const FirmwareUpdaterConfig& config, const std::string& productCode,
-                           const std::string& secondProductCode, const std::string& applicationName,
-                           const std::string& displayName, const std::string& noticeText,
-                           const std::string& version, const std::string& contributorsLine1,
-                           const std::string& contributorsLine2,
-                           const std::string& contributorsLine3,
-                           const std::string& contributorsLine4,
-                           const std::string& contributorsLine5);
+    // Copies the texts and builds the widget tree and the about panel.
+    // State 0, no screen entered yet.
+    explicit UpdateWizardMainWidget(const FirmwareUpdaterConfig& config);
     ~UpdateWizardMainWidget() override;
 
-    // Stores the operations, enters WaitingForDevice and runs the first scan.
-    void setOperations(tDeviceOperation scanForDevice, tDeviceOperation enterDfuMode,
-                       tDeviceOperation findDfuDevice, tStartOperation startUpdate,
-                       tInfoOperation getDeviceInfo);
-    // Optional, before setOperations. imageRefused says that the program
-    // will not write its image to the controller found (it then shows why
-    // instead of offering the update): a test image for a real controller;
-    // or, when imageProblem says what is wrong with it, an image that failed
-    // its checks; or, when unsignedFile names it, a firmware file the maker
-    // did not sign, for a real controller. scanFailure says why USB could
-    // not be searched, or nothing; severalControllers says how many
-    // controllers the scan found when it found more than one and took none
-    // (else 0).
-    void setImageCheck(tDeviceOperation imageRefused,
-                       boost::function<std::string()> imageProblem = {},
-                       boost::function<std::string()> unsignedFile = {});
-    void setScanFailure(boost::function<std::string()> scanFailure);
-    void setSeveralControllers(boost::function<std::size_t()> severalControllers);
-    // Optional: who has the controller when switching it into DFU mode
-    // failed because it is taken ("another program (process N)"), or
-    // nothing.
-    void setInUseBy(boost::function<std::string()> inUseBy);
-    // Optional: whether the update is saving the installed firmware (the
-    // Updating screen says so), and after the update's result where it was
-    // saved (the Updated screen says so) and why a backup or the check of
-    // what was written failed (the Failed screen says so).
-    void setReadBack(tDeviceOperation backingUp, boost::function<std::string()> lastBackup,
-                     boost::function<std::string()> readBackProblem);
+    // Keeps the logic (which must outlive the wizard's use of it), enters
+    // WaitingForDevice and runs the first scan. Where the logic will not
+    // write its image to the controller found (a test image or a file the
+    // maker did not sign for a real controller, or an image that failed its
+    // checks) the wizard shows why instead of offering the update.
+    void setLogic(IUpdateLogic& logic, tRunner runner = {});
+    // No update starts from now on (the program is about to end); a switch
+    // into DFU mode under way is not followed by a transfer.
+    void refuseUpdates() { m_refusesUpdates = true; }
 
     // The operations now write another image: from the firmware file of
     // that name (as shown; empty: the image the program carries). Outside an
     // update the controller is looked at again as at the start, so that the
     // value boxes show the image's release and the screen offers it, or says
     // that the controller runs one as new. The messages name the file. Before
-    // setOperations only the name is kept, for the first scan; during an
+    // setLogic only the name is kept, for the first scan; during an
     // update nothing changes. origin says in one sentence where the file
     // comes from (FirmwareOrigin::sentence); the offer of the file and the
     // screen that says it is not newer end with it.
@@ -144,7 +118,13 @@ public:
     // --- What the screen shows (for the application and its tests) ---------
     std::int32_t state() const { return m_state; }
     static const char* screenName(std::int32_t state);
-    std::int32_t updateResult() const { return m_updateResult.load(std::memory_order_acquire); }
+    // What the last update came to, as the failure message numbers it (0
+    // while it runs).
+    std::int32_t updateResult() const { return m_outcome.result; }
+    // Image bytes the controller has acknowledged in the last update, of
+    // the image's size (0 of 0 before any).
+    std::uint32_t acknowledgedBytes() const { return m_acknowledged; }
+    std::uint32_t imageBytes() const { return m_imageBytes; }
     std::int32_t rebootPolls() const { return m_rebootPolls; }
     bool closing() const { return m_closing; }
     std::string message() const;
@@ -164,8 +144,8 @@ public:
     Lwl::Bar& overlayPanel() const { return *m_overlayPanel; }
     Lwl::Label& aboutTitle() const { return *m_aboutTitle; }
     Lwl::Label& aboutVersion() const { return *m_aboutVersion; }
-    // The about panel's contributors lines, 0 to kContributorsLines - 1.
-    static constexpr std::size_t kContributorsLines = 5;
+    // The about panel's contributors lines, 0 to contributorsLines() - 1.
+    std::size_t contributorsLines() const { return m_aboutContributorsLines.size(); }
     Lwl::Label& aboutContributorsLine(std::size_t i) const { return *m_aboutContributorsLines[i]; }
 
 private:
@@ -209,7 +189,16 @@ private:
     bool showInUse();
 
     // Steps (UpdateWizardMainWidget.cpp).
+    // A blocking operation on the logic (a member such as
+    // &IUpdateLogic::scanForDevice, or a step of several), through the
+    // runner.
+    bool run(const std::function<bool(IUpdateLogic&)>& operation);
+    bool imageRefused() const;
     void startTheUpdate();
+    // IUpdateObserver: the running update, from pollUpdate on the timer.
+    void onPhase(IUpdateLogic::ePhase phase) override;
+    void onProgress(std::uint32_t acknowledged, std::uint32_t total) override;
+    void onFinished(const IUpdateLogic::tOutcome& outcome) override;
     void checkRebootedController();
     void showScanFailure();
     // Runs the step on a later turn of the loop. A click (once) waits for
@@ -224,7 +213,7 @@ private:
     std::string m_displayName;
     std::string m_noticeText;
     std::string m_version;
-    std::string m_contributors[kContributorsLines];
+    std::vector<std::string> m_contributors;
 
     std::shared_ptr<Lwl::Bar> m_titlePanel;
     std::shared_ptr<Lwl::Button> m_aboutButton;
@@ -248,28 +237,20 @@ private:
     std::shared_ptr<Lwl::Label> m_aboutVersion;
     std::shared_ptr<Lwl::Label> m_aboutCopyright;
     std::shared_ptr<Lwl::Label> m_aboutFirmwareRevision;
-    std::shared_ptr<Lwl::Label> m_aboutContributorsLines[kContributorsLines];
+    std::vector<std::shared_ptr<Lwl::Label>> m_aboutContributorsLines;
     std::shared_ptr<SpinningProgressWheel> m_wheel;
 
-    tDeviceOperation m_scanForDevice;
-    tDeviceOperation m_enterDfuMode;
-    tDeviceOperation m_findDfuDevice;
-    tStartOperation m_startUpdate;
-    tInfoOperation m_getDeviceInfo;
-    tDeviceOperation m_imageRefused;
-    boost::function<std::string()> m_imageProblem;
-    boost::function<std::string()> m_unsignedFile;
-    boost::function<std::string()> m_scanFailure;
-    boost::function<std::size_t()> m_severalControllers;
-    boost::function<std::string()> m_inUseBy;
-    tDeviceOperation m_backingUp;
-    boost::function<std::string()> m_lastBackup;
-    boost::function<std::string()> m_readBackProblem;
+    IUpdateLogic* m_logic = nullptr;
+    tRunner m_runner;
+    bool m_refusesUpdates = false;
     bool m_showsBackup = false; // the Updating screen says the firmware is being saved
 
     std::int32_t m_state = eWaitingForDevice;
-    // Written by the update worker, read on the timer.
-    std::atomic<std::int32_t> m_updateResult{0};
+    // What the last update came to (its result eRunning while it runs).
+    IUpdateLogic::tOutcome m_outcome;
+    bool m_backingUp = false; // the update saves the installed firmware
+    std::uint32_t m_acknowledged = 0;
+    std::uint32_t m_imageBytes = 0;
     std::int32_t m_rebootPolls = 0;
     // The serial number of the controller being updated.
     std::string m_updatedSerial;

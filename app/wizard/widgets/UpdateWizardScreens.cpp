@@ -1,8 +1,6 @@
 // The wizard's screens: what entering each one sets, and the messages.
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 
-#include "update/VQ4UpdaterUpgradeLogic.h"
-
 #include "gp/Utf.h"
 #include "lwl/Button.h"
 #include "lwl/Label.h"
@@ -151,25 +149,19 @@ void UpdateWizardMainWidget::hideActionButton() {
 }
 
 void UpdateWizardMainWidget::refreshLabels() {
-    Lhl2::USBDeviceInfo info;
-    std::string installed, newest;
-    bool updateAvailable = false;
-    m_getDeviceInfo(info, installed, newest, updateAvailable);
     m_installedValue->setText("-");
     m_serialValue->setText("-");
-    m_newestValue->setText(newest);
+    m_newestValue->setText(m_logic->deviceInfo().newestRevision);
 }
 
 // The identity of the controller found, in the three value boxes.
 void UpdateWizardMainWidget::showDeviceInfo(bool& updateAvailable) {
-    Lhl2::USBDeviceInfo info;
-    std::string installed, newest;
-    updateAvailable = false;
-    m_getDeviceInfo(info, installed, newest, updateAvailable);
+    const IUpdateLogic::tDeviceInfo info = m_logic->deviceInfo();
+    updateAvailable = info.updateAvailable;
     // Drawn with its control characters escaped, as the terminal shows it.
-    m_serialValue->setText(GP::Utf::escapeControls(info.serialNumber));
-    m_installedValue->setText(installed);
-    m_newestValue->setText(newest);
+    m_serialValue->setText(GP::Utf::escapeControls(info.identity.serialNumber));
+    m_installedValue->setText(info.installedRevision);
+    m_newestValue->setText(info.newestRevision);
 }
 
 void UpdateWizardMainWidget::stopWheel() {
@@ -235,7 +227,7 @@ void UpdateWizardMainWidget::enterUpdating() {
 // so; then it says what it says during the download. The message changes
 // only with the phase, so a note under it stays.
 void UpdateWizardMainWidget::showUpdatingPhase() {
-    const bool backingUp = m_backingUp && m_backingUp();
+    const bool backingUp = m_backingUp;
     if (backingUp == m_showsBackup)
         return;
     m_showsBackup = backingUp;
@@ -243,7 +235,7 @@ void UpdateWizardMainWidget::showUpdatingPhase() {
 }
 
 void UpdateWizardMainWidget::enterUpdated() {
-    const std::string backup = m_lastBackup ? m_lastBackup() : std::string();
+    const std::string& backup = m_outcome.backupFile;
     std::string text = format(kUpdatedMessage);
     if (!backup.empty())
         text +=
@@ -259,11 +251,11 @@ void UpdateWizardMainWidget::enterUpdated() {
 }
 
 void UpdateWizardMainWidget::enterFailed() {
-    const std::int32_t result = updateResult();
-    const std::string problem = m_readBackProblem ? m_readBackProblem() : std::string();
-    if (result == VQ4UpdaterUpgradeLogic::kBackupFailed)
+    const IUpdateLogic::eResult result = m_outcome.result;
+    const std::string& problem = m_outcome.problem;
+    if (result == IUpdateLogic::eBackupFailed)
         showError(format(kBackupFailedMessage) + "\n" + sentence(problem));
-    else if (result == VQ4UpdaterUpgradeLogic::kVerifyFailed)
+    else if (result == IUpdateLogic::eVerifyFailed)
         showError(format(kVerifyFailedMessage) + "\n" + sentence(problem));
     else
         showError(format(kFailedMessage));
@@ -279,15 +271,14 @@ void UpdateWizardMainWidget::enterFailed() {
 // controller, or an image that failed its checks): the failure screen says
 // so instead of offering an update that cannot happen.
 void UpdateWizardMainWidget::enterImageRefused() {
-    const std::string problem = m_imageProblem ? m_imageProblem() : std::string();
-    const std::string unsignedFile = m_unsignedFile ? m_unsignedFile() : std::string();
-    if (!unsignedFile.empty())
-        showError(formatNaming(kUnsignedFileMessage, GP::Utf::escapeControls(unsignedFile)));
-    else if (problem.empty())
-        showError(format(kImageRefusedMessage, kImageRefusedFileMessage));
+    const IUpdateLogic::tImageCheck check = m_logic->imageCheck();
+    if (check.refusal == IUpdateLogic::eUnsignedForRealController)
+        showError(formatNaming(kUnsignedFileMessage, GP::Utf::escapeControls(check.file)));
+    else if (check.refusal == IUpdateLogic::eImageFailedChecks)
+        showError(format(kImageFailedChecksMessage) +
+                  "\nThe image failed its checks: " + check.problem + ".");
     else
-        showError(format(kImageFailedChecksMessage) + "\nThe image failed its checks: " + problem +
-                  ".");
+        showError(format(kImageRefusedMessage, kImageRefusedFileMessage));
     hideActionButton();
     m_quitButton->setVisible(true);
     m_installedValue->setAttribute("state", "fail");

@@ -48,17 +48,11 @@ std::shared_ptr<Button> addButton(Lwl::Widget& parent, const std::string& id,
 
 } // namespace
 
-UpdateWizardMainWidget::UpdateWizardMainWidget(
-    const FirmwareUpdaterConfig& config, const std::string& productCode,
-    const std::string& /*secondProductCode*/, const std::string& applicationName,
-    const std::string& displayName, const std::string& noticeText, const std::string& version,
-    const std::string& contributorsLine1, const std::string& contributorsLine2,
-    const std::string& contributorsLine3, const std::string& contributorsLine4,
-    const std::string& contributorsLine5)
-    : m_productName(config.productName), m_productCode(productCode),
-      m_applicationName(applicationName), m_displayName(displayName), m_noticeText(noticeText),
-      m_version(version), m_contributors{contributorsLine1, contributorsLine2, contributorsLine3,
-                                         contributorsLine4, contributorsLine5} {
+UpdateWizardMainWidget::UpdateWizardMainWidget(const FirmwareUpdaterConfig& config)
+    : m_productName(config.productName), m_productCode(config.productCode),
+      m_applicationName(config.applicationName), m_displayName(config.displayName),
+      m_noticeText(config.noticeText), m_version(config.version),
+      m_contributors(config.contributors) {
     initialise(eTopToBottom, std::string("FirmwareUpdaterMainWidget"));
     buildTitle();
     m_bodyPanel =
@@ -167,10 +161,10 @@ void UpdateWizardMainWidget::buildAbout() {
     std::vector<std::shared_ptr<Lwl::Widget>> inside{m_overlayPanel,   m_aboutTitle,
                                                      m_aboutInfos,     m_aboutVersion,
                                                      m_aboutCopyright, m_aboutFirmwareRevision};
-    for (std::size_t i = 0; i < kContributorsLines; ++i) {
-        m_aboutContributorsLines[i] =
-            addLabel(*contributors, "FirmwareUpdaterAboutContributorsLine", m_contributors[i]);
-        inside.push_back(m_aboutContributorsLines[i]);
+    for (const std::string& line : m_contributors) {
+        m_aboutContributorsLines.push_back(
+            addLabel(*contributors, "FirmwareUpdaterAboutContributorsLine", line));
+        inside.push_back(m_aboutContributorsLines.back());
     }
     for (const auto& widget : inside)
         widget->setEnabled(false);

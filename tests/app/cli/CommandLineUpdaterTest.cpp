@@ -16,6 +16,7 @@
 #include "hl/driver/VirtualDriver.h"
 #include "support/FirmwareFiles.h"
 #include "support/PrivateRuntimeDirectory.h"
+#include "support/UpdateLogicStub.h"
 #include "update/ControllerLock.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Lumo;
@@ -79,19 +81,21 @@ private:
     std::FILE* m_stream;
 };
 
+// A logic of the test's in front of the real one.
+using tWrap = std::function<std::unique_ptr<IUpdateLogic>(IUpdateLogic&)>;
+
 // Runs one command of the updater; as text, what it writes to stdout and
-// stderr is collected together; as JSON (json), apart. script may replace
-// operations of the logic.
-Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& script = {},
+// stderr is collected together; as JSON (json), apart. wrap may put a logic
+// that answers some calls itself in front of the real one.
+Outcome run(bool update, const tWrap& wrap = {},
             const FirmwareImage& image = FirmwareImage::builtIn(), const std::string& serial = {},
             bool allowUnsigned = false, bool json = false) {
     Collected out, err;
     VQ4UpdaterUpgradeLogic logic(image);
     logic.chooseSerial(serial);
     logic.allowUnsigned(allowUnsigned);
-    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-    if (script)
-        script(config);
+    const FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4();
+    std::unique_ptr<IUpdateLogic> wrapper = wrap ? wrap(logic) : nullptr;
     Cli::CommandLineUpdater::tIo io;
     io.err = json ? err.stream() : out.stream();
     io.in = -1;
@@ -102,7 +106,7 @@ Outcome run(bool update, const std::function<void(FirmwareUpdaterConfig&)>& scri
         view = std::make_unique<Cli::TextView>(out.stream(), out.stream(), false);
     Cli::CommandReport report(update ? Cli::UpdateRecord::eUpdate : Cli::UpdateRecord::eInfo,
                               *view);
-    Cli::CommandLineUpdater updater(logic, config, io, report);
+    Cli::CommandLineUpdater updater(wrapper ? *wrapper : logic, config, io, report);
     Outcome o;
     o.code = update ? updater.update(true) : updater.info();
     o.out = out.take();
@@ -139,28 +143,48 @@ protected:
 // A scripted controller at 0.2.6 ("VQ4-0001234") whose download reports
 // success; afterwards every scan finds a controller at 0.2.7 whose identity
 // comes from seenAfter.
-std::function<void(FirmwareUpdaterConfig&)>
-afterASuccessfulDownload(std::function<void(Lhl2::USBDeviceInfo&)> seenAfter) {
-    return [seenAfter](FirmwareUpdaterConfig& c) {
-        auto rebooted = std::make_shared<bool>(false);
-        c.scanForDevice = [] { return true; };
-        c.enterDfuMode = [] { return true; };
-        c.startUpdate = [rebooted](std::atomic<std::int32_t>& result) {
-            *rebooted = true;
-            result = 1;
-            return true;
-        };
-        c.isUpdateRunning = [] { return false; };
-        c.getDeviceInfo = [rebooted, seenAfter](Lhl2::USBDeviceInfo& info, std::string& installed,
-                                                std::string& newest, bool& available) {
-            info.serialNumber = "VQ4-0001234";
-            info.productId = Lhl2::Config::kControllerProductId;
-            if (*rebooted)
-                seenAfter(info);
-            installed = *rebooted ? "0.2.7" : "0.2.6";
-            newest = "0.2.7";
-            available = !*rebooted;
-        };
+class SuccessfulDownload : public Testing::ForwardingUpdateLogic {
+public:
+    SuccessfulDownload(IUpdateLogic& inner, std::function<void(Lhl2::USBDeviceInfo&)> seenAfter)
+        : ForwardingUpdateLogic(inner), m_seenAfter(std::move(seenAfter)) {}
+
+    bool scanForDevice() override { return true; }
+    bool enterDfuMode() override { return true; }
+    bool startUpdate(IUpdateObserver& observer) override {
+        m_rebooted = true;
+        m_observer = &observer;
+        return true;
+    }
+    bool pollUpdate() override {
+        if (!m_observer)
+            return false;
+        tOutcome done;
+        done.result = eSucceeded;
+        std::exchange(m_observer, nullptr)->onFinished(done);
+        return false;
+    }
+    bool isUpdateRunning() override { return false; }
+    tDeviceInfo deviceInfo() override {
+        tDeviceInfo d;
+        d.identity.serialNumber = "VQ4-0001234";
+        d.identity.productId = Lhl2::Config::kControllerProductId;
+        if (m_rebooted)
+            m_seenAfter(d.identity);
+        d.installedRevision = m_rebooted ? "0.2.7" : "0.2.6";
+        d.newestRevision = "0.2.7";
+        d.updateAvailable = !m_rebooted;
+        return d;
+    }
+
+private:
+    std::function<void(Lhl2::USBDeviceInfo&)> m_seenAfter;
+    bool m_rebooted = false;
+    IUpdateObserver* m_observer = nullptr;
+};
+
+tWrap afterASuccessfulDownload(std::function<void(Lhl2::USBDeviceInfo&)> seenAfter) {
+    return [seenAfter](IUpdateLogic& inner) {
+        return std::make_unique<SuccessfulDownload>(inner, seenAfter);
     };
 }
 
@@ -369,7 +393,7 @@ TEST_F(CommandLineUpdaterTest, ListedControllersAreRecordsAndAnExactSerialNumber
     }
 
     VQ4UpdaterUpgradeLogic logic;
-    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    const FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4();
     Collected out;
     Cli::CommandLineUpdater::tIo io;
     io.err = out.stream();

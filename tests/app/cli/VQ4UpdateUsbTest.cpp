@@ -20,6 +20,7 @@
 #include "support/ChildProcess.h"
 #include "support/FirmwareFiles.h"
 #include "support/PrivateRuntimeDirectory.h"
+#include "support/UpdateLogicStub.h"
 #include "support/UsbfsBridge.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
@@ -41,7 +42,7 @@ namespace {
 // vq4-update --yes update on the logic, its text (stdout and stderr) on
 // stream; the exit code.
 int updateWithText(VQ4UpdaterUpgradeLogic& logic, std::FILE* stream) {
-    FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+    const FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4();
     Cli::CommandLineUpdater::tIo io;
     io.err = stream;
     io.in = -1;
@@ -133,13 +134,13 @@ protected:
         std::string err; // as JSON, stderr (progress, steps, errors)
     };
     // Runs one command of the updater with the image of 0.2.7 on a logic of
-    // its own (serial: the one chosen), shown as text or as JSON; script
-    // may wrap the logic's operations in the configuration.
+    // its own (serial: the one chosen), shown as text or as JSON; wrap may
+    // put a logic of the test's in front of it.
     tRun runCommand(
         Cli::UpdateRecord::eCommand recorded,
         const std::function<int(Cli::CommandLineUpdater&)>& command, const std::string& serial,
         bool json = false,
-        const std::function<void(FirmwareUpdaterConfig&, VQ4UpdaterUpgradeLogic&)>& script = {}) {
+        const std::function<std::unique_ptr<IUpdateLogic>(VQ4UpdaterUpgradeLogic&)>& wrap = {}) {
         char *outText = nullptr, *errText = nullptr;
         std::size_t outSize = 0, errSize = 0;
         std::FILE* out = open_memstream(&outText, &outSize);
@@ -148,9 +149,8 @@ protected:
         {
             VQ4UpdaterUpgradeLogic logic(FirmwareImage(m_bytes, 0x0027));
             logic.chooseSerial(serial);
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
-            if (script)
-                script(config, logic);
+            const FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4();
+            std::unique_ptr<IUpdateLogic> wrapper = wrap ? wrap(logic) : nullptr;
             Cli::CommandLineUpdater::tIo io;
             io.err = err;
             io.in = -1;
@@ -160,7 +160,7 @@ protected:
             else
                 view = std::make_unique<Cli::TextView>(out, out, false);
             Cli::CommandReport report(recorded, *view);
-            Cli::CommandLineUpdater updater(logic, config, io, report);
+            Cli::CommandLineUpdater updater(wrapper ? *wrapper : logic, config, io, report);
             r.code = command(updater);
         }
         std::fclose(out);
@@ -508,15 +508,23 @@ TEST_F(VQ4UpdateUsbTest, UpdatesEveryControllerOneAfterAnotherAsAScriptSeesIt) {
                                    " was being updated");
         }
     };
-    auto watchSteps = [&](FirmwareUpdaterConfig& config, VQ4UpdaterUpgradeLogic& logic) {
-        config.enterDfuMode = [&, enter = config.enterDfuMode] {
-            othersAtRest("DFU mode", logic.chosenSerial());
-            return enter();
-        };
-        config.startUpdate = [&, start = config.startUpdate](std::atomic<std::int32_t>& result) {
-            othersAtRest("download", logic.chosenSerial());
-            return start(result);
-        };
+    // Each switch into DFU mode and each download, watched as it starts.
+    struct Watched : Testing::ForwardingUpdateLogic {
+        using ForwardingUpdateLogic::ForwardingUpdateLogic;
+        std::function<void(const char*, const std::string&)> check;
+        bool enterDfuMode() override {
+            check("DFU mode", chosenSerial());
+            return m_inner.enterDfuMode();
+        }
+        bool startUpdate(IUpdateObserver& observer) override {
+            check("download", chosenSerial());
+            return m_inner.startUpdate(observer);
+        }
+    };
+    auto watchSteps = [&](VQ4UpdaterUpgradeLogic& logic) -> std::unique_ptr<IUpdateLogic> {
+        auto watched = std::make_unique<Watched>(logic);
+        watched->check = othersAtRest;
+        return watched;
     };
     const tRun all = runCommand(
         Cli::UpdateRecord::eUpdate, [](Cli::CommandLineUpdater& u) { return u.updateAll(true); },
@@ -572,7 +580,7 @@ TEST_F(VQ4UpdateUsbTest, BackupAndAVerifiedUpdateOverLibusb) {
         const std::string saved = files.folder() + "/" + s.serialNumber + ".dfu";
         {
             VQ4UpdaterUpgradeLogic logic(FirmwareImage(bytes, 0x0027));
-            FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4(logic);
+            const FirmwareUpdaterConfig config = FirmwareUpdaterConfig::forVQ4();
             Cli::TextView view(stream, stream, false);
             Cli::CommandReport report(Cli::UpdateRecord::eBackup, view);
             backedUp = Cli::CommandLineUpdater(logic, config, {stream, -1, false}, report)

@@ -1,5 +1,6 @@
 #include "update/UpdateVerdict.h"
 #include "hl/DeviceConfiguration.h"
+#include "support/UpdateLogicStub.h"
 
 #include <gtest/gtest.h>
 
@@ -76,20 +77,27 @@ TEST(UpdateVerdictSerialTest, WithoutASerialNumberAnyControllerCounts) {
 
 // A look reads the controller only when the scan found one.
 TEST(UpdateVerdictLookTest, ReadsTheIdentityOnlyOfAFoundController) {
-    int reads = 0;
-    auto info = [&](Lhl2::USBDeviceInfo& i, std::string& installed, std::string& newest, bool&) {
-        ++reads;
-        i.serialNumber = "VQ4-1";
-        installed = "0.2.6";
-        newest = "0.2.7";
-    };
-    const V::tSighting absent = V::look([] { return false; }, info);
+    struct Logic : Testing::UpdateLogicStub {
+        bool found = false;
+        int reads = 0;
+        bool scanForDevice() override { return found; }
+        tDeviceInfo deviceInfo() override {
+            ++reads;
+            tDeviceInfo d;
+            d.identity.serialNumber = "VQ4-1";
+            d.installedRevision = "0.2.6";
+            d.newestRevision = "0.2.7";
+            return d;
+        }
+    } logic;
+    const V::tSighting absent = V::look(logic);
     EXPECT_FALSE(absent.found);
-    EXPECT_EQ(reads, 0);
-    const V::tSighting present = V::look([] { return true; }, info);
+    EXPECT_EQ(logic.reads, 0);
+    logic.found = true;
+    const V::tSighting present = V::look(logic);
     EXPECT_TRUE(present.found);
     EXPECT_EQ(present.identity.serialNumber, "VQ4-1");
     EXPECT_EQ(present.installedRevision, "0.2.6");
     EXPECT_EQ(present.newestRevision, "0.2.7");
-    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(logic.reads, 1);
 }

@@ -8,6 +8,7 @@
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/VirtualDriver.h"
 #include "support/PrivateRuntimeDirectory.h"
+#include "support/UpdateRecorder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 using namespace Lumo;
 using Lhl2::VirtualControllerSettings;
 using Lumo::GP::TimeScale;
-using Result = VQ4UpdaterUpgradeLogic::UpdateResult;
 using namespace std::chrono_literals;
 
 namespace {
@@ -26,14 +26,15 @@ namespace {
 // time so a test can act during it.
 Lumo::GP::WaitEvent g_finalWait;
 std::atomic<bool> g_slowFinalWait{false};
-Result* g_result = nullptr;
+// The logic whose outcome the final wait looks at.
+const VQ4UpdaterUpgradeLogic* g_watched = nullptr;
 std::atomic<int> g_resultDuringFinalWait{99};
 
 void watchSleeps(std::chrono::milliseconds d) {
     if (d.count() != VQ4UpdaterUpgradeLogic::kRebootWaitMs)
         return;
-    if (g_result)
-        g_resultDuringFinalWait = g_result->load();
+    if (g_watched)
+        g_resultDuringFinalWait = g_watched->result();
     if (g_slowFinalWait)
         TimeScale::setFactor(1);
     g_finalWait.set();
@@ -49,12 +50,11 @@ protected:
         TimeScale::setFactor(0.005);
         g_finalWait.reset();
         g_slowFinalWait = false;
-        g_result = &result;
         TimeScale::setSleepObserver(watchSleeps);
     }
     void TearDown() override {
         TimeScale::setSleepObserver(nullptr);
-        g_result = nullptr;
+        g_watched = nullptr;
         TimeScale::setFactor(saved);
     }
     static VirtualControllerSettings controller(std::uint16_t release = 0x0026) {
@@ -70,11 +70,7 @@ protected:
         g_slowFinalWait = slow;
     }
     // Waits for the worker's verdict (a guard against hangs, not a timing).
-    std::int32_t awaitResult() {
-        for (int i = 0; i < 60000 && result.load() == VQ4UpdaterUpgradeLogic::kRunning; ++i)
-            std::this_thread::sleep_for(1ms);
-        return result.load();
-    }
+    std::int32_t awaitResult() { return result.await(); }
     // Scans once a second, at most 30 times, until the controller is back.
     bool scanUntilBack(VQ4UpdaterUpgradeLogic& logic) {
         for (int i = 0; i < 30; ++i) {
@@ -85,8 +81,18 @@ protected:
         return false;
     }
     double saved = 1;
-    Result result{-1};
+    Testing::UpdateRecorder result;
 };
+
+// What the logic says of the controller it took, as separate values.
+void describe(VQ4UpdaterUpgradeLogic& logic, Lhl2::USBDeviceInfo& info, std::string& installed,
+              std::string& newest, bool& available) {
+    const IUpdateLogic::tDeviceInfo d = logic.deviceInfo();
+    info = d.identity;
+    installed = d.installedRevision;
+    newest = d.newestRevision;
+    available = d.updateAvailable;
+}
 
 } // namespace
 
@@ -107,7 +113,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceInfoRevisionsAndTheUpdateRule) {
         Lhl2::USBDeviceInfo info;
         std::string installed, newest;
         bool available = !c.available;
-        logic.getDeviceInfo(info, installed, newest, available);
+        describe(logic, info, installed, newest, available);
         EXPECT_EQ(installed, c.installed);
         EXPECT_EQ(newest, "0.2.7");
         EXPECT_EQ(available, c.available) << c.installed;
@@ -115,20 +121,15 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceInfoRevisionsAndTheUpdateRule) {
     }
 }
 
-TEST_F(VQ4UpdaterUpgradeLogicTest, NoControllerReportsReleaseZeroAndLeavesTheRest) {
+TEST_F(VQ4UpdaterUpgradeLogicTest, NoControllerIsDescribedAsNoneWithTheNewestRevision) {
     VQ4UpdaterUpgradeLogic logic;
     EXPECT_FALSE(logic.scanForDevice());
-    Lhl2::USBDeviceInfo info;
-    info.releaseNumber = 0x1234;
-    info.product = "kept";
-    std::string installed = "as passed", newest;
-    bool available = true;
-    logic.getDeviceInfo(info, installed, newest, available);
-    EXPECT_EQ(info.releaseNumber, 0);
-    EXPECT_EQ(info.product, "kept");
-    EXPECT_EQ(installed, "as passed");
-    EXPECT_EQ(newest, "0.2.7");
-    EXPECT_FALSE(available);
+    const IUpdateLogic::tDeviceInfo none = logic.deviceInfo();
+    EXPECT_EQ(none.identity.releaseNumber, 0);
+    EXPECT_EQ(none.identity.serialNumber, "");
+    EXPECT_EQ(none.installedRevision, "");
+    EXPECT_EQ(none.newestRevision, "0.2.7");
+    EXPECT_FALSE(none.updateAvailable);
 }
 
 TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerAlreadyInDfuModeNeedsNoDetach) {
@@ -143,7 +144,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerAlreadyInDfuModeNeedsNoDetach) {
     Lhl2::USBDeviceInfo info;
     std::string installed, newest;
     bool available = false;
-    logic.getDeviceInfo(info, installed, newest, available);
+    describe(logic, info, installed, newest, available);
     EXPECT_EQ(installed, "DFU mode");
     EXPECT_TRUE(available);
     EXPECT_TRUE(logic.enterDfuMode());
@@ -156,8 +157,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, StartInRuntimeModeGivesMinusOneAndNoWorker) {
     VQ4UpdaterUpgradeLogic logic;
     EXPECT_FALSE(logic.isUpdateRunning()) << "no worker ever started";
     ASSERT_TRUE(logic.scanForDevice());
-    result = 5;
-    EXPECT_FALSE(logic.startUpdate(result));
+    EXPECT_FALSE(result.start(logic));
     EXPECT_EQ(result.load(), -1);
     EXPECT_FALSE(logic.isUpdateRunning());
 }
@@ -172,7 +172,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, WholeUpdateForRebootingAndTolerantControllers
         ASSERT_TRUE(logic.scanForDevice());
         ASSERT_TRUE(logic.enterDfuMode());
         armFinalWait(false);
-        ASSERT_TRUE(logic.startUpdate(result));
+        g_watched = &logic;
+        ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), 1) << (tolerant ? "tolerant" : "rebooting");
         EXPECT_EQ(g_resultDuringFinalWait.load(), 0) << "1 only after the final wait";
         EXPECT_EQ(logic.confirmedBytes(), FirmwareImage::builtIn().size());
@@ -180,7 +181,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, WholeUpdateForRebootingAndTolerantControllers
         Lhl2::USBDeviceInfo info;
         std::string installed, newest;
         bool available = true;
-        logic.getDeviceInfo(info, installed, newest, available);
+        describe(logic, info, installed, newest, available);
         EXPECT_EQ(installed, "0.2.7");
         EXPECT_FALSE(available);
         auto image = FirmwareImage::builtIn().bytes();
@@ -196,7 +197,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, StopDuringTheFinalWaitLeavesZero) {
     ASSERT_TRUE(logic.scanForDevice());
     ASSERT_TRUE(logic.enterDfuMode());
     armFinalWait(true);
-    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(result.start(logic));
     g_finalWait.wait();
     EXPECT_TRUE(logic.isUpdateRunning());
     logic.stopUpdate();
@@ -209,11 +210,11 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, NoSecondWorkerWhileTheFirstStillRuns) {
     VQ4UpdaterUpgradeLogic logic;
     ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode());
     armFinalWait(true);
-    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(result.start(logic));
     g_finalWait.wait();
-    Result second{7};
-    EXPECT_FALSE(logic.startUpdate(second));
-    EXPECT_EQ(second.load(), 7) << "left untouched";
+    Testing::UpdateRecorder second;
+    EXPECT_FALSE(second.start(logic));
+    EXPECT_EQ(result.load(), 0) << "the first one goes on";
     logic.stopUpdate();
 }
 
@@ -238,7 +239,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         VQ4UpdaterUpgradeLogic logic;
         ASSERT_TRUE(logic.scanForDevice());
         ASSERT_TRUE(logic.enterDfuMode()) << fault;
-        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), -2) << fault;
     }
     {
@@ -247,7 +248,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         ASSERT_TRUE(VirtualControllerSetup::applyFault("stuck-in-manifest", s));
         VirtualControllerSetup sim(s);
         VQ4UpdaterUpgradeLogic logic;
-        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
         EXPECT_EQ(awaitResult(), -2) << "tolerant controller stuck in dfuMANIFEST";
     }
     {
@@ -255,13 +256,13 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         ASSERT_TRUE(VirtualControllerSetup::applyFault("return-revision=0.2.5", s));
         VirtualControllerSetup sim(s);
         VQ4UpdaterUpgradeLogic logic;
-        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
         EXPECT_EQ(awaitResult(), 1) << "the download itself succeeded";
         ASSERT_TRUE(scanUntilBack(logic));
         Lhl2::USBDeviceInfo info;
         std::string installed, newest;
         bool available = false;
-        logic.getDeviceInfo(info, installed, newest, available);
+        describe(logic, info, installed, newest, available);
         EXPECT_EQ(installed, "0.2.5");
         EXPECT_TRUE(available);
     }
@@ -304,12 +305,13 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DestroyingTheLogicDuringADownloadLetsTheDownl
     VirtualControllerSetup sim(s);
     {
         VQ4UpdaterUpgradeLogic logic;
-        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
         while (logic.confirmedBytes() == 0)
             std::this_thread::sleep_for(100us);
     }
     EXPECT_EQ(sim.controller().blocksReceived(), 219u) << "every block was written";
-    EXPECT_EQ(result.load(), 0) << "only the final wait was interrupted";
+    EXPECT_EQ(result.outcome().result, IUpdateLogic::eRunning)
+        << "no outcome is told: only the final wait was interrupted";
 }
 
 namespace {
@@ -335,7 +337,7 @@ TEST_F(VQ4UpdaterUpgradeLogicDeathTest, ExitDuringADownloadLetsTheTransferFinish
             VQ4UpdaterUpgradeLogic logic;
             if (!logic.scanForDevice() || !logic.enterDfuMode())
                 std::_Exit(99);
-            logic.startUpdate(result);
+            result.start(logic);
             while (logic.confirmedBytes() == 0)
                 std::this_thread::sleep_for(100us);
             std::exit(3);
@@ -387,7 +389,7 @@ std::string installedRevision(VQ4UpdaterUpgradeLogic& logic) {
     Lhl2::USBDeviceInfo info;
     std::string installed, newest;
     bool available = false;
-    logic.getDeviceInfo(info, installed, newest, available);
+    describe(logic, info, installed, newest, available);
     return installed;
 }
 
@@ -420,7 +422,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, HostResetsForEveryKindOfController) {
         VQ4UpdaterUpgradeLogic logic;
         ASSERT_TRUE(logic.scanForDevice());
         ASSERT_TRUE(logic.enterDfuMode()) << name;
-        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), 1) << name;
         ASSERT_TRUE(scanUntilBack(logic)) << name;
         EXPECT_EQ(installedRevision(logic), "0.2.7") << name;
@@ -447,7 +449,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, RetryFindsTheControllerInDfuModeFromAClosedOr
         again.location = "replugged";
         bus.plug(again);
         EXPECT_TRUE(logic.findDfuDevice()) << fault;
-        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), 1) << fault;
     }
 }
@@ -457,7 +459,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, FailedDownloadIsAbortedThenReset) {
     s.faults.errorStatusAtBlock = 5;
     VirtualControllerSetup sim(s);
     VQ4UpdaterUpgradeLogic logic;
-    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
     EXPECT_EQ(awaitResult(), -2);
     EXPECT_EQ(sim.controller().abortRequests(), 1u);
     EXPECT_EQ(sim.controller().resetRequests(), 1u);
@@ -489,7 +491,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, WithSeveralControllersOnlyTheChosenOneIsTaken
         Lhl2::USBDeviceInfo info;
         std::string installed, newest;
         bool available = false;
-        logic.getDeviceInfo(info, installed, newest, available);
+        describe(logic, info, installed, newest, available);
         EXPECT_EQ(info.serialNumber, "VQ4-B");
         EXPECT_EQ(installed, secondInDfuMode ? "DFU mode" : "0.2.6");
 
@@ -508,7 +510,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TheUpdatedControllerIsFoundBackAmongOthers) {
     a.location = "a";
     bus.plug(a);
     VQ4UpdaterUpgradeLogic logic;
-    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
     auto b = controller(0x0027);
     b.serialNumber = "VQ4-B";
     b.location = "b";
@@ -518,7 +520,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TheUpdatedControllerIsFoundBackAmongOthers) {
     Lhl2::USBDeviceInfo info;
     std::string installed, newest;
     bool available = true;
-    logic.getDeviceInfo(info, installed, newest, available);
+    describe(logic, info, installed, newest, available);
     EXPECT_EQ(info.serialNumber, "VQ4-A");
     EXPECT_EQ(installed, "0.2.7");
 }
@@ -532,7 +534,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerBackWithTheNewestReleaseIsNeverRepo
     s.rebootDelay = std::chrono::milliseconds(12000);
     VirtualControllerSetup sim(s);
     VQ4UpdaterUpgradeLogic logic;
-    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
     EXPECT_EQ(awaitResult(), 1);
     ASSERT_TRUE(scanUntilBack(logic));
     EXPECT_EQ(installedRevision(logic), "0.2.7");
@@ -549,7 +551,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABootLoaderReportingTheNewestReleaseIsNoSucce
     s.bootLoaderRelease = 0x0027;
     VirtualControllerSetup sim(s);
     VQ4UpdaterUpgradeLogic logic;
-    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
     EXPECT_EQ(awaitResult(), -2);
 }
 
@@ -560,25 +562,21 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, DeviceOperationsAreRefusedWhileTheWorkerRuns)
     s.pollTimeoutMs = 1000; // a scaled second per block
     VirtualControllerSetup sim(s);
     VQ4UpdaterUpgradeLogic logic;
-    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && logic.startUpdate(result));
+    ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
     while (logic.confirmedBytes() == 0)
         std::this_thread::sleep_for(100us);
     const auto detaches = sim.controller().detachRequests();
     EXPECT_FALSE(logic.scanForDevice());
     EXPECT_FALSE(logic.enterDfuMode());
     EXPECT_FALSE(logic.findDfuDevice());
-    Result other{7};
-    EXPECT_FALSE(logic.startUpdate(other));
-    EXPECT_EQ(other.load(), 7);
-    Lhl2::USBDeviceInfo info;
-    info.serialNumber = "untouched";
-    std::string installed = "untouched", newest;
-    bool available = true;
-    logic.getDeviceInfo(info, installed, newest, available);
-    EXPECT_EQ(info.serialNumber, "untouched");
-    EXPECT_EQ(installed, "untouched");
-    EXPECT_EQ(newest, "0.2.7");
-    EXPECT_FALSE(available);
+    Testing::UpdateRecorder other;
+    EXPECT_FALSE(other.start(logic));
+    EXPECT_EQ(other.load(), -1);
+    const IUpdateLogic::tDeviceInfo seen = logic.deviceInfo();
+    EXPECT_EQ(seen.identity.serialNumber, "") << "no controller is read";
+    EXPECT_EQ(seen.installedRevision, "");
+    EXPECT_EQ(seen.newestRevision, "0.2.7");
+    EXPECT_FALSE(seen.updateAvailable);
     const auto otherBytes =
         Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0030, true);
     EXPECT_FALSE(logic.setImage(FirmwareImage(otherBytes, 0x0030)));
@@ -603,7 +601,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, AnImageSetLaterIsReportedAndWritten) {
     Lhl2::USBDeviceInfo info;
     std::string installed, newest;
     bool available = true;
-    logic.getDeviceInfo(info, installed, newest, available);
+    describe(logic, info, installed, newest, available);
     EXPECT_FALSE(available) << "0.2.7 runs already";
 
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(
@@ -612,17 +610,17 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, AnImageSetLaterIsReportedAndWritten) {
     ASSERT_TRUE(logic.setImage(FirmwareImage(*bytes, 0x0030, std::nullopt, "/tmp/new.dfu"), bytes));
     bytes.reset();
     EXPECT_EQ(logic.image().file(), "/tmp/new.dfu");
-    logic.getDeviceInfo(info, installed, newest, available);
+    describe(logic, info, installed, newest, available);
     EXPECT_EQ(installed, "0.2.7");
     EXPECT_EQ(newest, "0.3.0");
     EXPECT_TRUE(available);
 
     ASSERT_TRUE(logic.enterDfuMode());
-    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(result.start(logic));
     EXPECT_EQ(awaitResult(), 1);
     EXPECT_EQ(sim.controller().flashImage(), expected);
     ASSERT_TRUE(scanUntilBack(logic));
-    logic.getDeviceInfo(info, installed, newest, available);
+    describe(logic, info, installed, newest, available);
     EXPECT_EQ(installed, "0.3.0");
     EXPECT_FALSE(available);
 }
@@ -644,10 +642,10 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, AnImageThatFailedItsChecksIsNeverWritten) {
         EXPECT_EQ(logic.imageRefusal(), VQ4UpdaterUpgradeLogic::eImageFailedChecks);
         EXPECT_FALSE(logic.enterDfuMode());
         EXPECT_FALSE(logic.findDfuDevice());
-        EXPECT_FALSE(logic.startUpdate(result));
+        EXPECT_FALSE(result.start(logic));
         EXPECT_EQ(result.load(), -1);
-        logic.runUpdate(result);
-        EXPECT_EQ(result.load(), -1) << "the worker's body refuses it too";
+        logic.runUpdate();
+        EXPECT_EQ(logic.result(), -1) << "the worker's body refuses it too";
         EXPECT_EQ(sim.controller().detachRequests(), 0u);
         EXPECT_EQ(sim.controller().blocksReceived(), 0u);
     }
@@ -671,7 +669,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
         EXPECT_EQ(refusing.imageRefusal(), VQ4UpdaterUpgradeLogic::eTestImageForRealController);
         EXPECT_FALSE(refusing.enterDfuMode());
         EXPECT_FALSE(refusing.findDfuDevice());
-        EXPECT_FALSE(refusing.startUpdate(result));
+        EXPECT_FALSE(result.start(refusing));
         EXPECT_EQ(result.load(), -1);
         EXPECT_EQ(c.detachRequests(), 0u);
         EXPECT_EQ(c.blocksReceived(), 0u);
@@ -680,7 +678,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, TestImageIsNeverWrittenToARealController) {
         ASSERT_TRUE(willing.scanForDevice());
         EXPECT_FALSE(willing.imageRefused());
         ASSERT_TRUE(willing.enterDfuMode());
-        ASSERT_TRUE(willing.startUpdate(result));
+        ASSERT_TRUE(result.start(willing));
         EXPECT_EQ(awaitResult(), 1);
         EXPECT_EQ(c.flashImage(), realBytes);
     }
@@ -719,14 +717,14 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, AFileTheMakerDidNotSignReachesARealController
                               VQ4UpdaterUpgradeLogic::eUnsignedForRealController);
                     EXPECT_FALSE(logic.enterDfuMode());
                     EXPECT_FALSE(logic.findDfuDevice());
-                    EXPECT_FALSE(logic.startUpdate(result));
+                    EXPECT_FALSE(result.start(logic));
                     EXPECT_EQ(c.detachRequests(), 0u);
                     EXPECT_EQ(c.blocksReceived(), 0u);
                     continue;
                 }
                 EXPECT_EQ(logic.writesUnsignedImage(), unsignedForReal);
                 ASSERT_TRUE(logic.enterDfuMode());
-                ASSERT_TRUE(logic.startUpdate(result));
+                ASSERT_TRUE(result.start(logic));
                 EXPECT_EQ(awaitResult(), 1);
                 EXPECT_EQ(c.flashImage(), bytes);
             }
@@ -749,8 +747,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ASecondUpdaterOfTheSameControllerSendsNothing
     EXPECT_FALSE(second.enterDfuMode());
     EXPECT_EQ(second.inUseBy(), holder);
     EXPECT_FALSE(second.findDfuDevice());
-    EXPECT_FALSE(second.startUpdate(result));
-    EXPECT_EQ(result.load(), VQ4UpdaterUpgradeLogic::kNotStarted);
+    EXPECT_FALSE(result.start(second));
+    EXPECT_EQ(result.load(), VQ4UpdaterUpgradeLogic::eNotStarted);
     EXPECT_EQ(sim.controller().detachRequests(), 1u) << "only the first one's";
     EXPECT_EQ(sim.controller().abortRequests(), 0u);
     EXPECT_EQ(sim.controller().resetRequests(), 0u);
@@ -802,31 +800,31 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
         bool backedUp;
         bool written; // the new image reached the flash
     } cases[] = {
-        {"no bitCanUpload: neither", {}, VQ4UpdaterUpgradeLogic::kSucceeded, false, true},
-        {"rebooting: backup only", {"can-upload"}, VQ4UpdaterUpgradeLogic::kSucceeded, true, true},
+        {"no bitCanUpload: neither", {}, VQ4UpdaterUpgradeLogic::eSucceeded, false, true},
+        {"rebooting: backup only", {"can-upload"}, VQ4UpdaterUpgradeLogic::eSucceeded, true, true},
         {"tolerant: backup and verify",
          {"can-upload", "tolerant"},
-         VQ4UpdaterUpgradeLogic::kSucceeded,
+         VQ4UpdaterUpgradeLogic::eSucceeded,
          true,
          true},
         {"tolerant, a flash that reads back other bytes",
          {"can-upload", "tolerant", "upload-other-bytes"},
-         VQ4UpdaterUpgradeLogic::kVerifyFailed,
+         VQ4UpdaterUpgradeLogic::eVerifyFailed,
          true,
          true},
         {"the whole flash uploaded: the image kept",
          {"can-upload", "upload-whole-flash"},
-         VQ4UpdaterUpgradeLogic::kSucceeded,
+         VQ4UpdaterUpgradeLogic::eSucceeded,
          true,
          true},
         {"tolerant, the whole flash uploaded: the image kept, and verified",
          {"can-upload", "tolerant", "upload-whole-flash"},
-         VQ4UpdaterUpgradeLogic::kSucceeded,
+         VQ4UpdaterUpgradeLogic::eSucceeded,
          true,
          true},
         {"the backup's upload stalls",
          {"can-upload", "upload-stall-at-block=2"},
-         VQ4UpdaterUpgradeLogic::kBackupFailed,
+         VQ4UpdaterUpgradeLogic::eBackupFailed,
          false,
          false},
     };
@@ -842,7 +840,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
         logic.setBackupFolder(folder.path());
         ASSERT_TRUE(logic.scanForDevice());
         ASSERT_TRUE(logic.enterDfuMode());
-        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), c.result) << logic.readBackProblem();
         const auto image = FirmwareImage::builtIn().bytes();
         EXPECT_EQ(sim.controller().flashImage() ==
@@ -853,20 +851,20 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
             EXPECT_EQ(logic.lastBackup(), folder.path() + "/" + serial + "-0.2.6.dfu");
             const auto file = fileBytes(logic.lastBackup());
             ASSERT_EQ(file.size(), before.size() + 16);
-            if (c.result == VQ4UpdaterUpgradeLogic::kSucceeded) {
+            if (c.result == VQ4UpdaterUpgradeLogic::eSucceeded) {
                 EXPECT_TRUE(std::equal(before.begin(), before.end(), file.begin()));
             }
         } else {
             EXPECT_EQ(logic.lastBackup(), "");
         }
-        EXPECT_EQ(logic.readBackProblem().empty(), c.result == VQ4UpdaterUpgradeLogic::kSucceeded);
-        if (c.result == VQ4UpdaterUpgradeLogic::kBackupFailed) {
+        EXPECT_EQ(logic.readBackProblem().empty(), c.result == VQ4UpdaterUpgradeLogic::eSucceeded);
+        if (c.result == VQ4UpdaterUpgradeLogic::eBackupFailed) {
             // Nothing was written, and the controller runs its firmware again.
             ASSERT_TRUE(scanUntilBack(logic));
             Lhl2::USBDeviceInfo info;
             std::string installed, newest;
             bool available = false;
-            logic.getDeviceInfo(info, installed, newest, available);
+            describe(logic, info, installed, newest, available);
             EXPECT_EQ(installed, "0.2.6");
         }
     }
@@ -888,22 +886,21 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupRestoresTheFirmwareItWasMadeOf) {
         VirtualControllerSetup sim(s);
         const std::vector<std::uint8_t> before = sim.controller().flashImage();
         const std::string path = folder.path() + "/mine.dfu";
-        result = -1;
         {
             VQ4UpdaterUpgradeLogic logic;
             ASSERT_TRUE(logic.scanForDevice());
-            EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackedUp)
+            EXPECT_EQ(logic.backUp(path, false).outcome, VQ4UpdaterUpgradeLogic::eBackedUp)
                 << logic.readBackProblem();
             // It runs its firmware again; an existing file is never replaced
             // unless asked, before anything is sent.
             ASSERT_TRUE(scanUntilBack(logic));
             const auto detaches = sim.controller().detachRequests();
-            EXPECT_EQ(logic.backUp(path, false), VQ4UpdaterUpgradeLogic::eBackupNotWritten);
+            EXPECT_EQ(logic.backUp(path, false).outcome, VQ4UpdaterUpgradeLogic::eBackupNotWritten);
             EXPECT_EQ(logic.readBackProblem(), path + " exists");
             EXPECT_EQ(sim.controller().detachRequests(), detaches);
 
             ASSERT_TRUE(logic.enterDfuMode());
-            ASSERT_TRUE(logic.startUpdate(result));
+            ASSERT_TRUE(result.start(logic));
             ASSERT_EQ(awaitResult(), 1);
         }
         ASSERT_NE(sim.controller().flashImage(), before);
@@ -912,10 +909,9 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupRestoresTheFirmwareItWasMadeOf) {
         ASSERT_TRUE(file.accepted()) << file.reason();
         EXPECT_EQ(file.image().releaseNumber(), 0x0026);
         VQ4UpdaterUpgradeLogic logic(file.image());
-        result = -1;
         ASSERT_TRUE(scanUntilBack(logic));
         ASSERT_TRUE(logic.enterDfuMode());
-        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), 1);
         EXPECT_EQ(sim.controller().flashImage(), before);
     }
@@ -926,7 +922,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupOfAControllerThatCannotUploadSendsNoth
     VirtualControllerSetup sim(controller());
     VQ4UpdaterUpgradeLogic logic;
     ASSERT_TRUE(logic.scanForDevice());
-    EXPECT_EQ(logic.backUp("/tmp/never-written.dfu", false),
+    EXPECT_EQ(logic.backUp("/tmp/never-written.dfu", false).outcome,
               VQ4UpdaterUpgradeLogic::eBackupCannotUpload);
     EXPECT_EQ(sim.controller().detachRequests(), 0u);
 }

@@ -5,9 +5,9 @@
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 #include "hl/DeviceConfiguration.h"
 #include "support/StyleTestSupport.h"
+#include "support/UpdateLogicStub.h"
 #include "support/WizardTestSupport.h"
 #include "update/FirmwareUpdaterConfig.h"
-#include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include "lwl/Button.h"
 #include "lwl/Label.h"
@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Lumo {
@@ -27,8 +29,8 @@ namespace {
 
 using Wizard = UpdateWizardMainWidget;
 
-// The controller as the wizard's five operations see it.
-struct ScriptedController {
+// The controller as the wizard sees it through the logic's face.
+struct ScriptedController : Testing::UpdateLogicStub {
     bool present = true;
     std::string serial = "VQ4-0001234";
     std::uint16_t release = 0x0026;
@@ -41,10 +43,15 @@ struct ScriptedController {
     bool inDfuMode = false;
     // Scans that find nothing before the controller is back after a reboot.
     int absentScans = 0;
-    std::atomic<std::int32_t>* result = nullptr;
+    // Why the image is not written, when it is not.
+    tImageCheck check;
+    std::string failure; // why USB could not be searched
+    IUpdateObserver* observer = nullptr;
+    // What the worker came to, told at the next poll.
+    std::optional<std::int32_t> outcome;
     std::vector<std::string> calls;
 
-    bool scan() {
+    bool scanForDevice() override {
         calls.push_back("scan");
         if (absentScans > 0) {
             --absentScans;
@@ -52,35 +59,44 @@ struct ScriptedController {
         }
         return present;
     }
-    bool enter() {
+    bool enterDfuMode() override {
         calls.push_back("enter");
         return switchesToDfu;
     }
-    bool find() {
+    bool findDfuDevice() override {
         calls.push_back("find");
         return findsDfuMode;
     }
-    bool start(std::atomic<std::int32_t>& r) {
+    bool startUpdate(IUpdateObserver& o) override {
         calls.push_back("start");
-        result = &r;
-        r = starts ? 0 : -1;
+        observer = starts ? &o : nullptr;
+        outcome.reset();
         return starts;
     }
-    void info(Lhl2::USBDeviceInfo& info, std::string& installed, std::string& newest,
-              bool& updateAvailable) {
-        newest = VQ4UpdaterUpgradeLogic::revisionText(newestRelease);
-        updateAvailable = false;
-        if (!present) {
-            info.releaseNumber = 0;
-            return;
-        }
-        info.serialNumber = serial;
-        info.productId =
-            inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
-        info.releaseNumber = release;
-        installed = VQ4UpdaterUpgradeLogic::revisionText(release);
-        updateAvailable = release < newestRelease;
+    bool pollUpdate() override {
+        if (!observer || !outcome)
+            return observer != nullptr;
+        IUpdateObserver* o = std::exchange(observer, nullptr);
+        tOutcome told;
+        told.result = eResult(*outcome);
+        o->onFinished(told);
+        return false;
     }
+    tDeviceInfo deviceInfo() override {
+        tDeviceInfo info;
+        info.newestRevision = revisionText(newestRelease);
+        if (!present)
+            return info;
+        info.identity.serialNumber = serial;
+        info.identity.productId =
+            inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
+        info.identity.releaseNumber = release;
+        info.installedRevision = revisionText(release);
+        info.updateAvailable = release < newestRelease;
+        return info;
+    }
+    tImageCheck imageCheck() const override { return check; }
+    const std::string& scanFailure() const override { return failure; }
 };
 
 class UpdateWizardTest : public ::testing::Test {
@@ -93,16 +109,8 @@ protected:
     std::shared_ptr<Wizard> build(const std::string& displayName = WizardTesting::kDisplayName) {
         return WizardTesting::makeWizard(displayName);
     }
-    // Hands the scripted controller's operations over: the first scan runs.
-    void operate(Wizard& w) {
-        ScriptedController* d = &device;
-        w.setOperations([d] { return d->scan(); }, [d] { return d->enter(); },
-                        [d] { return d->find(); },
-                        [d](std::atomic<std::int32_t>& r) { return d->start(r); },
-                        [d](Lhl2::USBDeviceInfo& i, std::string& a, std::string& b, bool& u) {
-                            d->info(i, a, b, u);
-                        });
-    }
+    // Hands the scripted controller over: the first scan runs.
+    void operate(Wizard& w) { w.setLogic(device); }
     // The wizard in the pane, after its first scan.
     void start(const std::string& displayName = "VELTRO Q4 UPDATER") {
         wizard = build(displayName);
@@ -111,10 +119,10 @@ protected:
         pane.update();
     }
     std::string screen() const { return Wizard::screenName(wizard->state()); }
-    // The worker's final write.
+    // What the worker came to, heard at the wizard's next tick.
     void workerEnds(std::int32_t outcome) {
-        ASSERT_TRUE(device.result);
-        device.result->store(outcome);
+        ASSERT_TRUE(device.observer);
+        device.outcome = outcome;
     }
     // Timer calls until the screen leaves Updating (at most n).
     void tickUntilDone(int n = 100) {
@@ -380,10 +388,11 @@ TEST_F(UpdateWizardTest, ARefusedImageIsNeverOffered) {
     for (const auto& k : cases) {
         device.calls.clear();
         wizard = build();
-        const std::string problem = k.problem;
-        const std::string unsignedFile = k.unsignedFile;
-        wizard->setImageCheck([] { return true; }, [problem] { return problem; },
-                              [unsignedFile] { return unsignedFile; });
+        device.check.problem = k.problem;
+        device.check.file = k.unsignedFile;
+        device.check.refusal = *k.unsignedFile ? IUpdateLogic::eUnsignedForRealController
+                               : *k.problem    ? IUpdateLogic::eImageFailedChecks
+                                               : IUpdateLogic::eTestImageForRealController;
         operate(*wizard);
         EXPECT_EQ(screen(), "Failed");
         EXPECT_NE(wizard->message().find(k.says), std::string::npos) << wizard->message();
@@ -395,13 +404,12 @@ TEST_F(UpdateWizardTest, ARefusedImageIsNeverOffered) {
 
 TEST_F(UpdateWizardTest, AScanThatCannotReachUsbSaysWhy) {
     device.present = false;
-    std::string failure = "no access to /dev/bus/usb";
+    device.failure = "no access to /dev/bus/usb";
     wizard = build();
-    wizard->setScanFailure([&] { return failure; });
     operate(*wizard);
     EXPECT_EQ(wizard->message(), "Please connect your Veltro Q4 and click RESCAN.\nUSB could not "
                                  "be searched: no access to /dev/bus/usb");
-    failure.clear();
+    device.failure.clear();
     wizard->onActionClicked();
     EXPECT_EQ(wizard->message(), "Please connect your Veltro Q4 and click RESCAN.");
 }
