@@ -8,4 +8,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
 cmake --build "$top/build/release"
-exec "$top/build/release/app/vq4-updater" "$@"
+exec "$top/build/release/app/wizard/vq4-updater" "$@"

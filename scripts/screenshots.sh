@@ -17,7 +17,7 @@ if [[ "${1:-}" != --inner ]]; then
   build=${1:-$top/build/release}
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target vq4-updater lumo-firmware-image
-  exec xvfb-run -a -s "-screen 0 2560x1600x24 -dpi 96" "$0" --inner "$build/app/vq4-updater" \
+  exec xvfb-run -a -s "-screen 0 2560x1600x24 -dpi 96" "$0" --inner "$build/app/wizard/vq4-updater" \
     "$build/tools/lumo-firmware-image"
 fi
 
