@@ -14,8 +14,8 @@
 #include "gp/TimeScale.h"
 #include "hl/DeviceConfiguration.h"
 #include "hl/driver/DriverRegistry.h"
-#include "hl/driver/VirtualController.h"
-#include "hl/driver/VirtualDriver.h"
+#include "hl/driver/virtual/VirtualController.h"
+#include "hl/driver/virtual/VirtualDriver.h"
 #include "support/FirmwareFiles.h"
 #include "support/PrivateRuntimeDirectory.h"
 

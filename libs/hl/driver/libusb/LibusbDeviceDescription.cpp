@@ -1,4 +1,4 @@
-#include "hl/driver/LibusbDeviceDescription.h"
+#include "hl/driver/libusb/LibusbDeviceDescription.h"
 
 #include "gp/DeviceInterfacePath.h"
 #include "hl/InterfaceClasses.h"

@@ -6,7 +6,7 @@
 // and, for a controller with bitCanUpload, the upload of the firmware the
 // flash holds (dfuUPLOAD-IDLE between full blocks, a short block at the end).
 #include "hl/FirmwareImageLayout.h"
-#include "hl/driver/VirtualControllerSettings.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 
 #include <vector>
 

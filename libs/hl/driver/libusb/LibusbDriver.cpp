@@ -1,11 +1,11 @@
-#include "hl/driver/LibusbDriver.h"
+#include "hl/driver/libusb/LibusbDriver.h"
 
 #include "gp/DeviceNotificationHelper.h"
 #include "gp/ErrorCodes.h"
 #include "hl/driver/DriverEvents.h"
-#include "hl/driver/LibusbDeviceDescription.h"
-#include "hl/driver/LibusbDriverHandle.h"
-#include "hl/driver/LibusbErrors.h"
+#include "hl/driver/libusb/LibusbDeviceDescription.h"
+#include "hl/driver/libusb/LibusbDriverHandle.h"
+#include "hl/driver/libusb/LibusbErrors.h"
 
 #include <algorithm>
 #include <libusb.h>

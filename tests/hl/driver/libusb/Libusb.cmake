@@ -1,6 +1,6 @@
 # The libusb driver against virtual controllers shown through umockdev (see
 # LUMO_UMOCKDEV_PREFIX), with lumo_test_support_umockdev.
-lumo_add_test(hl_driver_LibusbDriverTest SOURCES driver/LibusbDriverTest.cpp
+lumo_add_test(hl_driver_LibusbDriverTest SOURCES LibusbDriverTest.cpp
   LIBS lumo_hl lumo_test_support_umockdev
   LABELS threads
   PREFIX ${LUMO_UMOCKDEV_PREFIX})
@@ -12,7 +12,7 @@ endif()
 # whose poll and open come before umockdev's. Not in the ThreadSanitizer
 # build: the sanitizer's report symbolizer closes its files through the
 # close() this library interposes and deadlocks on itself.
-lumo_add_test(hl_driver_UsbfsPollTest SOURCES driver/UsbfsPollTest.cpp
+lumo_add_test(hl_driver_UsbfsPollTest SOURCES UsbfsPollTest.cpp
   LIBS lumo_hl lumo_test_support_umockdev lumo_test_support_usbfs_poll
   PREFIX ${LUMO_UMOCKDEV_PREFIX})
 if(TARGET hl_driver_UsbfsPollTest)

@@ -4,7 +4,7 @@
 // helper thread, and a request the controller leaves pending completes only
 // when it is cancelled (with 995) or the handle is closed.
 #include "hl/driver/DriverHandle.h"
-#include "hl/driver/VirtualController.h"
+#include "hl/driver/virtual/VirtualController.h"
 
 #include <chrono>
 #include <memory>

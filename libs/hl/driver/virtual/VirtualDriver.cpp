@@ -1,10 +1,10 @@
-#include "hl/driver/VirtualDriver.h"
+#include "hl/driver/virtual/VirtualDriver.h"
 
 #include "gp/DeviceInterfacePath.h"
 #include "gp/ErrorCodes.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverEvents.h"
-#include "hl/driver/VirtualDriverHandle.h"
+#include "hl/driver/virtual/VirtualDriverHandle.h"
 
 namespace Lumo::Lhl2 {
 

@@ -13,8 +13,8 @@
 // rest of the process instead of hanging the close.
 #include "hl/driver/DriverHandle.h"
 #include "hl/driver/IoControlTranslator.h"
-#include "hl/driver/LibusbContext.h"
-#include "hl/driver/LibusbDeviceDescription.h"
+#include "hl/driver/libusb/LibusbContext.h"
+#include "hl/driver/libusb/LibusbDeviceDescription.h"
 
 #include <condition_variable>
 #include <memory>

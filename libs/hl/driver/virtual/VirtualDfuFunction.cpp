@@ -1,4 +1,4 @@
-#include "hl/driver/VirtualDfuFunction.h"
+#include "hl/driver/virtual/VirtualDfuFunction.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "hl/driver/VirtualController.h"
+#include "hl/driver/virtual/VirtualController.h"
 
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"

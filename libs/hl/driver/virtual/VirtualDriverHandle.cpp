@@ -1,4 +1,4 @@
-#include "hl/driver/VirtualDriverHandle.h"
+#include "hl/driver/virtual/VirtualDriverHandle.h"
 
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"

@@ -1,4 +1,4 @@
-#include "hl/driver/LibusbErrors.h"
+#include "hl/driver/libusb/LibusbErrors.h"
 
 #include "gp/ErrorCodes.h"
 

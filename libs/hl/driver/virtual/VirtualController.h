@@ -9,8 +9,8 @@
 // reproduce every failure the updater must survive.
 #include "hl/driver/DelayedCalls.h"
 #include "hl/driver/DfuInterfaceInfo.h"
-#include "hl/driver/VirtualControllerSettings.h"
-#include "hl/driver/VirtualDfuFunction.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
+#include "hl/driver/virtual/VirtualDfuFunction.h"
 
 #include <functional>
 #include <memory>

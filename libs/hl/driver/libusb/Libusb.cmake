@@ -1,4 +1,4 @@
-# The libusb driver for real controllers (driver/Libusb*.cpp). libusb's own
+# The libusb driver for real controllers (this folder). libusb's own
 # Linux backend watches udev for hotplug, so the driver needs no direct
 # libudev link.
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)

@@ -9,7 +9,7 @@
 // and says why (failure).
 #include "hl/driver/DelayedCalls.h"
 #include "hl/driver/DeviceDriver.h"
-#include "hl/driver/LibusbContext.h"
+#include "hl/driver/libusb/LibusbContext.h"
 
 #include <memory>
 #include <mutex>

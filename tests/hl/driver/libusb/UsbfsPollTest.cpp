@@ -4,7 +4,7 @@
 // the file polls hung up once the device has left. A benchmark that gets
 // this wrong measures umockdev instead of the driver.
 #include "gp/TimeScale.h"
-#include "hl/driver/VirtualController.h"
+#include "hl/driver/virtual/VirtualController.h"
 #include "support/UsbfsBridge.h"
 
 #include <chrono>

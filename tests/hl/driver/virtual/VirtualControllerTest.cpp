@@ -1,8 +1,8 @@
-#include "../VirtualBus.h"
-#include "DriverRequestChecks.h"
+#include "../../VirtualBus.h"
+#include "../DriverRequestChecks.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverEvents.h"
-#include "hl/driver/VirtualDriverHandle.h"
+#include "hl/driver/virtual/VirtualDriverHandle.h"
 
 #include <mutex>
 

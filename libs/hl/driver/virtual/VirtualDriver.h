@@ -4,7 +4,7 @@
 // them into control transfers on the controller, like the USB driver does
 // with real devices. Arrivals and removals are raised through DriverEvents.
 #include "hl/driver/DeviceDriver.h"
-#include "hl/driver/VirtualController.h"
+#include "hl/driver/virtual/VirtualController.h"
 
 #include <memory>
 #include <mutex>

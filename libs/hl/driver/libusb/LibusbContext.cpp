@@ -1,4 +1,4 @@
-#include "hl/driver/LibusbContext.h"
+#include "hl/driver/libusb/LibusbContext.h"
 
 #include <libusb.h>
 

@@ -1,8 +1,8 @@
 // The libusb driver for real, with no USB hardware: virtual controllers are
 // shown to libusb through umockdev's sysfs and usbfs emulation, and the
 // driver must answer the same requests the virtual driver answers.
-#include "hl/driver/LibusbDriver.h"
-#include "DriverRequestChecks.h"
+#include "hl/driver/libusb/LibusbDriver.h"
+#include "../DriverRequestChecks.h"
 #include "gp/DeviceNotificationHelper.h"
 #include "gp/TimeScale.h"
 #include "hl/InterfaceClasses.h"

@@ -1,9 +1,9 @@
-#include "hl/driver/LibusbDriverHandle.h"
+#include "hl/driver/libusb/LibusbDriverHandle.h"
 
 #include "gp/ErrorCodes.h"
 #include "gp/Trace.h"
 #include "hl/driver/AbandonedObjects.h"
-#include "hl/driver/LibusbErrors.h"
+#include "hl/driver/libusb/LibusbErrors.h"
 
 #include <algorithm>
 #include <boost/endian/conversion.hpp>
