@@ -1,7 +1,7 @@
 #include "lwl/Init_Lwl.h"
 
 #include "gp/Assertion.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/StyleNames.h"
 #include "lwl/StyleParser2.h"

@@ -20,7 +20,7 @@
 // Everything runs on the user-interface thread.
 #include "gp/Point.h"
 #include "gp/Rect.h"
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 #include "lwl/IStyledWidget.h"
 #include "lwl/InternedName.h"
 #include "lwl/StyleParser2.h"

@@ -1,6 +1,6 @@
 #include "lwl/Init_Lwl.h"
 #include "gp/MessageBox.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/StyleValue.h"
 #include "support/StyleTestWidget.h"

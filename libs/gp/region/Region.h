@@ -11,8 +11,8 @@
 // pool: the shared RegionNodePool unless a pool is given. Running the pool
 // out of memory raises std::bad_alloc; the region then still holds a valid
 // list with what was produced so far and a bounding rectangle that fits it.
-#include "gp/DA/RegularAllocator.h"
 #include "gp/Rect.h"
+#include "gp/region/RegularAllocator.h"
 
 #include <cstddef>
 #include <cstdint>

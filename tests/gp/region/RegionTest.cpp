@@ -1,7 +1,7 @@
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 #include "RegionChecks.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionNodePool.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,7 +5,7 @@
 // is dropped the pool gives back all its blocks, so no region may outlive
 // that. The pool object itself stays for the whole process, so a region that
 // is used without any count taken still works.
-#include "gp/DA/RegularAllocator.h"
+#include "gp/region/RegularAllocator.h"
 
 #include <cstdint>
 

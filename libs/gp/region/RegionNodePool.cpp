@@ -1,4 +1,4 @@
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionNodePool.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "gp/DA/RegularAllocator.h"
+#include "gp/region/RegularAllocator.h"
 
 #include <algorithm>
 #include <cstdint>

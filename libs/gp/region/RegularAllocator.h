@@ -4,7 +4,7 @@
 // pointer to its block followed by the element. Block sizes double from the
 // initial count up to the maximum count. A block whose elements are all freed
 // is released, except the oldest block, which stays for the next user.
-#include "gp/DA/RegularAllocatorBase.h"
+#include "gp/region/RegularAllocatorBase.h"
 
 #include <cstdint>
 #include <mutex>

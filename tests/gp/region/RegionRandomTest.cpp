@@ -1,7 +1,7 @@
 // Random sequences of region operations, checked after every step against
 // pixman's regions: the same pixels, the bounding rectangle equal to the
 // extents, and well-formed bands.
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 #include "RegionChecks.h"
 

@@ -1,8 +1,8 @@
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
-#include "gp/RegionBand.h"
-#include "gp/RegionCombiner.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionBand.h"
+#include "gp/region/RegionCombiner.h"
+#include "gp/region/RegionNodePool.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // Shared checks of the region tests: the band invariants and printing.
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 #include <ostream>
 #include <sstream>

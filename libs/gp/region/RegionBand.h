@@ -2,7 +2,7 @@
 // Walking the bands of a region's node list. A band starts at a node and runs
 // while the nodes keep its top (bands never overlap, so equal tops mean the
 // same band).
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 namespace Lumo::GP::DETAIL {
 

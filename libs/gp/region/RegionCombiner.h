@@ -5,7 +5,7 @@
 // taken first from a chain of spare nodes (the destination's previous list,
 // and nodes freed by joining bands) and only then from the pool, a growing
 // batch at a time; spares left over go back to the pool together at the end.
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 namespace Lumo::GP::DETAIL {
 

@@ -1,6 +1,6 @@
-#include "gp/RegionCombiner.h"
+#include "gp/region/RegionCombiner.h"
 
-#include "gp/RegionBand.h"
+#include "gp/region/RegionBand.h"
 
 #include <algorithm>
 #include <cstdint>
