@@ -15,7 +15,7 @@
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestSupport.h"
 #include "support/WidgetTestSupport.h"
 #include "support/WithStates.h"

@@ -1,7 +1,7 @@
 // Stylesheet parse throughput. The reference is the cheapest pass that still
 // looks at every byte the way the parser must: a scan that follows comments
 // and counts line ends.
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>

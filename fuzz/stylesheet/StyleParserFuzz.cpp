@@ -5,7 +5,7 @@
 // selectors and declarations.
 #include "gp/MemoryStorage.h"
 #include "lwl/DiagnosticListeners.h"
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <cstdint>
 #include <cstdlib>

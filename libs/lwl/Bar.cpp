@@ -2,8 +2,8 @@
 
 #include "lwl/DiagnosticListeners.h"
 #include "lwl/StandardPaint.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleSheet.h"
 
 #include <fmt/format.h>
 

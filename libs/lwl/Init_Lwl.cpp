@@ -3,9 +3,9 @@
 #include "gp/Assertion.h"
 #include "gp/region/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleParser2.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleSheet.h"
 
 namespace Lumo::Lwl {
 namespace {

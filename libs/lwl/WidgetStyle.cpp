@@ -3,11 +3,11 @@
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "lwl/ResolvedStyle.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleSheet.h"
-#include "lwl/StyleValue.h"
 #include "lwl/Widget.h"
+#include "lwl/style/ResolvedStyle.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleSheet.h"
+#include "lwl/style/StyleValue.h"
 
 namespace Lumo::Lwl {
 namespace {

@@ -2,7 +2,7 @@
 #include "gp/MessageBox.h"
 #include "gp/region/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestWidget.h"
 
 #include <cstdio>

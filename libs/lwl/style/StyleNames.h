@@ -3,7 +3,7 @@
 // the process: every style property of the toolkit, the seven widget states
 // in their fixed order, the attribute accessors, and the further property,
 // attribute and value names the toolkit's stylesheets may use.
-#include "lwl/InternedName.h"
+#include "lwl/style/InternedName.h"
 
 #include <array>
 

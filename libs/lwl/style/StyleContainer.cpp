@@ -1,4 +1,4 @@
-#include "lwl/StyleContainer.h"
+#include "lwl/style/StyleContainer.h"
 
 namespace Lumo::Lwl {
 

@@ -1,4 +1,4 @@
-#include "lwl/AttibuteSelector.h"
+#include "lwl/style/AttibuteSelector.h"
 
 namespace Lumo::Lwl {
 

@@ -3,8 +3,8 @@
 // (the name of the stylesheet loaded into it, empty at first, and the
 // default style sheet, which starts from the built-in default text) and the
 // resolved style record of every widget that has had a style update.
-#include "lwl/ResolvedStyle.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/ResolvedStyle.h"
+#include "lwl/style/StyleSheet.h"
 
 #include <cstddef>
 #include <map>

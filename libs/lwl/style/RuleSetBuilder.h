@@ -5,7 +5,7 @@
 // the image descriptions), "picture-displacement" and "text-displacement"
 // (points) and "font" (a font from the font description). Each entry goes
 // into its property's list after every entry of greater or equal specificity.
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleSheet.h"
 #include "uia/font/FontDescription.h"
 #include "uia/picture/PictureProperties.h"
 

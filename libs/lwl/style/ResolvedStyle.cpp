@@ -1,9 +1,9 @@
-#include "lwl/ResolvedStyle.h"
+#include "lwl/style/ResolvedStyle.h"
 
-#include "lwl/IStyledWidget.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleSheet.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/IStyledWidget.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleSheet.h"
+#include "lwl/style/StyleValue.h"
 
 #include <fmt/format.h>
 #include <map>

@@ -4,7 +4,7 @@
 // the widget's address, so a widget must call StyleSheet::forgetWidget (and
 // ManagerContainer::removeResolvedStyle) when its place in the tree changes
 // and before it goes away.
-#include "lwl/InternedName.h"
+#include "lwl/style/InternedName.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleValue.h"
 
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"

@@ -1,8 +1,8 @@
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser2.h"
 
 #include "gp/FileStream.h"
 #include "lwl/DiagnosticListeners.h"
-#include "lwl/StyleGrammar.h"
+#include "lwl/style/StyleGrammar.h"
 
 #include <algorithm>
 #include <filesystem>

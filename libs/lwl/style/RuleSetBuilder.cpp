@@ -1,8 +1,8 @@
-#include "lwl/RuleSetBuilder.h"
+#include "lwl/style/RuleSetBuilder.h"
 
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
-#include "lwl/StyleNames.h"
+#include "lwl/style/StyleNames.h"
 
 #include <algorithm>
 

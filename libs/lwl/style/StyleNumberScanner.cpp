@@ -1,4 +1,4 @@
-#include "lwl/StyleNumberScanner.h"
+#include "lwl/style/StyleNumberScanner.h"
 
 #include "gp/Ascii.h"
 

@@ -7,10 +7,10 @@
 // (type, class, id, ancestors) is cached per widget and property, because it
 // changes only with the tree or the stylesheet; attributes and states are
 // tested at each query.
-#include "lwl/CompiledSelector.h"
-#include "lwl/IStyledWidget.h"
-#include "lwl/InternedName.h"
-#include "lwl/StyleParser2.h"
+#include "lwl/style/CompiledSelector.h"
+#include "lwl/style/IStyledWidget.h"
+#include "lwl/style/InternedName.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <cstdint>
 #include <memory>

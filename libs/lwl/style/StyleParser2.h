@@ -6,9 +6,9 @@
 // effect. One parser serves one load: a stylesheet and everything it imports.
 #include "gp/Point.h"
 #include "gp/Stream.h"
-#include "lwl/AttibuteSelector.h"
-#include "lwl/InternedName.h"
-#include "lwl/Property.h"
+#include "lwl/style/AttibuteSelector.h"
+#include "lwl/style/InternedName.h"
+#include "lwl/style/Property.h"
 
 #include <cstdint>
 #include <functional>

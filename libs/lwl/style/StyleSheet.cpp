@@ -1,7 +1,7 @@
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleSheet.h"
 
 #include "lwl/ManagerContainer.h"
-#include "lwl/RuleSetBuilder.h"
+#include "lwl/style/RuleSetBuilder.h"
 
 #include <cstdint>
 

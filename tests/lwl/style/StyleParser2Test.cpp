@@ -1,4 +1,4 @@
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser2.h"
 
 #include "gp/MemoryStorage.h"
 #include "lwl/DiagnosticListeners.h"
@@ -454,7 +454,7 @@ TEST_F(StyleParser2Test, FileImportsAreRelativeToTheImportingFile) {
 // ------------------------------------------------------- the wizard's sheet
 
 std::string readWizardStylesheet() {
-    std::ifstream in(LUMO_TEST_SOURCE_DIR "/../../app/resources/FirmwareUpdaterStyles.txt",
+    std::ifstream in(LUMO_TEST_SOURCE_DIR "/../../../app/resources/FirmwareUpdaterStyles.txt",
                      std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

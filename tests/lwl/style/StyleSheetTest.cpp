@@ -1,8 +1,8 @@
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleSheet.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
-#include "lwl/ResolvedStyle.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/ResolvedStyle.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestSupport.h"
 #include "support/StyleTestWidget.h"
 

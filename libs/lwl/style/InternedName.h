@@ -2,7 +2,7 @@
 // A handle on an interned name: two handles are equal exactly when their
 // texts are equal, and the comparison is one pointer comparison. A default
 // handle is the empty name, which is an interned name like any other.
-#include "lwl/InternedNameTable.h"
+#include "lwl/style/InternedNameTable.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
-#include "lwl/InternedNameTable.h"
-#include "lwl/InternedName.h"
+#include "lwl/style/InternedNameTable.h"
+#include "lwl/style/InternedName.h"
 
 #include <gtest/gtest.h>
 #include <string>

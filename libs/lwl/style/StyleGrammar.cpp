@@ -1,7 +1,7 @@
-#include "lwl/StyleGrammar.h"
+#include "lwl/style/StyleGrammar.h"
 
 #include "gp/Ascii.h"
-#include "lwl/StyleNumberScanner.h"
+#include "lwl/style/StyleNumberScanner.h"
 
 #include <cstring>
 #include <fmt/format.h>

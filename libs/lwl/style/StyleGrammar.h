@@ -6,7 +6,7 @@
 // that the innermost recovering rule (attribute selector, selector,
 // declaration, style, stylesheet) reports and recovers from. Whitespace is
 // never skipped implicitly: every place where it may stand is in the rules.
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "lwl/CompiledSelector.h"
+#include "lwl/style/CompiledSelector.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "lwl/StyleNames.h"
+#include "lwl/style/StyleNames.h"
 
 namespace Lumo::Lwl {
 namespace {

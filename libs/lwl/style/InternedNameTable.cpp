@@ -1,4 +1,4 @@
-#include "lwl/InternedNameTable.h"
+#include "lwl/style/InternedNameTable.h"
 
 namespace Lumo::Lwl {
 

@@ -5,8 +5,8 @@
 // refresh (at the widget's style update) fills it; at paint time the first
 // value whose states hold answers, so state changes (hover, pressed) take
 // effect without a new style update.
-#include "lwl/CompiledSelector.h"
-#include "lwl/StyleParser2.h"
+#include "lwl/style/CompiledSelector.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <array>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // class, id, attribute requirements (per attribute name, one text per
 // comparison) and seven state requirements, and the ancestors nearest first.
 // Matching follows the widget's parent chain through IStyledWidget.
-#include "lwl/AttibuteSelector.h"
-#include "lwl/IStyledWidget.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleParser2.h"
+#include "lwl/style/AttibuteSelector.h"
+#include "lwl/style/IStyledWidget.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <array>
 #include <cstdint>

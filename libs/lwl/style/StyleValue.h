@@ -3,7 +3,7 @@
 // optional) for a value of the wrong kind, so the caller keeps its current
 // value; the string "no" (a bare identifier) is an explicit "no value" that
 // every reading recognises.
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser2.h"
 
 #include <cstdint>
 #include <memory>
