@@ -70,14 +70,14 @@ bool CompiledSelector::elementMatches(const tElement& element, const IStyledWidg
 
 bool CompiledSelector::attributesHold(const tElement& element, const IStyledWidget& widget) {
     for (const auto& requirement : element.attributes) {
-        const AttibuteSelector::tAnswer answer = attributeOf(widget, requirement.name);
+        const AttributeSelector::tAnswer answer = attributeOf(widget, requirement.name);
         if (const auto* text = std::get_if<std::string>(&answer)) {
             for (const auto& [rule, expected] : requirement.rules)
-                if (!AttibuteSelector::holds(*text, rule, expected))
+                if (!AttributeSelector::holds(*text, rule, expected))
                     return false;
         } else if (const auto* flag = std::get_if<bool>(&answer)) {
             for (const auto& [rule, expected] : requirement.rules)
-                if (!AttibuteSelector::holds(*flag, expected))
+                if (!AttributeSelector::holds(*flag, expected))
                     return false;
         } else {
             return false;
@@ -86,8 +86,8 @@ bool CompiledSelector::attributesHold(const tElement& element, const IStyledWidg
     return true;
 }
 
-AttibuteSelector::tAnswer CompiledSelector::attributeOf(const IStyledWidget& widget,
-                                                        InternedName name) {
+AttributeSelector::tAnswer CompiledSelector::attributeOf(const IStyledWidget& widget,
+                                                         InternedName name) {
     if (const std::string* own = widget.ownAttribute(name))
         return *own;
     const StyleNames& names = StyleNames::get();
@@ -101,7 +101,7 @@ AttibuteSelector::tAnswer CompiledSelector::attributeOf(const IStyledWidget& wid
         if (std::optional<bool> horizontal = widget.isHorizontal())
             return *horizontal;
     }
-    return AttibuteSelector::tDoesntExist{};
+    return AttributeSelector::tDoesntExist{};
 }
 
 // The ancestor entries are taken nearest first while climbing the parent

@@ -3,7 +3,7 @@
 // class, id, attribute requirements (per attribute name, one text per
 // comparison) and seven state requirements, and the ancestors nearest first.
 // Matching follows the widget's parent chain through IStyledWidget.
-#include "lwl/style/AttibuteSelector.h"
+#include "lwl/style/AttributeSelector.h"
 #include "lwl/style/IStyledWidget.h"
 #include "lwl/style/StyleNames.h"
 #include "lwl/style/StyleParser2.h"
@@ -36,7 +36,7 @@ public:
     // same comparison replaces the first.
     struct tAttributeRequirement {
         InternedName name;
-        std::map<AttibuteSelector::eRule, std::string> rules;
+        std::map<AttributeSelector::eRule, std::string> rules;
     };
 
     struct tElement {
@@ -84,7 +84,7 @@ public:
 
     // The widget's value for an attribute name: its own attribute, else an
     // accessor's answer, else nothing.
-    static AttibuteSelector::tAnswer attributeOf(const IStyledWidget& widget, InternedName name);
+    static AttributeSelector::tAnswer attributeOf(const IStyledWidget& widget, InternedName name);
 
 private:
     static tElement compileElement(const StyleParser2::tElement& element);

@@ -259,11 +259,11 @@ bool StyleGrammar::typeSelector() {
     return true;
 }
 
-bool StyleGrammar::attributeOperator(AttibuteSelector::eRule& rule) {
-    static const std::pair<std::string_view, AttibuteSelector::eRule> operators[] = {
-        {"^=", AttibuteSelector::eBeginsWith}, {"$=", AttibuteSelector::eEndsWith},
-        {"*=", AttibuteSelector::eContains},   {"!=", AttibuteSelector::eNotEquals},
-        {"=", AttibuteSelector::eEquals},
+bool StyleGrammar::attributeOperator(AttributeSelector::eRule& rule) {
+    static const std::pair<std::string_view, AttributeSelector::eRule> operators[] = {
+        {"^=", AttributeSelector::eBeginsWith}, {"$=", AttributeSelector::eEndsWith},
+        {"*=", AttributeSelector::eContains},   {"!=", AttributeSelector::eNotEquals},
+        {"=", AttributeSelector::eEquals},
     };
     for (const auto& [text, value] : operators) {
         if (lit(text)) {

@@ -68,7 +68,7 @@ private:
     bool typeSelector();
     bool attributeSelector();
     bool attribute(StyleParser2::tAttrSelector& out);
-    bool attributeOperator(AttibuteSelector::eRule& rule);
+    bool attributeOperator(AttributeSelector::eRule& rule);
     bool stateSelector();
     bool simpleSelector();
     bool selectorRelations(bool& child);

@@ -6,7 +6,7 @@
 // effect. One parser serves one load: a stylesheet and everything it imports.
 #include "gp/Point.h"
 #include "gp/Stream.h"
-#include "lwl/style/AttibuteSelector.h"
+#include "lwl/style/AttributeSelector.h"
 #include "lwl/style/InternedName.h"
 #include "lwl/style/Property.h"
 
@@ -51,7 +51,7 @@ public:
 
     struct tAttrSelector {
         InternedName name;
-        AttibuteSelector::eRule rule = AttibuteSelector::eEquals;
+        AttributeSelector::eRule rule = AttributeSelector::eEquals;
         std::string text;
     };
 

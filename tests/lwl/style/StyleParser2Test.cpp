@@ -287,7 +287,7 @@ TEST_F(StyleParser2Test, SelectorsCompileFromRightToLeft) {
     EXPECT_EQ(s[0].ancestors[0].element.type.str(), "Scrollbar");
     ASSERT_EQ(s[0].ancestors[0].element.attributes.size(), 1u);
     EXPECT_EQ(s[0].ancestors[0].element.attributes[0].name.str(), "isHorizontal");
-    EXPECT_EQ(s[0].ancestors[0].element.attributes[0].rule, AttibuteSelector::eEquals);
+    EXPECT_EQ(s[0].ancestors[0].element.attributes[0].rule, AttributeSelector::eEquals);
     EXPECT_EQ(s[0].ancestors[0].element.attributes[0].text, "false");
     EXPECT_TRUE(s[0].ancestors[0].child);
     EXPECT_EQ(s[0].ancestors[1].element.id.str(), "DesignWidget");
@@ -322,11 +322,11 @@ TEST_F(StyleParser2Test, AttributeOperatorsAndTheirRules) {
     ASSERT_TRUE(parser.processString("A[a=x][b^=x][c$=x][d*=x][e!=x] { x: 1 }"));
     const auto& attributes = parser.styles().at(0).selectors.at(0).subject.attributes;
     ASSERT_EQ(attributes.size(), 5u);
-    EXPECT_EQ(attributes[0].rule, AttibuteSelector::eEquals);
-    EXPECT_EQ(attributes[1].rule, AttibuteSelector::eBeginsWith);
-    EXPECT_EQ(attributes[2].rule, AttibuteSelector::eEndsWith);
-    EXPECT_EQ(attributes[3].rule, AttibuteSelector::eContains);
-    EXPECT_EQ(attributes[4].rule, AttibuteSelector::eNotEquals);
+    EXPECT_EQ(attributes[0].rule, AttributeSelector::eEquals);
+    EXPECT_EQ(attributes[1].rule, AttributeSelector::eBeginsWith);
+    EXPECT_EQ(attributes[2].rule, AttributeSelector::eEndsWith);
+    EXPECT_EQ(attributes[3].rule, AttributeSelector::eContains);
+    EXPECT_EQ(attributes[4].rule, AttributeSelector::eNotEquals);
 }
 
 TEST_F(StyleParser2Test, ErrorsReachTheDiagnosticListeners) {

@@ -1,8 +1,8 @@
-#include "lwl/style/AttibuteSelector.h"
+#include "lwl/style/AttributeSelector.h"
 
 namespace Lumo::Lwl {
 
-bool AttibuteSelector::holds(std::string_view value, eRule rule, std::string_view text) {
+bool AttributeSelector::holds(std::string_view value, eRule rule, std::string_view text) {
     switch (rule) {
     case eEquals:
         return value == text;
@@ -18,7 +18,7 @@ bool AttibuteSelector::holds(std::string_view value, eRule rule, std::string_vie
     return false;
 }
 
-bool AttibuteSelector::holds(bool value, std::string_view text) {
+bool AttributeSelector::holds(bool value, std::string_view text) {
     const bool truth = text == "true" || text == "yes";
     return truth == value;
 }

@@ -6,7 +6,7 @@
 
 namespace Lumo::Lwl {
 
-class AttibuteSelector {
+class AttributeSelector {
 public:
     // The comparisons a stylesheet can write; 0 and 1 are left to the rule set.
     enum eRule : int {
