@@ -14,7 +14,7 @@ namespace {
 
 // Where the winning rule of a property stands: "<stylesheet>:<line>".
 std::string ruleLocation(const StyleSheet::tRuleEntry& entry) {
-    const StyleParser2::tSelector& source = entry.selector->source();
+    const StyleParser::tSelector& source = entry.selector->source();
     return fmt::format("{0}:{1}", source.stylesheet, source.line);
 }
 

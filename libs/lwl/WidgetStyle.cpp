@@ -99,7 +99,7 @@ ResolvedStyle* Widget::resolvedStyle() const {
     return manager && m_pane ? &manager->resolvedStyle(*this) : nullptr;
 }
 
-const StyleParser2::tPropertyValue* Widget::styleValue(InternedName property) const {
+const StyleParser::tPropertyValue* Widget::styleValue(InternedName property) const {
     StyleSheet* sheet = StyleSheet::of(*this);
     return sheet ? sheet->getProperty(*this, property) : nullptr;
 }

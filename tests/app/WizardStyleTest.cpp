@@ -106,7 +106,7 @@ protected:
         throw std::runtime_error("no widget " + key);
     }
 
-    const StyleParser2::tPropertyValue* value(const std::string& key, const char* property) {
+    const StyleParser::tPropertyValue* value(const std::string& key, const char* property) {
         return manager->defaultStyleSheet().getProperty(widget(key), InternedName(property));
     }
 

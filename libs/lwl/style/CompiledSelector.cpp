@@ -12,7 +12,7 @@ void CompiledSelector::tStateRequirements::require(int index, bool required) {
     value = required ? (value | bit) : (value & ~bit);
 }
 
-CompiledSelector::CompiledSelector(const StyleParser2::tSelector& selector)
+CompiledSelector::CompiledSelector(const StyleParser::tSelector& selector)
     : m_source(selector), m_subject(compileElement(selector.subject)),
       m_specificity(selector.specificity()) {
     const StyleNames& names = StyleNames::get();
@@ -29,7 +29,7 @@ CompiledSelector::CompiledSelector(const StyleParser2::tSelector& selector)
     m_hasAttributes = m_ancestorsHaveAttributes || !m_subject.attributes.empty();
 }
 
-CompiledSelector::tElement CompiledSelector::compileElement(const StyleParser2::tElement& element) {
+CompiledSelector::tElement CompiledSelector::compileElement(const StyleParser::tElement& element) {
     tElement out{element.type, element.styleClass, element.id, {}};
     for (const auto& attribute : element.attributes) {
         auto it =

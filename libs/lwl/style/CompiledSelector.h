@@ -6,7 +6,7 @@
 #include "lwl/style/AttributeSelector.h"
 #include "lwl/style/IStyledWidget.h"
 #include "lwl/style/StyleNames.h"
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <array>
 #include <cstdint>
@@ -51,9 +51,9 @@ public:
         bool child = false; // must be the very next parent
     };
 
-    explicit CompiledSelector(const StyleParser2::tSelector& selector);
+    explicit CompiledSelector(const StyleParser::tSelector& selector);
 
-    const StyleParser2::tSelector& source() const { return m_source; }
+    const StyleParser::tSelector& source() const { return m_source; }
     const tElement& subject() const { return m_subject; }
     const tStateRequirements& states() const { return m_states; }
     const std::vector<tAncestor>& ancestors() const { return m_ancestors; }
@@ -87,7 +87,7 @@ public:
     static AttributeSelector::tAnswer attributeOf(const IStyledWidget& widget, InternedName name);
 
 private:
-    static tElement compileElement(const StyleParser2::tElement& element);
+    static tElement compileElement(const StyleParser::tElement& element);
     static bool typeMatches(InternedName selectorType, InternedName widgetType) {
         return selectorType.empty() || selectorType == widgetType ||
                templateTypeMatches(selectorType, widgetType);
@@ -103,7 +103,7 @@ private:
     static bool attributesHold(const tElement& element, const IStyledWidget& widget);
     bool ancestorsMatch(const IStyledWidget& widget, bool withAttributes) const;
 
-    StyleParser2::tSelector m_source;
+    StyleParser::tSelector m_source;
     tElement m_subject;
     tStateRequirements m_states;
     std::vector<tAncestor> m_ancestors;

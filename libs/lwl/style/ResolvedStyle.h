@@ -6,7 +6,7 @@
 // value whose states hold answers, so state changes (hover, pressed) take
 // effect without a new style update.
 #include "lwl/style/CompiledSelector.h"
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <array>
 #include <cstdint>
@@ -27,7 +27,7 @@ class StyleSheet;
 
 class ResolvedStyle {
 public:
-    using tValue = StyleParser2::tPropertyValue;
+    using tValue = StyleParser::tPropertyValue;
 
     // The properties of the record. The first seven are the colour slots in
     // slot order, the next seven their palette numbers.

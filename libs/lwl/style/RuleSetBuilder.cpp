@@ -12,7 +12,7 @@ namespace {
 using UIA::FontDescription;
 
 // An int whose unit is one of those the derived value accepts.
-std::optional<std::int32_t> intOf(const StyleParser2::tPropertyValue& value, bool pixelsToo) {
+std::optional<std::int32_t> intOf(const StyleParser::tPropertyValue& value, bool pixelsToo) {
     const auto* i = std::get_if<std::int32_t>(&value.value);
     if (!i)
         return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<std::int32_t> intOf(const StyleParser2::tPropertyValue& value, boo
     return std::nullopt;
 }
 
-const std::string* stringOf(const StyleParser2::tPropertyValue& value, Property::eUnit unit) {
+const std::string* stringOf(const StyleParser::tPropertyValue& value, Property::eUnit unit) {
     return value.unit == unit ? std::get_if<std::string>(&value.value) : nullptr;
 }
 
@@ -38,7 +38,7 @@ RuleSetBuilder::tDerived RuleSetBuilder::startingValues() {
     return derived;
 }
 
-void RuleSetBuilder::addStyle(const StyleParser2::tStyle& style) {
+void RuleSetBuilder::addStyle(const StyleParser::tStyle& style) {
     tSelectors selectors;
     for (const auto& selector : style.selectors)
         selectors.push_back(std::make_shared<const CompiledSelector>(selector));
@@ -73,7 +73,7 @@ void RuleSetBuilder::setFixed(tDerived& derived, const InternedName& side, std::
     }
 }
 
-void RuleSetBuilder::feed(const StyleParser2::tDeclaration& declaration, tDerived& derived) const {
+void RuleSetBuilder::feed(const StyleParser::tDeclaration& declaration, tDerived& derived) const {
     const StyleNames& n = StyleNames::get();
     const InternedName property = declaration.property;
     const tValue& value = declaration.value;
@@ -179,7 +179,7 @@ bool RuleSetBuilder::fontDiffersFromDefault(const tDerived& derived) const {
 
 // A named font is found by its name (resource number 0); otherwise the
 // default font's name with the style's size, number and flags.
-StyleParser2::tPropertyValue RuleSetBuilder::makeFont(const tDerived& derived) const {
+StyleParser::tPropertyValue RuleSetBuilder::makeFont(const tDerived& derived) const {
     FontDescription description = derived.font;
     if (derived.fontNamed) {
         description.resourceNumber = 0;

@@ -23,10 +23,10 @@ public:
     // The manager (which may be absent) makes fonts and picture loaders.
     RuleSetBuilder(ManagerContainer* manager, StyleSheet::tIndex& index);
 
-    void addStyle(const StyleParser2::tStyle& style);
+    void addStyle(const StyleParser::tStyle& style);
 
 private:
-    using tValue = StyleParser2::tPropertyValue;
+    using tValue = StyleParser::tPropertyValue;
     using tSelectors = std::vector<std::shared_ptr<const CompiledSelector>>;
 
     struct tPictureDescription {
@@ -46,7 +46,7 @@ private:
 
     static tDerived startingValues();
     static void setFixed(tDerived& derived, const InternedName& side, std::int32_t value);
-    void feed(const StyleParser2::tDeclaration& declaration, tDerived& derived) const;
+    void feed(const StyleParser::tDeclaration& declaration, tDerived& derived) const;
     void addDerived(const tSelectors& selectors, const tDerived& derived);
     std::shared_ptr<LazyPicture> makePicture(const tPictureDescription& description) const;
     tValue makeFont(const tDerived& derived) const;

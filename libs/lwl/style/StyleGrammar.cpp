@@ -31,7 +31,7 @@ const std::pair<std::string_view, std::string_view> kExpectationTexts[] = {
 
 } // namespace
 
-StyleGrammar::StyleGrammar(StyleParser2& parser, std::string stylesheetName)
+StyleGrammar::StyleGrammar(StyleParser& parser, std::string stylesheetName)
     : m_parser(parser), m_name(std::move(stylesheetName)) {}
 
 bool StyleGrammar::parse(std::string_view buffer) {
@@ -274,7 +274,7 @@ bool StyleGrammar::attributeOperator(AttributeSelector::eRule& rule) {
     return false;
 }
 
-bool StyleGrammar::attribute(StyleParser2::tAttrSelector& out) {
+bool StyleGrammar::attribute(StyleParser::tAttrSelector& out) {
     std::string_view name;
     if (!identifier(name))
         return false;
@@ -292,7 +292,7 @@ bool StyleGrammar::attributeSelector() {
         return false;
     try {
         WS();
-        StyleParser2::tAttrSelector attr;
+        StyleParser::tAttrSelector attr;
         expect(attribute(attr), "Attribute");
         WS();
         expect(lit(']'), "]");
@@ -306,7 +306,7 @@ bool StyleGrammar::attributeSelector() {
 bool StyleGrammar::stateSelector() {
     if (lookingAt("::") || !lit(':'))
         return false;
-    StyleParser2::tStateSelector state;
+    StyleParser::tStateSelector state;
     state.negated = lit('!');
     std::string_view name;
     expect(identifier(name), "Identifier");
@@ -642,13 +642,13 @@ bool StyleGrammar::constant() {
     if (!lit("@define"))
         return false;
     expect(WS(), "WS");
-    StyleParser2::tConstant definition;
+    StyleParser::tConstant definition;
     expect(constantDefinition(definition), "unnamed-rule");
     m_parser.addConstant(m_line, definition);
     return true;
 }
 
-bool StyleGrammar::constantDefinition(StyleParser2::tConstant& out) {
+bool StyleGrammar::constantDefinition(StyleParser::tConstant& out) {
     std::string_view name;
     if (!constIdentifier(name))
         return false;
@@ -695,8 +695,8 @@ void StyleGrammar::completeSelector() {
 
 namespace {
 
-StyleParser2::tElement compileElement(const StyleParser2::tSimpleSelector& compound) {
-    StyleParser2::tElement element;
+StyleParser::tElement compileElement(const StyleParser::tSimpleSelector& compound) {
+    StyleParser::tElement element;
     std::string type = compound.fullTypeName();
     element.type = InternedName(type == "*" ? std::string() : type);
     element.styleClass = InternedName(compound.styleClass);
@@ -709,8 +709,8 @@ StyleParser2::tElement compileElement(const StyleParser2::tSimpleSelector& compo
 
 // From right to left: the last compound is the subject, each earlier one an
 // ancestor that carries the relation of the compound to its right.
-StyleParser2::tSelector StyleGrammar::compileSelector() const {
-    StyleParser2::tSelector selector;
+StyleParser::tSelector StyleGrammar::compileSelector() const {
+    StyleParser::tSelector selector;
     selector.stylesheet = m_name;
     selector.line = m_styleStartLine;
     const auto& last = m_compounds.back();

@@ -2,11 +2,11 @@
 // The grammar of the stylesheet language, matched by recursive descent over
 // one buffer. It counts lines, fills the selectors and declarations of the
 // style being read and hands finished styles, constants and imports to its
-// StyleParser2. A missing expected element raises an expectation failure
+// StyleParser. A missing expected element raises an expectation failure
 // that the innermost recovering rule (attribute selector, selector,
 // declaration, style, stylesheet) reports and recovers from. Whitespace is
 // never skipped implicitly: every place where it may stand is in the rules.
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ namespace Lumo::Lwl {
 
 class StyleGrammar {
 public:
-    StyleGrammar(StyleParser2& parser, std::string stylesheetName);
+    StyleGrammar(StyleParser& parser, std::string stylesheetName);
 
     // Matches the whole buffer; true when it matched and consumed every byte.
     bool parse(std::string_view buffer);
@@ -28,7 +28,7 @@ public:
     static std::string expectationText(std::string_view expected);
 
 private:
-    using tValue = StyleParser2::tPropertyValue;
+    using tValue = StyleParser::tPropertyValue;
 
     struct tExpectationFailure {
         const char* where;
@@ -67,7 +67,7 @@ private:
     bool templateArgument(std::string_view& argument);
     bool typeSelector();
     bool attributeSelector();
-    bool attribute(StyleParser2::tAttrSelector& out);
+    bool attribute(StyleParser::tAttrSelector& out);
     bool attributeOperator(AttributeSelector::eRule& rule);
     bool stateSelector();
     bool simpleSelector();
@@ -97,14 +97,14 @@ private:
     bool atDeclaration();
     bool import();
     bool constant();
-    bool constantDefinition(StyleParser2::tConstant& out);
+    bool constantDefinition(StyleParser::tConstant& out);
     bool stylesheet();
 
     // Building selectors and styles.
     bool selectorPending() const;
     void appendCompound();
     void completeSelector();
-    StyleParser2::tSelector compileSelector() const;
+    StyleParser::tSelector compileSelector() const;
     void completeDeclaration();
     void commitStyle();
     void discardPending();
@@ -113,7 +113,7 @@ private:
     void recover(const tExpectationFailure& failure, char skip, bool consume);
     void report(const std::string& text);
 
-    StyleParser2& m_parser;
+    StyleParser& m_parser;
     std::string m_name;
     const char* m_begin = nullptr;
     const char* m_pos = nullptr;
@@ -124,12 +124,12 @@ private:
     // the buffer and 0 after a committed style until the next line end.
     int m_styleStartLine = 1;
 
-    StyleParser2::tSimpleSelector m_current;
-    std::vector<StyleParser2::tSimpleSelector> m_compounds;
+    StyleParser::tSimpleSelector m_current;
+    std::vector<StyleParser::tSimpleSelector> m_compounds;
     std::string m_pendingName;
     tValue m_pendingValue;
-    std::vector<StyleParser2::tSelector> m_pendingSelectors;
-    std::vector<StyleParser2::tDeclaration> m_pendingDeclarations;
+    std::vector<StyleParser::tSelector> m_pendingSelectors;
+    std::vector<StyleParser::tDeclaration> m_pendingDeclarations;
 };
 
 } // namespace Lumo::Lwl

@@ -22,7 +22,7 @@ const char* StyleSheet::defaultText() {
 }
 
 StyleSheet::StyleSheet(ManagerContainer* manager) : m_manager(manager) {
-    StyleParser2 parser(this);
+    StyleParser parser(this);
     if (parser.processString(kDefaultText))
         build(parser.styles());
 }
@@ -38,7 +38,7 @@ StyleSheet* StyleSheet::of(const IStyledWidget& widget) {
     return manager ? &manager->defaultStyleSheet() : nullptr;
 }
 
-void StyleSheet::build(const std::vector<StyleParser2::tStyle>& styles) {
+void StyleSheet::build(const std::vector<StyleParser::tStyle>& styles) {
     m_staticMatches.clear();
     m_index.clear();
     RuleSetBuilder builder(m_manager, m_index);
@@ -48,7 +48,7 @@ void StyleSheet::build(const std::vector<StyleParser2::tStyle>& styles) {
 }
 
 bool StyleSheet::load(GP::Stream& stream, const std::string& name) {
-    StyleParser2 parser(this);
+    StyleParser parser(this);
     if (!parser.processStream(stream, name))
         return false;
     build(parser.styles());

@@ -10,7 +10,7 @@
 #include "lwl/style/CompiledSelector.h"
 #include "lwl/style/IStyledWidget.h"
 #include "lwl/style/InternedName.h"
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,7 @@ class ManagerContainer;
 
 class StyleSheet {
 public:
-    using tValue = StyleParser2::tPropertyValue;
+    using tValue = StyleParser::tPropertyValue;
 
     struct tRuleEntry {
         std::shared_ptr<const CompiledSelector> selector;
@@ -54,7 +54,7 @@ public:
 
     // Replaces the rule set with the one built from the parsed styles; the
     // old index and the static-match cache go first.
-    void build(const std::vector<StyleParser2::tStyle>& styles);
+    void build(const std::vector<StyleParser::tStyle>& styles);
     // Parses a stylesheet and, only when that succeeds, builds the new rule
     // set in place of the old one. True when the rule set was replaced.
     bool load(GP::Stream& stream, const std::string& name);

@@ -3,7 +3,7 @@
 // optional) for a value of the wrong kind, so the caller keeps its current
 // value; the string "no" (a bare identifier) is an explicit "no value" that
 // every reading recognises.
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,7 @@ class ManagerContainer;
 
 class StyleValue {
 public:
-    using tValue = StyleParser2::tPropertyValue;
+    using tValue = StyleParser::tPropertyValue;
 
     // Alignment codes of the toolkit (and of text drawing).
     static constexpr std::uint32_t kAlignLeft = 0x1000;

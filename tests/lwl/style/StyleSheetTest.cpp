@@ -20,7 +20,7 @@ class StyleSheetTest : public ::testing::Test {
 protected:
     // Builds the sheet's rule set from the text, which must parse cleanly.
     void use(const char* text) {
-        StyleParser2 parser(&sheet);
+        StyleParser parser(&sheet);
         ASSERT_TRUE(parser.processString(text));
         for (const auto& [path, lines] : parser.errors())
             for (const auto& [line, message] : lines)

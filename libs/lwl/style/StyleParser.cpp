@@ -1,4 +1,4 @@
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include "gp/FileStream.h"
 #include "lwl/DiagnosticListeners.h"
@@ -14,42 +14,42 @@ namespace Lumo::Lwl {
 
 namespace {
 
-const char* const kStringName = "(StyleParser2::processString)";
+const char* const kStringName = "(StyleParser::processString)";
 
 std::mutex& hookLock() {
     static std::mutex lock;
     return lock;
 }
 
-StyleParser2::tResourceHook& resourceHook() {
-    static StyleParser2::tResourceHook hook;
+StyleParser::tResourceHook& resourceHook() {
+    static StyleParser::tResourceHook hook;
     return hook;
 }
 
-StyleParser2::eEncoding detectEncoding(std::string_view buffer, std::size_t& markLength) {
+StyleParser::eEncoding detectEncoding(std::string_view buffer, std::size_t& markLength) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer[i]); };
     markLength = 0;
     // A buffer of the UTF-8 mark alone is an empty stylesheet.
     if (buffer.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
         markLength = 3;
-        return StyleParser2::eUtf8;
+        return StyleParser::eUtf8;
     }
     if (buffer.size() <= 3)
-        return StyleParser2::eNoMark;
+        return StyleParser::eNoMark;
     if (byte(0) == 0xFE && byte(1) == 0xFF) {
         markLength = 2;
-        return StyleParser2::eUtf16BigEndian;
+        return StyleParser::eUtf16BigEndian;
     }
     if (byte(0) == 0xFF && byte(1) == 0xFE) {
         bool utf16 = byte(2) != 0 || byte(3) != 0;
         markLength = utf16 ? 2 : 4;
-        return utf16 ? StyleParser2::eUtf16LittleEndian : StyleParser2::eUtf32LittleEndian;
+        return utf16 ? StyleParser::eUtf16LittleEndian : StyleParser::eUtf32LittleEndian;
     }
     if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) {
         markLength = 4;
-        return StyleParser2::eUtf32BigEndian;
+        return StyleParser::eUtf32BigEndian;
     }
-    return StyleParser2::eNoMark;
+    return StyleParser::eNoMark;
 }
 
 // Only regular files are read: a device or a pipe could block forever.
@@ -62,11 +62,11 @@ bool isRegularFile(const std::string& path) {
 
 // ------------------------------------------------------------------ records
 
-bool StyleParser2::tSimpleSelector::empty() const {
+bool StyleParser::tSimpleSelector::empty() const {
     return type.empty() && styleClass.empty() && id.empty() && states.empty() && attributes.empty();
 }
 
-void StyleParser2::tSimpleSelector::clear() {
+void StyleParser::tSimpleSelector::clear() {
     type.clear();
     templateArgument.clear();
     styleClass.clear();
@@ -76,13 +76,13 @@ void StyleParser2::tSimpleSelector::clear() {
     child = false;
 }
 
-std::string StyleParser2::tSimpleSelector::fullTypeName() const {
+std::string StyleParser::tSimpleSelector::fullTypeName() const {
     if (templateArgument.empty())
         return type;
     return type + "<" + templateArgument + ">";
 }
 
-std::uint32_t StyleParser2::tSelector::specificity() const {
+std::uint32_t StyleParser::tSelector::specificity() const {
     // The widget states a selector can test; other state names are ignored.
     static const InternedName knownStates[] = {
         InternedName("enabled"), InternedName("selected"), InternedName("down"),
@@ -111,16 +111,16 @@ std::uint32_t StyleParser2::tSelector::specificity() const {
 
 // ------------------------------------------------------------------- parser
 
-void StyleParser2::setResourceHook(tResourceHook hook) {
+void StyleParser::setResourceHook(tResourceHook hook) {
     std::lock_guard<std::mutex> guard(hookLock());
     resourceHook() = std::move(hook);
 }
 
-StyleParser2::StyleParser2(StyleSheet* owner) : m_owner(owner) {}
+StyleParser::StyleParser(StyleSheet* owner) : m_owner(owner) {}
 
-StyleParser2::~StyleParser2() = default;
+StyleParser::~StyleParser() = default;
 
-bool StyleParser2::processStream(GP::Stream& stream, const std::string& name) {
+bool StyleParser::processStream(GP::Stream& stream, const std::string& name) {
     GP::IStorage* storage = stream.storage();
     if (!storage || !storage->isOpen())
         return false;
@@ -141,7 +141,7 @@ bool StyleParser2::processStream(GP::Stream& stream, const std::string& name) {
     return parseBuffer(std::string_view(buffer).substr(markLength), name);
 }
 
-bool StyleParser2::processFile(const std::string& path) {
+bool StyleParser::processFile(const std::string& path) {
     if (!isRegularFile(path))
         return false;
     auto stream = GP::FileStream::open(path, GP::IStorage::eRead);
@@ -151,18 +151,18 @@ bool StyleParser2::processFile(const std::string& path) {
     return processStream(*stream, path);
 }
 
-bool StyleParser2::processString(const char* text) {
+bool StyleParser::processString(const char* text) {
     if (!text)
         return false;
     return parseBuffer(text, kStringName);
 }
 
-bool StyleParser2::parseBuffer(std::string_view text, const std::string& name) {
+bool StyleParser::parseBuffer(std::string_view text, const std::string& name) {
     StyleGrammar grammar(*this, name);
     return grammar.parse(text);
 }
 
-void StyleParser2::addConstant(int line, const tConstant& constant) {
+void StyleParser::addConstant(int line, const tConstant& constant) {
     if (m_constants.count(constant.name)) {
         reportError(m_path, line,
                     fmt::format("PARSER ERROR at line {}: constant already defined", line));
@@ -171,7 +171,7 @@ void StyleParser2::addConstant(int line, const tConstant& constant) {
     m_constants.emplace(constant.name, constant.value);
 }
 
-StyleParser2::tPropertyValue StyleParser2::lookupConstant(std::string_view name, int line) {
+StyleParser::tPropertyValue StyleParser::lookupConstant(std::string_view name, int line) {
     auto it = m_constants.find(std::string(name));
     if (it != m_constants.end())
         return it->second;
@@ -182,7 +182,7 @@ StyleParser2::tPropertyValue StyleParser2::lookupConstant(std::string_view name,
 
 // The imported text is parsed into this same parser, so it shares constants,
 // errors and styles; its styles come before those after the import.
-void StyleParser2::importStylesheet(int line, const std::string& name) {
+void StyleParser::importStylesheet(int line, const std::string& name) {
     const std::string importingPath = m_path;
     const eEncoding importingEncoding = m_encoding;
     m_path = name;
@@ -220,7 +220,7 @@ void StyleParser2::importStylesheet(int line, const std::string& name) {
     m_encoding = importingEncoding;
 }
 
-bool StyleParser2::importFromResource(const std::string& name) {
+bool StyleParser::importFromResource(const std::string& name) {
     tResourceHook hook;
     {
         std::lock_guard<std::mutex> guard(hookLock());
@@ -230,13 +230,13 @@ bool StyleParser2::importFromResource(const std::string& name) {
     return stream && processStream(*stream, name);
 }
 
-void StyleParser2::reportError(const std::string& path, int line, const std::string& message) {
+void StyleParser::reportError(const std::string& path, int line, const std::string& message) {
     m_errors[path].emplace(line, message);
     DiagnosticListeners::notify(
         fmt::format("Stylesheet error: {0}:{1} - {2}", path, line, message));
 }
 
-void StyleParser2::commitStyle(tStyle&& style) {
+void StyleParser::commitStyle(tStyle&& style) {
     m_styles.push_back(std::move(style));
 }
 

@@ -29,7 +29,7 @@ namespace Lumo::Lwl {
 class LazyPicture;
 class StyleSheet;
 
-class StyleParser2 {
+class StyleParser {
 public:
     // One value: a tagged union plus its unit. The parser produces the first
     // five alternatives; fonts, offsets and pictures are derived later.
@@ -142,10 +142,10 @@ public:
         std::function<std::shared_ptr<GP::Stream>(StyleSheet* owner, const std::string& name)>;
     static void setResourceHook(tResourceHook hook);
 
-    explicit StyleParser2(StyleSheet* owner = nullptr);
-    ~StyleParser2();
-    StyleParser2(const StyleParser2&) = delete;
-    StyleParser2& operator=(const StyleParser2&) = delete;
+    explicit StyleParser(StyleSheet* owner = nullptr);
+    ~StyleParser();
+    StyleParser(const StyleParser&) = delete;
+    StyleParser& operator=(const StyleParser&) = delete;
 
     // Each returns true when the text parsed to its end; errors that parsing
     // recovered from do not make it false.

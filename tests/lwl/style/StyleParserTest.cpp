@@ -1,4 +1,4 @@
-#include "lwl/style/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include "gp/MemoryStorage.h"
 #include "lwl/DiagnosticListeners.h"
@@ -16,7 +16,7 @@
 
 using namespace Lumo;
 using namespace Lumo::Lwl;
-using Value = StyleParser2::tPropertyValue;
+using Value = StyleParser::tPropertyValue;
 
 namespace {
 
@@ -34,18 +34,18 @@ private:
 };
 
 // Collects what the parser tells the diagnostic listeners.
-class StyleParser2Test : public ::testing::Test {
+class StyleParserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_token = DiagnosticListeners::add([this](std::string text) { heard.push_back(text); });
     }
     void TearDown() override {
         DiagnosticListeners::remove(m_token);
-        StyleParser2::setResourceHook(nullptr);
+        StyleParser::setResourceHook(nullptr);
     }
 
     // The parser's messages for the unnamed stylesheet, in line order.
-    static std::vector<std::string> messages(const StyleParser2& parser,
+    static std::vector<std::string> messages(const StyleParser& parser,
                                              const std::string& path = "") {
         std::vector<std::string> out;
         auto it = parser.errors().find(path);
@@ -55,7 +55,7 @@ protected:
         return out;
     }
 
-    static const Value* find(const StyleParser2::tStyle& style, const std::string& name) {
+    static const Value* find(const StyleParser::tStyle& style, const std::string& name) {
         for (const auto& d : style.declarations)
             if (d.property == InternedName(name))
                 return &d.value;
@@ -74,7 +74,7 @@ struct ValueCase {
     Property::eUnit unit;
 };
 
-TEST_F(StyleParser2Test, ValuesParseToTheirKindAndUnit) {
+TEST_F(StyleParserTest, ValuesParseToTheirKindAndUnit) {
     const ValueCase cases[] = {
         {"x: rgb( 242, 242, 242 );", std::uint32_t(0xFFF2F2F2), Property::eColor},
         {"x: rgba( 16, 35, 49, 230 );", std::uint32_t(0xE6102331), Property::eColor},
@@ -108,7 +108,7 @@ TEST_F(StyleParser2Test, ValuesParseToTheirKindAndUnit) {
         {"x: url ( \"Bg_Overlay_FU.png\" );", std::string("Bg_Overlay_FU.png"), Property::eUrl},
     };
     for (const auto& c : cases) {
-        StyleParser2 parser;
+        StyleParser parser;
         std::string text =
             std::string("A { ") + c.text + (c.text[std::strlen(c.text) - 1] == '}' ? "" : " }");
         ASSERT_TRUE(parser.processString(text.c_str())) << text;
@@ -121,8 +121,8 @@ TEST_F(StyleParser2Test, ValuesParseToTheirKindAndUnit) {
     }
 }
 
-TEST_F(StyleParser2Test, InfinityAndNanWordsReadAsFloats) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, InfinityAndNanWordsReadAsFloats) {
+    StyleParser parser;
     parser.processString("A { x: -Infinity; y: nan; }");
     ASSERT_EQ(parser.styles().size(), 1u);
     EXPECT_EQ(std::get<float>(find(parser.styles()[0], "x")->value),
@@ -136,7 +136,7 @@ struct ErrorCase {
     std::size_t styles;
 };
 
-TEST_F(StyleParser2Test, ErrorsAreReportedWithTheirLineAndParsingResumes) {
+TEST_F(StyleParserTest, ErrorsAreReportedWithTheirLineAndParsingResumes) {
     const ErrorCase cases[] = {
         {"A { c: rgb(1,2); }", {"1: PARSER ERROR at line 1: invalid color declaration"}, 1},
         {"A { c: rgba(1,2,3); }", {"1: PARSER ERROR at line 1: invalid color declaration"}, 1},
@@ -199,7 +199,7 @@ TEST_F(StyleParser2Test, ErrorsAreReportedWithTheirLineAndParsingResumes) {
          1},
     };
     for (const auto& c : cases) {
-        StyleParser2 parser;
+        StyleParser parser;
         EXPECT_TRUE(parser.processString(c.text)) << c.text;
         EXPECT_EQ(messages(parser), c.messages) << c.text;
         EXPECT_EQ(parser.styles().size(), c.styles) << c.text;
@@ -210,8 +210,8 @@ TEST_F(StyleParser2Test, ErrorsAreReportedWithTheirLineAndParsingResumes) {
     }
 }
 
-TEST_F(StyleParser2Test, RecoveredDeclarationsAndSelectorsKeepWhatWasRead) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, RecoveredDeclarationsAndSelectorsKeepWhatWasRead) {
+    StyleParser parser;
     parser.processString("A { c 1; d: 2; }\nB[index=1]:over { e: url( \"x\" ; f: 3 }\n"
                          "C { c: rgb(1,2); }");
     ASSERT_EQ(parser.styles().size(), 3u);
@@ -236,8 +236,8 @@ TEST_F(StyleParser2Test, RecoveredDeclarationsAndSelectorsKeepWhatWasRead) {
 // A selector that fails half-way keeps the compounds read before the error;
 // the compound being read is dropped and does not leak into the next style,
 // and a dropped style does not hold the start line of the next one.
-TEST_F(StyleParser2Test, FailedSelectorsAndStylesLeaveNothingBehind) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, FailedSelectorsAndStylesLeaveNothingBehind) {
+    StyleParser parser;
     parser.processString("A B.cls#id[a=b]:1\n{ x: 1 }\nC { y: 1 }\nD {\n z: 1 2\n} E { w: 1 }");
     EXPECT_EQ(messages(parser),
               (std::vector<std::string>{"1: PARSER ERROR at line 1: Expecting Identifier",
@@ -256,8 +256,8 @@ TEST_F(StyleParser2Test, FailedSelectorsAndStylesLeaveNothingBehind) {
     EXPECT_EQ(parser.styles()[2].selectors.at(0).line, 6);
 }
 
-TEST_F(StyleParser2Test, ConstantsAreReplacedByTheirValueAndUnit) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, ConstantsAreReplacedByTheirValueAndUnit) {
+    StyleParser parser;
     ASSERT_TRUE(parser.processString("@define $size 13;\n@define $copy $size;\n"
                                      "@define $font url( \"raldo.ttf\" );\n@define $a 1;\n"
                                      "@define $a 2;\nA { s: $copy; f: $font; a: $a; }"));
@@ -269,8 +269,8 @@ TEST_F(StyleParser2Test, ConstantsAreReplacedByTheirValueAndUnit) {
     EXPECT_EQ(parser.constants().size(), 4u);
 }
 
-TEST_F(StyleParser2Test, SelectorsCompileFromRightToLeft) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, SelectorsCompileFromRightToLeft) {
+    StyleParser parser;
     ASSERT_TRUE(parser.processString(
         "Bar#DesignWidget Scrollbar[isHorizontal=false]::Button#inc,\n"
         "tree<Bar>.Design::Bar#widgets Button:over,\n"
@@ -312,13 +312,13 @@ TEST_F(StyleParser2Test, SelectorsCompileFromRightToLeft) {
     EXPECT_EQ(s[6].subject.type.str(), "D");
     EXPECT_TRUE(s[6].ancestors.at(0).child);
     for (const auto& selector : s) {
-        EXPECT_EQ(selector.stylesheet, "(StyleParser2::processString)");
+        EXPECT_EQ(selector.stylesheet, "(StyleParser::processString)");
         EXPECT_EQ(selector.line, 1);
     }
 }
 
-TEST_F(StyleParser2Test, AttributeOperatorsAndTheirRules) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, AttributeOperatorsAndTheirRules) {
+    StyleParser parser;
     ASSERT_TRUE(parser.processString("A[a=x][b^=x][c$=x][d*=x][e!=x] { x: 1 }"));
     const auto& attributes = parser.styles().at(0).selectors.at(0).subject.attributes;
     ASSERT_EQ(attributes.size(), 5u);
@@ -329,21 +329,21 @@ TEST_F(StyleParser2Test, AttributeOperatorsAndTheirRules) {
     EXPECT_EQ(attributes[4].rule, AttributeSelector::eNotEquals);
 }
 
-TEST_F(StyleParser2Test, ErrorsReachTheDiagnosticListeners) {
-    StyleParser2 parser;
+TEST_F(StyleParserTest, ErrorsReachTheDiagnosticListeners) {
+    StyleParser parser;
     parser.processString("\n\n\nA { c: 1 2 }");
     EXPECT_EQ(heard, (std::vector<std::string>{
                          "Stylesheet error: :4 - PARSER ERROR at line 4: Expecting } or ;"}));
 }
 
-TEST_F(StyleParser2Test, TheToolkitDefaultTextParses) {
+TEST_F(StyleParserTest, TheToolkitDefaultTextParses) {
     const char* text =
         " * { background-color:rgb(192, 192, 192); background-border-color:rgb(128, 128, 128);  "
         "foreground-color:rgb(0, 0, 0); } \n*:down { background-color:rgb(176, 176, 176); }     "
         "                      \n*:over { background-color:rgb(208, 208, 208); }              "
         "             \nBar { background-color:rgb(32, 32, 32); /*margin:2; spacing:2;*/ }     "
         "   \n";
-    StyleParser2 parser;
+    StyleParser parser;
     ASSERT_TRUE(parser.processString(text));
     EXPECT_TRUE(parser.errors().empty());
     ASSERT_EQ(parser.styles().size(), 4u);
@@ -352,27 +352,27 @@ TEST_F(StyleParser2Test, TheToolkitDefaultTextParses) {
     EXPECT_EQ(parser.styles()[3].selectors[0].line, 4);
 }
 
-TEST_F(StyleParser2Test, ByteOrderMarks) {
+TEST_F(StyleParserTest, ByteOrderMarks) {
     const struct {
         std::string bytes;
         bool ok;
-        StyleParser2::eEncoding encoding;
+        StyleParser::eEncoding encoding;
     } cases[] = {
         {"\xEF\xBB\xBF"
          "A { x: 1; }",
-         true, StyleParser2::eUtf8},
-        {"\xEF\xBB\xBF", true, StyleParser2::eUtf8},
-        {"A { x: 1; }", true, StyleParser2::eNoMark},
+         true, StyleParser::eUtf8},
+        {"\xEF\xBB\xBF", true, StyleParser::eUtf8},
+        {"A { x: 1; }", true, StyleParser::eNoMark},
         {std::string("\xFF\xFE"
                      "A\0",
                      4),
-         false, StyleParser2::eUtf16LittleEndian},
-        {std::string("\xFE\xFF\0A", 4), false, StyleParser2::eUtf16BigEndian},
-        {std::string("\xFF\xFE\0\0", 4), false, StyleParser2::eUtf32LittleEndian},
-        {std::string("\0\0\xFE\xFF", 4), false, StyleParser2::eUtf32BigEndian},
+         false, StyleParser::eUtf16LittleEndian},
+        {std::string("\xFE\xFF\0A", 4), false, StyleParser::eUtf16BigEndian},
+        {std::string("\xFF\xFE\0\0", 4), false, StyleParser::eUtf32LittleEndian},
+        {std::string("\0\0\xFE\xFF", 4), false, StyleParser::eUtf32BigEndian},
     };
     for (const auto& c : cases) {
-        StyleParser2 parser;
+        StyleParser parser;
         MemoryStream stream(c.bytes);
         EXPECT_EQ(parser.processStream(stream, "styles.txt"), c.ok) << c.bytes;
         EXPECT_EQ(parser.encoding(), c.encoding) << c.bytes;
@@ -385,17 +385,17 @@ TEST_F(StyleParser2Test, ByteOrderMarks) {
     }
 }
 
-TEST_F(StyleParser2Test, ResourceImportsShareConstantsAndKeepTheirOrder) {
+TEST_F(StyleParserTest, ResourceImportsShareConstantsAndKeepTheirOrder) {
     std::map<std::string, std::string> resources = {
         {"colours.txt", "@define $c #123456;\nX { x: 1 }\nY { y }"},
         {"sub\\more.txt", "Z { z: $c }"},
     };
-    StyleParser2::setResourceHook([&](StyleSheet*, const std::string& name) {
+    StyleParser::setResourceHook([&](StyleSheet*, const std::string& name) {
         auto it = resources.find(name);
         return it == resources.end() ? nullptr : std::make_shared<MemoryStream>(it->second);
     });
     int token = 0;
-    StyleParser2 parser(reinterpret_cast<StyleSheet*>(&token)); // only handed to the hook
+    StyleParser parser(reinterpret_cast<StyleSheet*>(&token)); // only handed to the hook
     ASSERT_TRUE(parser.processString("A { a: 1 }\n@import url( \"colours.txt\" );\n"
                                      "@import url(\"sub\\more.txt\");\n"
                                      "@import url(\"sub/more.txt\");\n"
@@ -404,9 +404,9 @@ TEST_F(StyleParser2Test, ResourceImportsShareConstantsAndKeepTheirOrder) {
     for (const auto& style : parser.styles())
         order.push_back(style.selectors[0].subject.type.str() + "@" +
                         style.selectors[0].stylesheet);
-    EXPECT_EQ(order, (std::vector<std::string>{"A@(StyleParser2::processString)", "X@colours.txt",
+    EXPECT_EQ(order, (std::vector<std::string>{"A@(StyleParser::processString)", "X@colours.txt",
                                                "Y@colours.txt", "Z@sub\\more.txt",
-                                               "B@(StyleParser2::processString)"}));
+                                               "B@(StyleParser::processString)"}));
     EXPECT_EQ(find(parser.styles()[4], "b")->value, Value::tValue(std::uint32_t(0xFF123456)));
     EXPECT_EQ(messages(parser),
               (std::vector<std::string>{
@@ -416,7 +416,7 @@ TEST_F(StyleParser2Test, ResourceImportsShareConstantsAndKeepTheirOrder) {
               std::vector<std::string>{"3: PARSER ERROR at line 3: Expecting :"});
 }
 
-TEST_F(StyleParser2Test, FileImportsAreRelativeToTheImportingFile) {
+TEST_F(StyleParserTest, FileImportsAreRelativeToTheImportingFile) {
     auto dir = std::filesystem::temp_directory_path() /
                ("lwl-styles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                 "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -428,7 +428,7 @@ TEST_F(StyleParser2Test, FileImportsAreRelativeToTheImportingFile) {
     write(dir / "sub" / "a.txt", "@define $k 5;\n@import url(\"b.txt\");\nA { a: 1 }");
     write(dir / "sub" / "b.txt", "\n@import url(\"a.txt\");\nB { b }");
 
-    StyleParser2 parser;
+    StyleParser parser;
     ASSERT_TRUE(parser.processFile((dir / "main.txt").string()));
     std::vector<std::string> order;
     for (const auto& style : parser.styles())
@@ -461,10 +461,10 @@ std::string readWizardStylesheet() {
     return text.str();
 }
 
-TEST_F(StyleParser2Test, WizardStylesheetParsesWithoutError) {
+TEST_F(StyleParserTest, WizardStylesheetParsesWithoutError) {
     std::string text = readWizardStylesheet();
     ASSERT_FALSE(text.empty());
-    StyleParser2 parser;
+    StyleParser parser;
     MemoryStream stream(text);
     ASSERT_TRUE(parser.processStream(stream, "FirmwareUpdaterStyles.txt"));
     EXPECT_TRUE(parser.errors().empty());
@@ -489,12 +489,12 @@ TEST_F(StyleParser2Test, WizardStylesheetParsesWithoutError) {
             EXPECT_EQ(selector.line, ruleLines[i]) << "style " << i;
 }
 
-TEST_F(StyleParser2Test, WizardSelectorsHaveTheirSpecificities) {
+TEST_F(StyleParserTest, WizardSelectorsHaveTheirSpecificities) {
     std::string text = readWizardStylesheet();
-    StyleParser2 parser;
+    StyleParser parser;
     ASSERT_TRUE(parser.processString(text.c_str()));
     std::map<std::string, std::uint32_t> byText;
-    auto describe = [](const StyleParser2::tSelector& s) {
+    auto describe = [](const StyleParser::tSelector& s) {
         std::string d = s.subject.type.str();
         if (!s.subject.styleClass.empty())
             d += "." + s.subject.styleClass.str();
