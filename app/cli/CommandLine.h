@@ -1,7 +1,7 @@
 #pragma once
 // The command line of vq4-update: a command (list, info, update or check)
 // and options.
-#include "hl/driver/VirtualControllerSettings.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 
 #include <cstdint>
 #include <optional>

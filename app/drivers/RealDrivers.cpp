@@ -1,7 +1,7 @@
 #include "drivers/RealDrivers.h"
 
 #include "hl/driver/DriverRegistry.h"
-#include "hl/driver/LibusbDriver.h"
+#include "hl/driver/libusb/LibusbDriver.h"
 
 namespace Lumo {
 

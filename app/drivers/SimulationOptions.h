@@ -6,7 +6,7 @@
 // number and port) and --fault=NAME[@N], repeatable, which only goes with
 // --simulate: plain, it applies to every simulated controller; with @N only
 // to the N-th (from 1, in the order of the revisions).
-#include "hl/driver/VirtualControllerSettings.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/positional_options.hpp>

@@ -2,8 +2,8 @@
 // The --simulate option of both front ends: a virtual controller attached
 // in-process, with the installed revision and the faults the user asks for,
 // so a whole update can be seen and tested without hardware.
-#include "hl/driver/VirtualController.h"
-#include "hl/driver/VirtualDriver.h"
+#include "hl/driver/virtual/VirtualController.h"
+#include "hl/driver/virtual/VirtualDriver.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 // options for tests and the README's pictures: --screenshot-screen NAME
 // (wait for that screen before the screenshot) and --state-file FILE (the
 // wizard's widget state, rewritten after each change).
-#include "hl/driver/VirtualControllerSettings.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
-#include "hl/driver/VirtualDriver.h"
+#include "hl/driver/virtual/VirtualDriver.h"
 
 #include <memory>
 #include <string>

@@ -14,7 +14,7 @@
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
-#include "hl/driver/LibusbDriver.h"
+#include "hl/driver/libusb/LibusbDriver.h"
 #include "support/UsbfsBridge.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // and for pixman's 32-bit region on the same inputs. Run with repetitions and
 // random interleaving; ratios.py turns the JSON report into the table of
 // bench/RESULTS.md.
-#include "gp/Region.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/Region.h"
+#include "gp/region/RegionNodePool.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

@@ -15,7 +15,7 @@
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestSupport.h"
 #include "support/WidgetTestSupport.h"
 #include "support/WithStates.h"
@@ -174,12 +174,12 @@ void getPropertyStatesChanging(benchmark::State& state, const tQuery& query) {
 void hashMapLookup(benchmark::State& state, const tQuery& query) {
     Wizard& w = wizard();
     Widget& widget = w.find(query.widget);
-    std::unordered_map<InternedName, StyleParser2::tPropertyValue> values;
+    std::unordered_map<InternedName, StyleParser::tPropertyValue> values;
     for (InternedName property : w.intProperties)
-        values[property] = StyleParser2::tPropertyValue(std::int32_t(1), Property::eNone);
+        values[property] = StyleParser::tPropertyValue(std::int32_t(1), Property::eNone);
     for (int slot = 0; slot < StyleNames::kColorSlotCount; ++slot)
         values[StyleNames::get().colorSlots[std::size_t(slot)]] =
-            StyleParser2::tPropertyValue(std::uint32_t(0xFF000000), Property::eColor);
+            StyleParser::tPropertyValue(std::uint32_t(0xFF000000), Property::eColor);
     const InternedName property(query.property);
     if (const auto* value = w.sheet->getProperty(widget, property))
         values[property] = *value;

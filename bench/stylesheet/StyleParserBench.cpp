@@ -1,7 +1,7 @@
 // Stylesheet parse throughput. The reference is the cheapest pass that still
 // looks at every byte the way the parser must: a scan that follows comments
 // and counts line ends.
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-using Lumo::Lwl::StyleParser2;
+using Lumo::Lwl::StyleParser;
 
 namespace {
 
@@ -64,7 +64,7 @@ std::size_t scanReference(const std::string& text) {
 
 void parse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        StyleParser2 parser;
+        StyleParser parser;
         bool ok = parser.processString(text.c_str());
         if (!ok || !parser.errors().empty())
             state.SkipWithError("parse failed");

@@ -6,7 +6,7 @@
 #include "gp/TimeScale.h"
 #include "hl/DFUDevice.h"
 #include "hl/DeviceConfiguration.h"
-#include "hl/driver/VirtualControllerSettings.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 #include "support/UpdateRecorder.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 

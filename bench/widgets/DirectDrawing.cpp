@@ -4,8 +4,8 @@
 #include "lwl/Label.h"
 #include "lwl/LazyPicture.h"
 #include "lwl/MultilineLabel.h"
-#include "lwl/ResolvedStyle.h"
 #include "lwl/TextPainter.h"
+#include "lwl/style/ResolvedStyle.h"
 #include "uia/font/Font.h"
 #include "uia/picture/PictureCombiner.h"
 

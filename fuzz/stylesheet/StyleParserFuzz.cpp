@@ -5,7 +5,7 @@
 // selectors and declarations.
 #include "gp/MemoryStorage.h"
 #include "lwl/DiagnosticListeners.h"
-#include "lwl/StyleParser2.h"
+#include "lwl/style/StyleParser.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,12 +51,12 @@ void setUp() {
         if (text.compare(0, prefix.size(), prefix) == 0)
             g_topLevelLines.push_back(std::atoi(text.c_str() + prefix.size()));
     });
-    StyleParser2::setResourceHook([](StyleSheet*, const std::string& name) {
+    StyleParser::setResourceHook([](StyleSheet*, const std::string& name) {
         return name == "self.txt" ? std::make_shared<MemoryStream>(g_input) : nullptr;
     });
 }
 
-void checkResults(const StyleParser2& parser) {
+void checkResults(const StyleParser& parser) {
     for (std::size_t i = 1; i < g_topLevelLines.size(); ++i)
         check(g_topLevelLines[i] >= g_topLevelLines[i - 1], "line numbers decrease");
     for (const auto& style : parser.styles()) {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StyleSheet* owner = reinterpret_cast<StyleSheet*>(&token); // only handed to the hook
 
     g_topLevelLines.clear();
-    StyleParser2 parser(owner);
+    StyleParser parser(owner);
     if (asStream) {
         MemoryStream stream(g_input);
         parser.processStream(stream, "fuzz.txt");

@@ -12,6 +12,7 @@
 // point. Every wait is bounded: a busy block, the whole block transfer, the
 // polls during manifestation and the search for the rebooted controller.
 #include "hl/USBDevice.h"
+#include "hl/driver/IoControlCodes.h"
 
 #include <array>
 #include <atomic>
@@ -144,9 +145,10 @@ private:
     // (after the block number and length); the buffer is placed so that they
     // start on a 64-byte boundary, where copying a block in is several times
     // faster than into a misaligned destination.
-    static constexpr std::size_t kBlockLead = 64 - 4;
+    static constexpr std::size_t kBlockLead = 64 - IoControl::kDownloadHeaderSize;
     std::uint8_t* block() { return m_blockStorage.data() + kBlockLead; }
-    alignas(64) std::array<std::uint8_t, kBlockLead + 8196> m_blockStorage{};
+    static constexpr std::size_t kBlockStorageSize = kBlockLead + IoControl::kDownloadBlockSize;
+    alignas(64) std::array<std::uint8_t, kBlockStorageSize> m_blockStorage{};
 };
 
 } // namespace Lumo::Lhl2

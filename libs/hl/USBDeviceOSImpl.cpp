@@ -88,7 +88,7 @@ IoRequest& USBDevice::OSImpl::threadRecord() {
 std::uint32_t USBDevice::OSImpl::endRequest(IoRequest& request, std::uint32_t result) {
     if (std::uint32_t e = m_handle->cancel(request))
         LUMO_TRACE(GP::Trace::eTrace, "USBDevice",
-                   "%s: CancelIo (deviceIoControl) failed (GetLastError() == %luL)\n", "USBDevice",
+                   "%s: the driver could not cancel the request (error %lu)\n", "USBDevice",
                    static_cast<unsigned long>(e));
     if (!request.completion().waitFor(DriverHandle::closeLimit(m_handle->answerFloor()))) {
         LUMO_TRACE(GP::Trace::eError, "USBDevice",

@@ -2,8 +2,8 @@
 
 #include "lwl/DiagnosticListeners.h"
 #include "lwl/StandardPaint.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleSheet.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 // Where the winning rule of a property stands: "<stylesheet>:<line>".
 std::string ruleLocation(const StyleSheet::tRuleEntry& entry) {
-    const StyleParser2::tSelector& source = entry.selector->source();
+    const StyleParser::tSelector& source = entry.selector->source();
     return fmt::format("{0}:{1}", source.stylesheet, source.line);
 }
 

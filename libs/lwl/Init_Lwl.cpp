@@ -1,11 +1,11 @@
 #include "lwl/Init_Lwl.h"
 
 #include "gp/Assertion.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleParser2.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleParser.h"
+#include "lwl/style/StyleSheet.h"
 
 namespace Lumo::Lwl {
 namespace {
@@ -25,7 +25,7 @@ bool Init_Lwl() {
         GP::Assertion::fail("libs\\lumolibs\\lwl\\Core\\src\\Init_Lwl", 27, nullptr);
     GP::RegionNodePool::acquire();
     StyleNames::get();
-    StyleParser2::setResourceHook(&importThroughManager);
+    StyleParser::setResourceHook(&importThroughManager);
     ManagerContainer::create();
     return true;
 }
@@ -34,7 +34,7 @@ void Exit_Lwl() {
     if (!ManagerContainer::instance())
         return;
     ManagerContainer::destroy();
-    StyleParser2::setResourceHook(nullptr);
+    StyleParser::setResourceHook(nullptr);
     GP::RegionNodePool::release();
 }
 

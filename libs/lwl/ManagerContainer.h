@@ -17,8 +17,8 @@
 // is refused and reported, and is then missing like any other.
 #include "lwl/LazyPicture.h"
 #include "lwl/SkinFolder.h"
-#include "lwl/StyleContainer.h"
 #include "lwl/ToolkitSettings.h"
+#include "lwl/style/StyleContainer.h"
 #include "uia/font/Font.h"
 #include "uia/font/FontDescription.h"
 #include "uia/picture/Picture.h"

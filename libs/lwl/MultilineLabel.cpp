@@ -2,8 +2,8 @@
 
 #include "lwl/PaintContext.h"
 #include "lwl/Pane.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleValue.h"
 #include "uia/font/Font.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "lwl/LineBreaker.h"
 #include "lwl/Pane.h"
-#include "lwl/StyleNames.h"
+#include "lwl/style/StyleNames.h"
 #include "uia/font/Font.h"
 
 namespace Lumo::Lwl::DETAIL {

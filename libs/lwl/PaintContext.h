@@ -6,7 +6,7 @@
 // the widget's clip rectangle and done once per rectangle of the region, so
 // nothing outside the damage is touched.
 #include "gp/Rect.h"
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 #include <cstdint>
 #include <string_view>

@@ -4,9 +4,9 @@
 #include "lwl/BackgroundDrawingCanvas.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/PaintContext.h"
-#include "lwl/StyleSheet.h"
 #include "lwl/TextClipboard.h"
 #include "lwl/Widget.h"
+#include "lwl/style/StyleSheet.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 // before onMouseEvent; a move that starts a drag goes no further, and the
 // press ends when the drag has taken the release (kCaptureLost).
 #include "gp/Point.h"
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 #include "uia/loop/MouseEventData.h"
 
 #include <atomic>

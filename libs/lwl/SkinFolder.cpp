@@ -120,7 +120,8 @@ SkinFolder::eOutcome openPart(int at, const std::string& part, const fs::path& w
         return SkinFolder::eRefused;
     }
     // A folder where a file is named, or a file where a folder is, is no
-    // resource: the name is missing, as before the skin rules.
+    // resource: the name is missing, just as when nothing of that name
+    // exists, and is not refused.
     if (S_ISDIR(st.st_mode) == last && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
         return SkinFolder::eMissing;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))

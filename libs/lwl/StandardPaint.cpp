@@ -2,8 +2,8 @@
 
 #include "lwl/LazyPicture.h"
 #include "lwl/PaintContext.h"
-#include "lwl/ResolvedStyle.h"
 #include "lwl/Widget.h"
+#include "lwl/style/ResolvedStyle.h"
 
 namespace Lumo::Lwl {
 

@@ -2,9 +2,9 @@
 
 #include "lwl/ManagerContainer.h"
 #include "lwl/PaintContext.h"
-#include "lwl/ResolvedStyle.h"
-#include "lwl/StyleValue.h"
 #include "lwl/Widget.h"
+#include "lwl/style/ResolvedStyle.h"
+#include "lwl/style/StyleValue.h"
 #include "uia/font/Font.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleSheet.h"
 
 #include <algorithm>
 

@@ -20,10 +20,10 @@
 // Everything runs on the user-interface thread.
 #include "gp/Point.h"
 #include "gp/Rect.h"
-#include "gp/Region.h"
-#include "lwl/IStyledWidget.h"
-#include "lwl/InternedName.h"
-#include "lwl/StyleParser2.h"
+#include "gp/region/Region.h"
+#include "lwl/style/IStyledWidget.h"
+#include "lwl/style/InternedName.h"
+#include "lwl/style/StyleParser.h"
 #include "uia/clipboard/DragDropEventTarget.h"
 #include "uia/clipboard/DragDropSource.h"
 #include "uia/loop/MouseEventData.h"
@@ -230,7 +230,7 @@ public:
     // --- Style -------------------------------------------------------------
     // The value of a property for this widget now, or null (none outside a
     // pane).
-    const StyleParser2::tPropertyValue* styleValue(InternedName property) const;
+    const StyleParser::tPropertyValue* styleValue(InternedName property) const;
     std::optional<std::int32_t> styleInt(InternedName property) const;
     std::optional<bool> styleBool(InternedName property) const;
     std::optional<std::string> styleText(InternedName property) const;

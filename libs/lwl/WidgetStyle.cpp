@@ -3,11 +3,11 @@
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "lwl/ResolvedStyle.h"
-#include "lwl/StyleNames.h"
-#include "lwl/StyleSheet.h"
-#include "lwl/StyleValue.h"
 #include "lwl/Widget.h"
+#include "lwl/style/ResolvedStyle.h"
+#include "lwl/style/StyleNames.h"
+#include "lwl/style/StyleSheet.h"
+#include "lwl/style/StyleValue.h"
 
 namespace Lumo::Lwl {
 namespace {
@@ -99,7 +99,7 @@ ResolvedStyle* Widget::resolvedStyle() const {
     return manager && m_pane ? &manager->resolvedStyle(*this) : nullptr;
 }
 
-const StyleParser2::tPropertyValue* Widget::styleValue(InternedName property) const {
+const StyleParser::tPropertyValue* Widget::styleValue(InternedName property) const {
     StyleSheet* sheet = StyleSheet::of(*this);
     return sheet ? sheet->getProperty(*this, property) : nullptr;
 }

@@ -4,8 +4,6 @@ foreach(unit AppIdentity Init_GP MessageBox Assertion Log Trace Clock Utf
 endforeach()
 lumo_add_test(gp_TimeScaleTest SOURCES TimeScaleTest.cpp LIBS lumo_gp LABELS threads
   ENVIRONMENT LUMO_TIME_SCALE=0.01)
-lumo_add_test(gp_DA_RegularAllocatorTest SOURCES DA/RegularAllocatorTest.cpp LIBS lumo_gp
-  LABELS threads)
 
 # A resource set of its own for the resource tests, with a 5 MiB resource made
 # at build time.

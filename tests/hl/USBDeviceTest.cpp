@@ -213,8 +213,7 @@ TEST_F(USBDeviceTest, CancelThatNeverEndsTheRequestIsWaitedForOnlySoLong) {
     EXPECT_EQ(device.ioControl(IoControl::kDfuDownload, block.data(), 8196, nullptr, 0, nullptr),
               Err::kWaitTimeout);
     std::string trace = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("CancelIo (deviceIoControl) failed (GetLastError() == 6L)"),
-              std::string::npos)
+    EXPECT_NE(trace.find("the driver could not cancel the request (error 6)"), std::string::npos)
         << "the driver's own error code: " << trace;
     EXPECT_NE(trace.find("its record is dropped"), std::string::npos) << trace;
     EXPECT_EQ(AbandonedObjects::count(), abandoned + 1) << "the record stays with the driver";

@@ -3,7 +3,7 @@
 // scale, and helpers to plug in virtual controllers.
 #include "gp/TimeScale.h"
 #include "hl/driver/DriverRegistry.h"
-#include "hl/driver/VirtualDriver.h"
+#include "hl/driver/virtual/VirtualDriver.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,7 +4,7 @@
 // stylesheet and automatic sizing.
 #include "support/WidgetTestSupport.h"
 
-#include "lwl/StyleNames.h"
+#include "lwl/style/StyleNames.h"
 
 #include <gtest/gtest.h>
 

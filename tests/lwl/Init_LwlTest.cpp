@@ -1,8 +1,8 @@
 #include "lwl/Init_Lwl.h"
 #include "gp/MessageBox.h"
-#include "gp/RegionNodePool.h"
+#include "gp/region/RegionNodePool.h"
 #include "lwl/ManagerContainer.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestWidget.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "lwl/ManagerContainer.h"
 #include "gp/ResourceStream.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestSupport.h"
 #include "support/StyleTestWidget.h"
 #include "uia/font/Font.h"

@@ -5,7 +5,7 @@
 #include "support/WidgetTestSupport.h"
 
 #include "lwl/Button.h"
-#include "lwl/StyleNames.h"
+#include "lwl/style/StyleNames.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/window/WindowEvents.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A widget for the style tests: a node of a small tree that answers the rule set's questions from
 // plain fields (type, id, class, own attributes, states, orientation, pane).
-#include "lwl/IStyledWidget.h"
-#include "lwl/StyleNames.h"
+#include "lwl/style/IStyledWidget.h"
+#include "lwl/style/StyleNames.h"
 
 #include <map>
 #include <memory>

@@ -8,7 +8,7 @@
 // reaped and discarded, interface claims, kernel driver queries, port
 // reset) are carried out on the controller.
 #include "hl/driver/DelayedCalls.h"
-#include "hl/driver/VirtualController.h"
+#include "hl/driver/virtual/VirtualController.h"
 
 #include <map>
 #include <memory>

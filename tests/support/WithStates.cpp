@@ -1,7 +1,7 @@
 #include "support/WithStates.h"
 
 #include "lwl/ManagerContainer.h"
-#include "lwl/StyleSheet.h"
+#include "lwl/style/StyleSheet.h"
 
 namespace Lumo::Lwl::Testing {
 

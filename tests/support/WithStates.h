@@ -4,8 +4,8 @@
 // real widget tree, whose states only a pointer and a keyboard would bring
 // about. Everything else (type, id, class, attributes, parent, pane) is the
 // widget's own.
-#include "lwl/IStyledWidget.h"
-#include "lwl/StyleNames.h"
+#include "lwl/style/IStyledWidget.h"
+#include "lwl/style/StyleNames.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // rectangles of the back buffer. Paint coordinates are back-buffer pixels:
 // device-independent pixels times backBufferScale().
 #include "gp/Rect.h"
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 namespace Lumo::UIA {
 

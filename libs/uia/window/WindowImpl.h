@@ -6,7 +6,7 @@
 // pixels. Everything runs on the user-interface thread.
 #include "gp/Point.h"
 #include "gp/Rect.h"
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 
 #include <cstdint>
 #include <memory>

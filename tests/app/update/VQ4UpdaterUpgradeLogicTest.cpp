@@ -6,7 +6,7 @@
 #include "gp/WaitEvent.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/driver/DriverRegistry.h"
-#include "hl/driver/VirtualDriver.h"
+#include "hl/driver/virtual/VirtualDriver.h"
 #include "support/PrivateRuntimeDirectory.h"
 #include "support/UpdateRecorder.h"
 

@@ -8,7 +8,7 @@
 #include "hl/USBDeviceIdentity.h"
 #include "hl/driver/DriverHandle.h"
 #include "hl/driver/IoControlCodes.h"
-#include "hl/driver/VirtualController.h"
+#include "hl/driver/virtual/VirtualController.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // its back buffer that have any alpha.
 #include "gp/Point.h"
 #include "gp/Rect.h"
-#include "gp/Region.h"
+#include "gp/region/Region.h"
 #include "uia/picture/Picture.h"
 #include "uia/window/DeviceContextImpl.h"
 

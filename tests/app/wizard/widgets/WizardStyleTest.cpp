@@ -5,8 +5,8 @@
 #include "lwl/LazyPicture.h"
 #include "lwl/ManagerContainer.h"
 #include "lwl/Pane.h"
-#include "lwl/ResolvedStyle.h"
-#include "lwl/StyleValue.h"
+#include "lwl/style/ResolvedStyle.h"
+#include "lwl/style/StyleValue.h"
 #include "support/StyleTestSupport.h"
 #include "support/WidgetTestSupport.h"
 #include "support/WithStates.h"
@@ -106,7 +106,7 @@ protected:
         throw std::runtime_error("no widget " + key);
     }
 
-    const StyleParser2::tPropertyValue* value(const std::string& key, const char* property) {
+    const StyleParser::tPropertyValue* value(const std::string& key, const char* property) {
         return manager->defaultStyleSheet().getProperty(widget(key), InternedName(property));
     }
 

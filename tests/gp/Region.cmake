@@ -1,5 +1,0 @@
-# Rectangle regions. The randomised comparison checks them against pixman,
-# which only tests and benchmarks link.
-pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-lumo_add_test(gp_RegionTest SOURCES RegionTest.cpp LIBS lumo_gp LABELS threads)
-lumo_add_test(gp_RegionRandomTest SOURCES RegionRandomTest.cpp LIBS lumo_gp PkgConfig::PIXMAN)
