@@ -1,9 +1,9 @@
 #include "firmware/FirmwareFile.h"
 
 #include "firmware/BoundedFileReader.h"
+#include "firmware/ControllerIds.h"
 #include "firmware/MakerPublicKeys.h"
 #include "gp/Utf.h"
-#include "hl/DeviceConfiguration.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +12,6 @@
 
 namespace Lumo {
 namespace {
-
-namespace Config = Lhl2::Config;
 
 // "0.2.7 (0x0027)": a release as users read it, and as it is written.
 std::string releaseText(std::uint16_t release) {
@@ -84,21 +82,21 @@ bool FirmwareFile::takeSuffix() {
     if (m_suffix.kind() == DfuSuffix::eMalformed)
         return refuse(m_suffix.problem());
     char text[160];
-    if (m_suffix.vendor() != DfuSuffix::kAny && m_suffix.vendor() != Config::kControllerVendorId) {
+    if (m_suffix.vendor() != DfuSuffix::kAny && m_suffix.vendor() != VQ4::kControllerVendorId) {
         std::snprintf(text, sizeof text,
                       "its DFU suffix is for vendor 0x%04X, not the controller's 0x%04X",
-                      unsigned(m_suffix.vendor()), unsigned(Config::kControllerVendorId));
+                      unsigned(m_suffix.vendor()), unsigned(VQ4::kControllerVendorId));
         return refuse(text);
     }
     const std::uint16_t product = m_suffix.product();
-    if (product != DfuSuffix::kAny && product != Config::kControllerProductId &&
-        product != Config::kControllerDfuProductId) {
+    if (product != DfuSuffix::kAny && product != VQ4::kControllerProductId &&
+        product != VQ4::kControllerDfuProductId) {
         std::snprintf(
             text, sizeof text,
             "its DFU suffix is for product 0x%04X, not the controller's 0x%04X (0x%04X in "
             "DFU mode)",
-            unsigned(product), unsigned(Config::kControllerProductId),
-            unsigned(Config::kControllerDfuProductId));
+            unsigned(product), unsigned(VQ4::kControllerProductId),
+            unsigned(VQ4::kControllerDfuProductId));
         return refuse(text);
     }
     return true;

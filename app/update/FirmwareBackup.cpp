@@ -1,7 +1,7 @@
 #include "update/FirmwareBackup.h"
 
+#include "firmware/ControllerIds.h"
 #include "firmware/DfuSuffix.h"
-#include "hl/DeviceConfiguration.h"
 #include "update/SafeFileName.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
@@ -88,8 +88,7 @@ std::string FirmwareBackup::defaultFolder() {
 
 std::vector<std::uint8_t> FirmwareBackup::dfuFile(std::span<const std::uint8_t> firmware,
                                                   std::uint16_t release) {
-    return DfuSuffix::file(firmware, release, Lhl2::Config::kControllerProductId,
-                           Lhl2::Config::kControllerVendorId);
+    return DfuSuffix::file(firmware, release, VQ4::kControllerProductId, VQ4::kControllerVendorId);
 }
 
 std::string FirmwareBackup::fileName(const std::string& serial, std::uint16_t release) {

@@ -1,6 +1,6 @@
 #include "update/UpdateVerdict.h"
 
-#include "hl/DeviceConfiguration.h"
+#include "firmware/ControllerIds.h"
 
 namespace Lumo {
 
@@ -20,7 +20,7 @@ UpdateVerdict::eOutcome UpdateVerdict::classify(const tSighting& seen,
         return eOtherController;
     // In DFU mode the boot loader answers, because the new firmware did not
     // start; the release it reports is not the firmware's.
-    if (seen.identity.productId == Lhl2::Config::kControllerDfuProductId)
+    if (seen.identity.productId == VQ4::kControllerDfuProductId)
         return eBootLoaderOnly;
     if (seen.installedRevision != seen.newestRevision)
         return eOtherRelease;

@@ -4,10 +4,10 @@
 #include "update/FirmwareReadBack.h"
 #include "update/IUpdateObserver.h"
 
+#include "firmware/ControllerIds.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
 #include "gp/Trace.h"
-#include "hl/DeviceConfiguration.h"
 #include "hl/USBDeviceFactory.h"
 #include "hl/driver/DriverRegistry.h"
 
@@ -133,8 +133,8 @@ bool VQ4UpdaterUpgradeLogic::finishTransfersBeforeTheEnd() {
 USBDeviceFilter VQ4UpdaterUpgradeLogic::controllerFilter() {
     USBDeviceFilter f;
     f.kind = USBDeviceFilter::eDriverDescriptors;
-    f.vendorId = Config::kControllerVendorId;
-    f.productId = Config::kControllerProductId;
+    f.vendorId = VQ4::kControllerVendorId;
+    f.productId = VQ4::kControllerProductId;
     f.interfaceClass = "lumodfu-guid-magic";
     f.serviceClass = "IOUSBDevice";
     return f;

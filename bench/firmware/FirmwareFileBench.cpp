@@ -6,8 +6,8 @@
 // signature over the file's BLAKE2b-512 hash, as minisign's prehashed ("ED")
 // signatures are made.
 #include "common/RatioReporter.h"
+#include "firmware/ControllerIds.h"
 #include "firmware/FirmwareFile.h"
-#include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 
 #include <sodium.h>
@@ -38,8 +38,8 @@ struct SignedFile {
         path = files.write("firmware.dfu", FirmwareFiles::image(kFileSize - kSuffixSize, 0x0030));
         const auto pair = files.makeKeyPair("maker");
         if (!pair ||
-            !FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
-                                              Lhl2::Config::kControllerProductId, 0x0030) ||
+            !FirmwareFiles::addSuffixWithTool(path, VQ4::kControllerVendorId,
+                                              VQ4::kControllerProductId, 0x0030) ||
             !FirmwareFiles::sign(path, *pair, "firmware 0.3.0"))
             return;
         std::string problem;

@@ -1,16 +1,12 @@
 #pragma once
-// The identifiers of the VELTRO Q4 controller and of its driver's interface
-// classes. The normal-mode product ID has its four low bits zero; the
-// controller's DFU boot loader enumerates with the product ID + 2.
+// The interface classes of the maker's controller driver, and the product
+// IDs the device filters take as one product. The controller's own USB
+// identity belongs to the program (app/firmware/ControllerIds.h).
 #include "gp/Guid.h"
 
 #include <cstdint>
 
 namespace Lumo::Lhl2::Config {
-
-inline constexpr std::uint16_t kControllerVendorId = 0x3A7C;
-inline constexpr std::uint16_t kControllerProductId = 0x0140;
-inline constexpr std::uint16_t kControllerDfuProductId = kControllerProductId + 2;
 
 // The controller driver's three interface classes: devices with a DFU
 // interface ("lumodfu-guid-magic"), and two interfaces that list nothing here.

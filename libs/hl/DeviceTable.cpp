@@ -5,7 +5,8 @@
 namespace Lumo::Lhl2 {
 namespace {
 
-constexpr std::uint16_t kOtherVendor = 0x3A7C;
+// The maker's vendor ID, which every model below carries.
+constexpr std::uint16_t kMakerVendor = 0x3A7C;
 
 using Kind = USBDeviceFilter::eKind;
 
@@ -33,8 +34,6 @@ DeviceTable::tRow row(std::vector<std::string> names, std::uint16_t vendor, std:
 }
 
 std::vector<DeviceTable::tRow> buildRows() {
-    using Config::kControllerProductId;
-    using Config::kControllerVendorId;
     constexpr Kind kAny = USBDeviceFilter::eDescriptorsOrPath,
                    kDescriptors = USBDeviceFilter::eDescriptors,
                    kHid = USBDeviceFilter::eHidAttributes,
@@ -43,15 +42,15 @@ std::vector<DeviceTable::tRow> buildRows() {
     // The controller's row, and rows of other models of the maker that share
     // the driver (they only matter for the order of the search).
     return {
-        row({"VELTRO S2"}, kOtherVendor, 0x0100, {{kHid, "hid-guid-magic"}}),
-        row({"VELTRO S4"}, kOtherVendor, 0x0110,
+        row({"VELTRO S2"}, kMakerVendor, 0x0100, {{kHid, "hid-guid-magic"}}),
+        row({"VELTRO S4"}, kMakerVendor, 0x0110,
             {{kAny, "usb-guid-magic"}, {kHid, "hid-guid-magic"}}),
-        row({"VELTRO M2", "VELTRO M2 MK2"}, kOtherVendor, Config::kEquivalentProductFirst,
+        row({"VELTRO M2", "VELTRO M2 MK2"}, kMakerVendor, Config::kEquivalentProductFirst,
             {{kDriver, "lumodfu-guid-magic"}, {kCompared, Config::kComparedGuidText1}}),
-        row({"VELTRO M4"}, kOtherVendor, 0x0130, {{kDescriptors, Config::kComparedGuidText2}}),
-        row({"VELTRO Q4"}, kControllerVendorId, kControllerProductId,
+        row({"VELTRO M4"}, kMakerVendor, 0x0130, {{kDescriptors, Config::kComparedGuidText2}}),
+        row({"VELTRO Q4"}, kMakerVendor, 0x0140,
             {{kDriver, "lumodfu-guid-magic"}, {kHid, "hid-guid-magic"}}),
-        row({"VELTRO Q8"}, kOtherVendor, 0x0150,
+        row({"VELTRO Q8"}, kMakerVendor, 0x0150,
             {{kDriver, "lumobd-guid-magic"}, {kHid, "hid-guid-magic"}}),
     };
 }

@@ -12,6 +12,10 @@ namespace {
 
 using K = USBDeviceFilter;
 
+// The maker's VELTRO Q4, one of the models the device table knows.
+constexpr std::uint16_t kQ4Vendor = 0x3A7C;
+constexpr std::uint16_t kQ4Product = 0x0140;
+
 class USBDeviceFactoryTest : public VirtualBus {
 protected:
     void SetUp() override {
@@ -31,8 +35,7 @@ protected:
         f.interfaceClass = key;
         return f;
     }
-    VirtualControllerSettings at(const char* location,
-                                 std::uint16_t pid = Config::kControllerProductId) {
+    VirtualControllerSettings at(const char* location, std::uint16_t pid = kQ4Product) {
         VirtualControllerSettings s;
         s.location = location;
         s.productId = pid;
@@ -47,9 +50,8 @@ protected:
 TEST_F(USBDeviceFactoryTest, ControllerFilterFindsOnlyTheController) {
     plug(at("a"));
     plug(at("b", 0x0150));
-    EXPECT_TRUE(factory.enumerate(filter(K::eDriverDescriptors, Config::kControllerVendorId,
-                                         Config::kControllerProductId, "lumodfu-guid-magic"),
-                                  false));
+    EXPECT_TRUE(factory.enumerate(
+        filter(K::eDriverDescriptors, kQ4Vendor, kQ4Product, "lumodfu-guid-magic"), false));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find("#a#"), std::string::npos);
 }
@@ -69,8 +71,7 @@ TEST_F(USBDeviceFactoryTest, ZeroIdentifiersReportEveryOpenableInterfaceWithoutR
 
 TEST_F(USBDeviceFactoryTest, SamePathEnumeratedTwiceIsReportedTwice) {
     plug(at("a"));
-    auto f = filter(K::eDriverDescriptors, Config::kControllerVendorId,
-                    Config::kControllerProductId, "lumodfu-guid-magic");
+    auto f = filter(K::eDriverDescriptors, kQ4Vendor, kQ4Product, "lumodfu-guid-magic");
     factory.enumerate(f, false);
     factory.enumerate(f, false);
     ASSERT_EQ(found.size(), 2u);
@@ -80,22 +81,20 @@ TEST_F(USBDeviceFactoryTest, SamePathEnumeratedTwiceIsReportedTwice) {
 TEST_F(USBDeviceFactoryTest, ProductIdsMatchExactlyExceptTheConfiguredPair) {
     plug(at("old", Config::kEquivalentProductFirst));
     plug(at("new", Config::kEquivalentProductSecond));
-    factory.enumerate(filter(K::eDriverDescriptors, Config::kControllerVendorId,
-                             Config::kEquivalentProductFirst, "lumodfu-guid-magic"),
+    factory.enumerate(filter(K::eDriverDescriptors, kQ4Vendor, Config::kEquivalentProductFirst,
+                             "lumodfu-guid-magic"),
                       false);
     EXPECT_EQ(found.size(), 2u) << "the first of the pair accepts the second";
     found.clear();
-    factory.enumerate(filter(K::eDriverDescriptors, Config::kControllerVendorId,
-                             Config::kEquivalentProductSecond, "lumodfu-guid-magic"),
+    factory.enumerate(filter(K::eDriverDescriptors, kQ4Vendor, Config::kEquivalentProductSecond,
+                             "lumodfu-guid-magic"),
                       false);
     EXPECT_EQ(found.size(), 1u) << "but not the other way round";
 }
 
 TEST_F(USBDeviceFactoryTest, HidFilterReadsHidAttributes) {
     plug(at("a"));
-    factory.enumerate(filter(K::eHidAttributes, Config::kControllerVendorId,
-                             Config::kControllerProductId, "hid-guid-magic"),
-                      false);
+    factory.enumerate(filter(K::eHidAttributes, kQ4Vendor, kQ4Product, "hid-guid-magic"), false);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find(InterfaceClasses::hid().toString()), std::string::npos);
 }
@@ -133,8 +132,7 @@ TEST_F(USBDeviceFactoryTest, WatchingReportsLaterArrivalsAndRemovalsOfTheClass) 
     auto& helper = Lumo::GP::DeviceNotificationHelper::instance();
     ASSERT_TRUE(helper.start());
     plug(at("first"));
-    auto f = filter(K::eDriverDescriptors, Config::kControllerVendorId,
-                    Config::kControllerProductId, "lumodfu-guid-magic");
+    auto f = filter(K::eDriverDescriptors, kQ4Vendor, kQ4Product, "lumodfu-guid-magic");
     ASSERT_TRUE(factory.enumerate(f, true));
     ASSERT_EQ(found.size(), 1u);
     auto second = plug(at("second"));

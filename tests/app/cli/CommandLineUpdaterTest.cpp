@@ -6,11 +6,11 @@
 #include "cli/ExitCode.h"
 #include "cli/JsonView.h"
 #include "cli/TextView.h"
+#include "firmware/ControllerIds.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/MinisignVerifier.h"
 #include "gp/ErrorCodes.h"
 #include "gp/TimeScale.h"
-#include "hl/DeviceConfiguration.h"
 #include "hl/driver/DriverRegistry.h"
 #include "hl/driver/virtual/VirtualController.h"
 #include "hl/driver/virtual/VirtualDriver.h"
@@ -167,7 +167,7 @@ public:
     tDeviceInfo deviceInfo() override {
         tDeviceInfo d;
         d.identity.serialNumber = "VQ4-0001234";
-        d.identity.productId = Lhl2::Config::kControllerProductId;
+        d.identity.productId = VQ4::kControllerProductId;
         if (m_rebooted)
             m_seenAfter(d.identity);
         d.installedRevision = m_rebooted ? "0.2.7" : "0.2.6";
@@ -284,7 +284,7 @@ TEST_F(CommandLineUpdaterTest, AControllerBackOnlyAsItsBootLoaderIsNotUpdated) {
     // afterwards only in DFU mode has not come back with its firmware.
     Outcome confirm = run(true, afterASuccessfulDownload([](Lhl2::USBDeviceInfo& info) {
                               info.serialNumber = "VQ4-0001234";
-                              info.productId = Lhl2::Config::kControllerDfuProductId;
+                              info.productId = VQ4::kControllerDfuProductId;
                           }));
     EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
     EXPECT_TRUE(has(confirm.out, "came back in DFU mode")) << confirm.out;
@@ -327,7 +327,7 @@ TEST_F(CommandLineUpdaterTest, DeviceStringsReachTheTerminalEscaped) {
 TEST_F(CommandLineUpdaterTest, AnotherControllerAtTheNewestReleaseDoesNotConfirmTheUpdate) {
     Outcome confirm = run(true, afterASuccessfulDownload([](Lhl2::USBDeviceInfo& info) {
                               info.serialNumber = "VQ4-0009999";
-                              info.productId = Lhl2::Config::kControllerProductId;
+                              info.productId = VQ4::kControllerProductId;
                           }));
     EXPECT_EQ(confirm.code, ExitCode::kNotBack) << confirm.out;
     EXPECT_TRUE(has(confirm.out, "did not come back")) << confirm.out;
@@ -462,8 +462,8 @@ using FirmwareTestSupport::FirmwareFiles;
 // A .dfu file for the controller holding an image of 0.3.0.
 std::vector<std::uint8_t> dfuFileBytes(const std::vector<std::uint8_t>& image) {
     FirmwareFiles::tSuffix suffix;
-    suffix.vendor = Lhl2::Config::kControllerVendorId;
-    suffix.product = Lhl2::Config::kControllerProductId;
+    suffix.vendor = VQ4::kControllerVendorId;
+    suffix.product = VQ4::kControllerProductId;
     return FirmwareFiles::withSuffix(image, suffix);
 }
 

@@ -1,8 +1,8 @@
 // Runs the vq4-update program against its virtual controller and checks
 // its exit codes and what it tells the user.
 #include "cli/ExitCode.h"
+#include "firmware/ControllerIds.h"
 #include "firmware/MakerPublicKeys.h"
-#include "hl/DeviceConfiguration.h"
 #include "support/FirmwareFiles.h"
 
 #include <csignal>
@@ -370,8 +370,8 @@ TEST(VQ4UpdateTest, AClosedOutputPipeDoesNotEndTheUpdate) {
 
 namespace {
 
-constexpr std::uint16_t kVendor = Lumo::Lhl2::Config::kControllerVendorId;
-constexpr std::uint16_t kProduct = Lumo::Lhl2::Config::kControllerProductId;
+constexpr std::uint16_t kVendor = Lumo::VQ4::kControllerVendorId;
+constexpr std::uint16_t kProduct = Lumo::VQ4::kControllerProductId;
 
 // A .dfu file for the controller with an image of that release (in its
 // information block and its suffix).

@@ -10,10 +10,10 @@
 #include "cli/TextView.h"
 #include "drivers/RealDrivers.h"
 #include "drivers/VirtualControllerSetup.h"
+#include "firmware/ControllerIds.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/MinisignVerifier.h"
 #include "gp/TimeScale.h"
-#include "hl/DeviceConfiguration.h"
 #include "hl/FirmwareImageLayout.h"
 #include "hl/InterfaceClasses.h"
 #include "hl/driver/DriverRegistry.h"
@@ -301,8 +301,8 @@ TEST_F(VQ4UpdateUsbTest, OnlyAFileTheMakerSignedReachesTheController) {
         FirmwareFiles::withoutInfoBlock(FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030));
     auto dfuFile = [&](const std::string& name) {
         const std::string path = files.write(name, image);
-        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
-                                                     Lhl2::Config::kControllerProductId, 0x0030));
+        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, VQ4::kControllerVendorId,
+                                                     VQ4::kControllerProductId, 0x0030));
         return path;
     };
     const std::string signedFile = dfuFile("signed.dfu");
@@ -384,8 +384,8 @@ TEST_F(VQ4UpdateUsbTest, AProgramBuiltWithTheMakersKeyChecksTheFileItIsGiven) {
         FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030);
     auto dfuFile = [&](const std::string& name) {
         const std::string path = files.write(name, image);
-        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, Lhl2::Config::kControllerVendorId,
-                                                     Lhl2::Config::kControllerProductId, {}));
+        EXPECT_TRUE(FirmwareFiles::addSuffixWithTool(path, VQ4::kControllerVendorId,
+                                                     VQ4::kControllerProductId, {}));
         return path;
     };
     const std::string signedFile = dfuFile("signed.dfu");

@@ -3,7 +3,7 @@
 // at all, with and without a signature made by minisign. Each is taken with
 // the image, release and origin it holds, or refused with the reason.
 #include "firmware/FirmwareFile.h"
-#include "hl/DeviceConfiguration.h"
+#include "firmware/ControllerIds.h"
 #include "support/FirmwareFiles.h"
 
 #include <fcntl.h>
@@ -20,8 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-constexpr std::uint16_t kVendor = Lhl2::Config::kControllerVendorId;
-constexpr std::uint16_t kProduct = Lhl2::Config::kControllerProductId;
+constexpr std::uint16_t kVendor = VQ4::kControllerVendorId;
+constexpr std::uint16_t kProduct = VQ4::kControllerProductId;
 constexpr std::uint16_t kAny = 0xFFFF;
 
 // An image of 0.3.0 with its information block, and one without.

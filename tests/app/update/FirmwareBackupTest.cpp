@@ -1,7 +1,7 @@
 #include "update/FirmwareBackup.h"
 
+#include "firmware/ControllerIds.h"
 #include "firmware/DfuSuffix.h"
-#include "hl/DeviceConfiguration.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -51,8 +51,8 @@ TEST_F(FirmwareBackupTest, ABackupIsADfuFileOfTheControllerAndRelease) {
     const DfuSuffix suffix = DfuSuffix::read(bytes);
     ASSERT_EQ(suffix.kind(), DfuSuffix::eValid) << suffix.problem();
     EXPECT_EQ(suffix.device(), 0x0026);
-    EXPECT_EQ(suffix.vendor(), Lhl2::Config::kControllerVendorId);
-    EXPECT_EQ(suffix.product(), Lhl2::Config::kControllerProductId);
+    EXPECT_EQ(suffix.vendor(), VQ4::kControllerVendorId);
+    EXPECT_EQ(suffix.product(), VQ4::kControllerProductId);
     EXPECT_TRUE(std::equal(firmware.begin(), firmware.end(), bytes.begin()));
 }
 

@@ -1,5 +1,5 @@
 #include "update/UpdateVerdict.h"
-#include "hl/DeviceConfiguration.h"
+#include "firmware/ControllerIds.h"
 #include "support/UpdateLogicStub.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ V::tSighting sighting(const tCase& c) {
     seen.found = c.found;
     seen.identity.serialNumber = c.serial;
     seen.identity.productId =
-        c.inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
+        c.inDfuMode ? VQ4::kControllerDfuProductId : VQ4::kControllerProductId;
     seen.installedRevision = c.installed;
     seen.newestRevision = "0.2.7";
     return seen;
@@ -70,7 +70,7 @@ TEST(UpdateVerdictSerialTest, WithoutASerialNumberAnyControllerCounts) {
     V::tSighting seen;
     seen.found = true;
     seen.identity.serialNumber = "VQ4-2";
-    seen.identity.productId = Lhl2::Config::kControllerProductId;
+    seen.identity.productId = VQ4::kControllerProductId;
     seen.installedRevision = seen.newestRevision = "0.2.7";
     EXPECT_EQ(V::classify(seen, ""), V::eRunsNewest);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // How a virtual controller looks and behaves, and the faults it can show.
 // Delays are in unscaled milliseconds; the controller applies the time scale.
-#include "hl/DeviceConfiguration.h"
 #include "hl/driver/UsbSetupPacket.h"
 
 #include <chrono>
@@ -52,10 +51,11 @@ struct VirtualControllerFaults {
     bool uploadsWholeFlash = false;
 };
 
+// By default the VELTRO Q4 the program updates, as its descriptors give it.
 struct VirtualControllerSettings {
-    std::uint16_t vendorId = Config::kControllerVendorId;
-    std::uint16_t productId = Config::kControllerProductId; // normal mode; DFU mode is + 2
-    std::uint16_t releaseNumber = 0x0026;                   // of the firmware it runs at start
+    std::uint16_t vendorId = 0x3A7C;
+    std::uint16_t productId = 0x0140;         // normal mode; DFU mode is + 2
+    std::uint16_t releaseNumber = 0x0026;     // of the firmware it runs at start
     std::uint16_t bootLoaderRelease = 0x0000; // bcdDevice in DFU mode: no firmware to report
     // What it reports after running an image without the information block
     // that carries a release (the controller's own firmware).

@@ -5,8 +5,8 @@
 // (--state-file) and by pixels of what it drew: its --screenshot and the
 // window's image on the X server (the information panel's frame, the
 // colours of the buttons' states).
+#include "firmware/ControllerIds.h"
 #include "firmware/FirmwareImage.h"
-#include "hl/DeviceConfiguration.h"
 #include "support/ChildProcess.h"
 #include "support/FirmwareFiles.h"
 #include "support/UpdaterProcess.h"
@@ -953,8 +953,8 @@ protected:
     std::string dfuFile(const std::string& name, std::uint16_t release) {
         Files::tSuffix suffix;
         suffix.device = release;
-        suffix.vendor = Lumo::Lhl2::Config::kControllerVendorId;
-        suffix.product = Lumo::Lhl2::Config::kControllerProductId;
+        suffix.vendor = Lumo::VQ4::kControllerVendorId;
+        suffix.product = Lumo::VQ4::kControllerProductId;
         return files.write(name, Files::withSuffix(image(release), suffix));
     }
     std::string rawFile(const std::string& name, std::uint16_t release) {

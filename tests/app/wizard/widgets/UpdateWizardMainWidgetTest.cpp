@@ -3,7 +3,7 @@
 // transitions, the error numbers, the retry paths, the busy wheel, the
 // about panel's geometry and the centred message.
 #include "wizard/widgets/UpdateWizardMainWidget.h"
-#include "hl/DeviceConfiguration.h"
+#include "firmware/ControllerIds.h"
 #include "support/StyleTestSupport.h"
 #include "support/UpdateLogicStub.h"
 #include "support/WizardTestSupport.h"
@@ -89,7 +89,7 @@ struct ScriptedController : Testing::UpdateLogicStub {
             return info;
         info.identity.serialNumber = serial;
         info.identity.productId =
-            inDfuMode ? Lhl2::Config::kControllerDfuProductId : Lhl2::Config::kControllerProductId;
+            inDfuMode ? VQ4::kControllerDfuProductId : VQ4::kControllerProductId;
         info.identity.releaseNumber = release;
         info.installedRevision = revisionText(release);
         info.updateAvailable = release < newestRelease;
