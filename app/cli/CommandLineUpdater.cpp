@@ -36,7 +36,10 @@ int CommandLineUpdater::scanAndShow() {
     if (!m_config.scanForDevice())
         return notFound();
     m_config.getDeviceInfo(m_info, m_installed, m_newest, m_updateAvailable);
-    UpdateRecord::tController& c = m_record.controller.emplace();
+    // A built record moved in: std::optional<tController> is instantiated
+    // inside UpdateRecord, before tController's default member initialisers
+    // may be used, so clang holds it not default-constructible there.
+    UpdateRecord::tController& c = m_record.controller.emplace(UpdateRecord::tController{});
     c.product = m_info.product.empty() ? m_config.productName : m_info.product;
     c.serialNumber = m_info.serialNumber;
     c.dfuMode = m_installed == VQ4UpdaterUpgradeLogic::kDfuModeRevision;
