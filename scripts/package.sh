@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the updater for release (build/release, the
-# tree scripts/run.sh uses) with Debian's hardening flags, and makes the
-# Debian packages vq4-update and vq4-updater in build/release/packages.
+# Installs what is missing, builds the updater for release (preset release,
+# build/release, the tree scripts/run.sh uses) with Debian's hardening flags,
+# and makes the Debian packages vq4-update and vq4-updater in
+# build/release/packages.
 # Arguments go to CMake, e.g.
 #   scripts/package.sh -DVQ4_FIRMWARE_IMAGE=/path/to/vq4-firmware.bin
 set -euo pipefail
@@ -18,10 +19,10 @@ flags() {
     sed -E 's/(^| )-(g|O2)( |$)/ /g; s/ +/ /g; s/^ | $//g'
 }
 cppflags=$(flags CPPFLAGS)
-cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF \
+cmake --preset release \
   -DCMAKE_C_FLAGS="$(flags CFLAGS) $cppflags" -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $cppflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@" >/dev/null
-cmake --build "$top/build/release" -j "$(nproc)"
+cmake --build --preset release -j "$(nproc)"
 (cd "$top/build/release" && cpack -G DEB >/dev/null)
 
 for key in VQ4_CLI_PACKAGE_FILE VQ4_PACKAGE_FILE; do

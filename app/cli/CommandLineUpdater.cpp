@@ -37,7 +37,10 @@ int CommandLineUpdater::scanAndShow() {
         return notFound();
     m_info = m_logic.deviceInfo();
     const Lhl2::USBDeviceInfo& identity = m_info.identity;
-    UpdateRecord::tController& c = m_record.controller.emplace();
+    // A built record moved in: std::optional<tController> is instantiated
+    // inside UpdateRecord, before tController's default member initialisers
+    // may be used, so clang holds it not default-constructible there.
+    UpdateRecord::tController& c = m_record.controller.emplace(UpdateRecord::tController{});
     c.product = identity.product.empty() ? m_config.productName : identity.product;
     c.serialNumber = identity.serialNumber;
     c.dfuMode = m_info.dfuMode;

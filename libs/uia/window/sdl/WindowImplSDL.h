@@ -24,7 +24,7 @@ struct SDL_WindowEvent;
 union SDL_Event;
 
 namespace Lumo::UIA {
-class EventTimer;
+struct EventTimer;
 }
 
 namespace Lumo::UIA::DETAIL {
