@@ -24,10 +24,6 @@ const char* const kSeveralControllers =
     "%2% %1% controllers are connected. Please connect only the %1% you want to update and click "
     "RESCAN.";
 
-// The about panel's area in the middle of the dimmed layer.
-constexpr std::int32_t kAboutWidth = 450;
-constexpr std::int32_t kAboutHeight = 274;
-
 // Pane ticks between two looks for the rebooted controller.
 constexpr std::int32_t kRebootCheckTicks = std::int32_t(
     UpdateVerdict::kRebootCheckInterval.count() / UIA::EventTimerManager::kDefaultPeriod);
@@ -253,32 +249,11 @@ void UpdateWizardMainWidget::onQuitClicked() {
 }
 
 void UpdateWizardMainWidget::showAbout() {
-    m_overlay->setPosition(position().x, position().y);
-    m_overlay->setSize(width(), height());
-    const std::int32_t w = m_overlay->width(), h = m_overlay->height();
-    tMargins margins;
-    margins.left = (w - kAboutWidth) / 2;
-    margins.top = (h - kAboutHeight) / 2;
-    margins.right = (w - kAboutWidth) - margins.left;
-    margins.bottom = (h - kAboutHeight) - margins.top;
-    m_overlay->setMargins(margins);
-    // Left to right with no spacing, from the area's top-left corner. The
-    // children's outer margins (16 and 10 for the panel) are left out: the
-    // area is about the panel picture's size, so with them the panel would
-    // stand off the middle and be cut by 18 pixels at its right and 13 at its
-    // bottom, its frame and shadow lost.
-    std::int32_t x = 0;
-    for (const auto& child : m_overlay->children()) {
-        if (!child->isVisible() || child->isFloating() || child->hasFlags(kFixedPosition))
-            continue;
-        child->setPosition(x, 0);
-        x += child->width();
-    }
-    m_overlay->setVisible(true);
+    m_about->showOver(*this);
 }
 
 void UpdateWizardMainWidget::hideAbout() {
-    m_overlay->setVisible(false);
+    m_about->hide();
 }
 
 // The message stands in the middle of the information panel, whatever

@@ -4,7 +4,8 @@
 // revision, serial number, the controller's picture under a veil until a
 // controller is identified), the information panel (icon, busy wheel,
 // message), the action button (RESCAN, UPDATE or RETRY) and the quit button
-// (QUIT, FINISH at the end), and the about panel above everything.
+// (QUIT, FINISH at the end), and the about panel above everything
+// (AboutPanel).
 //
 // It is a state machine of seven screens, moved on by the action button and,
 // while an update runs, by its own timer. It reaches the controller only
@@ -28,6 +29,7 @@
 #include "lwl/Bar.h"
 #include "update/IUpdateLogic.h"
 #include "update/IUpdateObserver.h"
+#include "wizard/widgets/AboutPanel.h"
 #include "wizard/widgets/SpinningProgressWheel.h"
 
 #include <cstddef>
@@ -35,7 +37,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Lumo {
 namespace Lwl {
@@ -70,7 +71,7 @@ public:
     using tRunner = std::function<bool(const std::function<bool()>&)>;
 
     // A display name longer than this takes the smaller about title.
-    static constexpr std::size_t kLongTitle = 36;
+    static constexpr std::size_t kLongTitle = AboutPanel::kLongTitle;
 
     // Copies the texts and builds the widget tree and the about panel.
     // State 0, no screen entered yet.
@@ -140,21 +141,20 @@ public:
     SpinningProgressWheel& wheel() const { return *m_wheel; }
     Lwl::Button& actionButton() const { return *m_actionButton; }
     Lwl::Button& quitButton() const { return *m_quitButton; }
-    Lwl::Button& overlay() const { return *m_overlay; }
-    Lwl::Bar& overlayPanel() const { return *m_overlayPanel; }
-    Lwl::Label& aboutTitle() const { return *m_aboutTitle; }
-    Lwl::Label& aboutVersion() const { return *m_aboutVersion; }
+    Lwl::Button& overlay() const { return *m_about; }
+    Lwl::Bar& overlayPanel() const { return m_about->panel(); }
+    Lwl::Label& aboutTitle() const { return m_about->title(); }
+    Lwl::Label& aboutVersion() const { return m_about->version(); }
     // The about panel's contributors lines, 0 to contributorsLines() - 1.
-    std::size_t contributorsLines() const { return m_aboutContributorsLines.size(); }
-    Lwl::Label& aboutContributorsLine(std::size_t i) const { return *m_aboutContributorsLines[i]; }
+    std::size_t contributorsLines() const { return m_about->contributorsLines(); }
+    Lwl::Label& aboutContributorsLine(std::size_t i) const { return m_about->contributorsLine(i); }
 
 private:
     // Construction (UpdateWizardTree.cpp).
-    void buildTitle();
-    void buildFirmwarePanel(Lwl::Bar& body);
+    void buildTitle(const std::string& displayName);
+    void buildFirmwarePanel(Lwl::Bar& body, const std::string& productCode);
     void buildInfoPanel(Lwl::Bar& body);
     void buildButtons(Lwl::Bar& body);
-    void buildAbout();
 
     // Screens (UpdateWizardScreens.cpp).
     std::string format(const std::string& text) const;
@@ -208,12 +208,7 @@ private:
     void runSoon(std::function<void(UpdateWizardMainWidget&)> step, eStepKind kind);
 
     std::string m_productName;
-    std::string m_productCode;
     std::string m_applicationName;
-    std::string m_displayName;
-    std::string m_noticeText;
-    std::string m_version;
-    std::vector<std::string> m_contributors;
 
     std::shared_ptr<Lwl::Bar> m_titlePanel;
     std::shared_ptr<Lwl::Button> m_aboutButton;
@@ -230,15 +225,8 @@ private:
     std::shared_ptr<Lwl::Bar> m_buttonPanel;
     std::shared_ptr<Lwl::Button> m_actionButton;
     std::shared_ptr<Lwl::Button> m_quitButton;
-    std::shared_ptr<Lwl::Button> m_overlay;
-    std::shared_ptr<Lwl::Bar> m_overlayPanel;
-    std::shared_ptr<Lwl::Bar> m_aboutInfos;
-    std::shared_ptr<Lwl::Label> m_aboutTitle;
-    std::shared_ptr<Lwl::Label> m_aboutVersion;
-    std::shared_ptr<Lwl::Label> m_aboutCopyright;
-    std::shared_ptr<Lwl::Label> m_aboutFirmwareRevision;
-    std::vector<std::shared_ptr<Lwl::Label>> m_aboutContributorsLines;
     std::shared_ptr<SpinningProgressWheel> m_wheel;
+    std::shared_ptr<AboutPanel> m_about;
 
     IUpdateLogic* m_logic = nullptr;
     tRunner m_runner;
