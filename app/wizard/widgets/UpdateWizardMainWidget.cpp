@@ -9,20 +9,10 @@
 #include "update/UpdateVerdict.h"
 
 #include <algorithm>
-#include <boost/format.hpp>
 #include <cmath>
 
 namespace Lumo {
 namespace {
-
-const char* const kWaitingForRebootMessage = "Update successful, waiting for reboot...";
-const char* const kUsbUnavailable = "USB could not be searched: ";
-const char* const kInUse =
-    "Your %1% is in use by %2%, and nothing was sent to it. Please wait until it is free, then "
-    "click %3%.";
-const char* const kSeveralControllers =
-    "%2% %1% controllers are connected. Please connect only the %1% you want to update and click "
-    "RESCAN.";
 
 // Pane ticks between two looks for the rebooted controller.
 constexpr std::int32_t kRebootCheckTicks = std::int32_t(
@@ -62,8 +52,7 @@ void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
                                              const std::string& origin) {
     if (m_state == eUpdating || m_closing)
         return; // the update writes the image it started with
-    m_firmwareFile = fileName;
-    m_firmwareOrigin = fileName.empty() ? std::string() : origin;
+    m_messages.useFirmwareFile(fileName, origin);
     if (!m_logic)
         return;
     m_deviceImageVeil->setVisible(true);
@@ -80,7 +69,7 @@ bool UpdateWizardMainWidget::showInUse() {
     const std::string who = m_logic->inUseBy();
     if (who.empty())
         return false;
-    showError((boost::format(kInUse) % m_productName % who % m_actionButton->text()).str());
+    showError(m_messages.inUse(who, m_actionButton->text()));
     return true;
 }
 
@@ -140,14 +129,12 @@ void UpdateWizardMainWidget::onActionClicked() {
 // several controllers (then it asks for only one).
 void UpdateWizardMainWidget::showScanFailure() {
     if (const std::size_t several = m_logic->severalControllers().size()) {
-        m_infoLabel->setText((boost::format(kSeveralControllers) % m_productName % several).str());
+        m_infoLabel->setText(m_messages.severalControllers(several));
         return;
     }
-    std::string text = connectMessage();
     const std::string& failure = m_logic->scanFailure();
-    if (!failure.empty())
-        text += "\n" + std::string(kUsbUnavailable) + failure;
-    m_infoLabel->setText(text);
+    m_infoLabel->setText(failure.empty() ? m_messages.connect()
+                                         : m_messages.usbUnavailable(failure));
 }
 
 void UpdateWizardMainWidget::startTheUpdate() {
@@ -235,7 +222,7 @@ void UpdateWizardMainWidget::checkRebootedController() {
         return;
     }
     if (m_rebootPolls == 0)
-        showInfo(kWaitingForRebootMessage);
+        showInfo(WizardMessages::waitingForReboot());
     ++m_rebootPolls;
     m_wheel->onTimer();
     setTimer(scaledTicks(kRebootCheckTicks));

@@ -5,7 +5,7 @@
 // controller is identified), the information panel (icon, busy wheel,
 // message), the action button (RESCAN, UPDATE or RETRY) and the quit button
 // (QUIT, FINISH at the end), and the about panel above everything
-// (AboutPanel).
+// (AboutPanel). What it says comes from WizardMessages.
 //
 // It is a state machine of seven screens, moved on by the action button and,
 // while an update runs, by its own timer. It reaches the controller only
@@ -31,6 +31,7 @@
 #include "update/IUpdateObserver.h"
 #include "wizard/widgets/AboutPanel.h"
 #include "wizard/widgets/SpinningProgressWheel.h"
+#include "wizard/widgets/WizardMessages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,7 +99,7 @@ public:
     // comes from (FirmwareOrigin::sentence); the offer of the file and the
     // screen that says it is not newer end with it.
     void useFirmwareFile(const std::string& fileName, const std::string& origin = {});
-    const std::string& firmwareFile() const { return m_firmwareFile; }
+    const std::string& firmwareFile() const { return m_messages.firmwareFile(); }
     // A line under the screen's message (why a firmware file was not taken);
     // the next message replaces both.
     void addNote(const std::string& note);
@@ -157,14 +158,6 @@ private:
     void buildButtons(Lwl::Bar& body);
 
     // Screens (UpdateWizardScreens.cpp).
-    std::string format(const std::string& text) const;
-    std::string formatNaming(const std::string& text, const std::string& file) const;
-    // The message of a screen, the one that names the firmware file when
-    // there is one.
-    std::string format(const char* builtIn, const char* withFile) const;
-    // The same, the file's origin after it when there is a file.
-    std::string formatWithOrigin(const char* builtIn, const char* withFile) const;
-    std::string connectMessage() const;
     void showInfo(const std::string& text);
     void showOk(const std::string& text);
     void showError(const std::string& text);
@@ -207,8 +200,7 @@ private:
     enum eStepKind { eClick, eCheck };
     void runSoon(std::function<void(UpdateWizardMainWidget&)> step, eStepKind kind);
 
-    std::string m_productName;
-    std::string m_applicationName;
+    WizardMessages m_messages;
 
     std::shared_ptr<Lwl::Bar> m_titlePanel;
     std::shared_ptr<Lwl::Button> m_aboutButton;
@@ -243,11 +235,6 @@ private:
     // The serial number of the controller being updated.
     std::string m_updatedSerial;
     bool m_closing = false;
-    // The firmware file the operations write, as shown; empty: the built-in
-    // image.
-    std::string m_firmwareFile;
-    // Where that file comes from, as a sentence; empty: nothing to say.
-    std::string m_firmwareOrigin;
     // The message a note stands under, and the note.
     std::string m_noteBase;
     std::string m_note;

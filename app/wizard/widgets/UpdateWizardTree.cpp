@@ -19,7 +19,7 @@ using WidgetTree::addButton;
 using WidgetTree::addLabel;
 
 UpdateWizardMainWidget::UpdateWizardMainWidget(const FirmwareUpdaterConfig& config)
-    : m_productName(config.productName), m_applicationName(config.applicationName) {
+    : m_messages(config.productName, config.applicationName) {
     initialise(eTopToBottom, std::string("FirmwareUpdaterMainWidget"));
     buildTitle(config.displayName);
     m_bodyPanel =
