@@ -69,7 +69,7 @@ bool UpdateWizardMainWidget::showInUse() {
     const std::string who = m_logic->inUseBy();
     if (who.empty())
         return false;
-    showError(m_messages.inUse(who, m_actionButton->text()));
+    showMessage(eError, m_messages.inUse(who, m_actionButton->text()));
     return true;
 }
 
@@ -222,7 +222,7 @@ void UpdateWizardMainWidget::checkRebootedController() {
         return;
     }
     if (m_rebootPolls == 0)
-        showInfo(WizardMessages::waitingForReboot());
+        showMessage(eInfo, WizardMessages::waitingForReboot());
     ++m_rebootPolls;
     m_wheel->onTimer();
     setTimer(scaledTicks(kRebootCheckTicks));

@@ -158,18 +158,33 @@ private:
     void buildButtons(Lwl::Bar& body);
 
     // Screens (UpdateWizardScreens.cpp).
-    void showInfo(const std::string& text);
-    void showOk(const std::string& text);
-    void showError(const std::string& text);
+    // The information panel's look, after what its message is.
+    enum eMessageKind { eInfo, eOk, eError };
+    // What each screen shows and enables besides its message is a row of
+    // one table (tScreenLook::kScreens), in this order. Failed has two: a
+    // failed update and an image that is never written.
+    enum eLook {
+        eLookWaitingForDevice,
+        eLookUpToDate,
+        eLookUpdateAvailable,
+        eLookBootFailed,
+        eLookUpdating,
+        eLookUpdated,
+        eLookFailed,
+        eLookImageRefused,
+        eLookClosing,
+        eLookCount
+    };
+    struct tScreenLook;
+    void showScreen(eLook look, const std::string& message);
+    void showMessage(eMessageKind kind, const std::string& text);
     void highlightButton(const Lwl::Widget* button);
     // Keys (UpdateWizardKeys.cpp).
     Lwl::Button* highlightedButton() const;
     void moveHighlight(bool backwards);
     void onEscape();
-    void hideActionButton();
     void refreshLabels();
     void showDeviceInfo(bool& updateAvailable);
-    void stopWheel();
     void enterWaitingForDevice();
     void enterUpToDate();
     void enterUpdateAvailable();

@@ -1,4 +1,5 @@
-// The wizard's screens: what entering each one sets.
+// The wizard's screens: what each one shows and enables, one table, and
+// entering each with its message.
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 
 #include "gp/Utf.h"
@@ -9,6 +10,82 @@
 #include <iterator>
 
 namespace Lumo {
+namespace {
+
+// What a screen does with the busy wheel: stops it, starts it, or starts
+// it unless it turns already.
+enum eWheel { eStop, eStart, eSpin };
+// Which button a screen highlights: the action button, the quit button,
+// neither, or the one highlighted before.
+enum eHighlight { eAction, eQuit, eNeither, eKeep };
+
+} // namespace
+
+// What a screen shows and enables besides its message, in the order
+// showScreen sets it.
+struct UpdateWizardMainWidget::tScreenLook {
+    eMessageKind kind;          // the information panel's look
+    const char* action;         // the action button's caption; nullptr: hidden
+    bool quitShown;             // the quit button
+    const char* quitCaption;    // nullptr: as it was
+    const char* installedState; // the installed value's "state"; nullptr: as it was
+    bool unveils;               // the veil leaves the controller's picture
+    bool iconShown;             // the information icon
+    eWheel wheel;
+    eHighlight highlight;
+
+    // One row for each eLook, in its order.
+    static const tScreenLook kScreens[];
+};
+
+// clang-format off
+constexpr UpdateWizardMainWidget::tScreenLook UpdateWizardMainWidget::tScreenLook::kScreens[] = {
+//   kind    action    quit   caption   installed  unveil icon   wheel   highlight
+    {eInfo,  "RESCAN", true,  nullptr,  nullptr,   false, true,  eStop,  eAction},  // WaitingForDevice
+    {eOk,    nullptr,  true,  nullptr,  "success", true,  true,  eStop,  eQuit},    // UpToDate
+    {eInfo,  "UPDATE", true,  nullptr,  "fail",    true,  true,  eStop,  eAction},  // UpdateAvailable
+    {eError, "RETRY",  true,  nullptr,  "neutral", false, true,  eStop,  eAction},  // BootFailed
+    {eInfo,  nullptr,  false, nullptr,  "neutral", false, false, eStart, eKeep},    // Updating
+    {eOk,    nullptr,  true,  "FINISH", "success", false, true,  eStop,  eQuit},    // Updated
+    {eError, nullptr,  true,  nullptr,  nullptr,   false, true,  eStop,  eQuit},    // Failed
+    {eError, nullptr,  true,  nullptr,  "fail",    true,  true,  eStop,  eQuit},    // ImageRefused
+    {eInfo,  nullptr,  false, nullptr,  nullptr,   false, false, eSpin,  eNeither}, // Closing
+};
+// clang-format on
+
+void UpdateWizardMainWidget::showScreen(eLook screen, const std::string& message) {
+    static_assert(std::size(tScreenLook::kScreens) == eLookCount, "a row for each look");
+    const tScreenLook& look = tScreenLook::kScreens[screen];
+    showMessage(look.kind, message);
+    // A hidden action button has no caption of its own.
+    m_actionButton->setText(look.action ? look.action : "<disabled>");
+    m_actionButton->setVisible(look.action != nullptr);
+    m_quitButton->setVisible(look.quitShown);
+    if (look.quitCaption)
+        m_quitButton->setText(look.quitCaption);
+    if (look.installedState)
+        m_installedValue->setAttribute("state", look.installedState);
+    if (look.unveils)
+        m_deviceImageVeil->setVisible(false);
+    m_infoIcon->setVisible(look.iconShown);
+    if (look.wheel == eStop)
+        m_wheel->stop();
+    else if (look.wheel == eStart || !m_wheel->running())
+        m_wheel->start();
+    if (look.highlight != eKeep)
+        highlightButton(look.highlight == eAction ? m_actionButton.get()
+                        : look.highlight == eQuit ? m_quitButton.get()
+                                                  : nullptr);
+}
+
+// An information shows the error icon too, on its own background.
+void UpdateWizardMainWidget::showMessage(eMessageKind kind, const std::string& text) {
+    static constexpr const char* kBackgrounds[] = {"info", "ok", "error"};
+    m_infoPanel->setAttribute("background", kBackgrounds[kind]);
+    m_infoIcon->setAttribute("icon", kind == eOk ? "ok" : "error");
+    m_infoLabel->setText(text);
+}
+
 void UpdateWizardMainWidget::addNote(const std::string& note) {
     // A note already there is replaced, not added to.
     if (m_note.empty() || m_infoLabel->text() != m_noteBase + "\n" + m_note)
@@ -17,32 +94,9 @@ void UpdateWizardMainWidget::addNote(const std::string& note) {
     m_infoLabel->setText(m_noteBase + "\n" + m_note);
 }
 
-void UpdateWizardMainWidget::showInfo(const std::string& text) {
-    m_infoPanel->setAttribute("background", "info");
-    m_infoIcon->setAttribute("icon", "error");
-    m_infoLabel->setText(text);
-}
-
-void UpdateWizardMainWidget::showOk(const std::string& text) {
-    m_infoPanel->setAttribute("background", "ok");
-    m_infoIcon->setAttribute("icon", "ok");
-    m_infoLabel->setText(text);
-}
-
-void UpdateWizardMainWidget::showError(const std::string& text) {
-    m_infoPanel->setAttribute("background", "error");
-    m_infoIcon->setAttribute("icon", "error");
-    m_infoLabel->setText(text);
-}
-
 void UpdateWizardMainWidget::highlightButton(const Lwl::Widget* button) {
     m_actionButton->setAttribute("hasFocus", button == m_actionButton.get() ? "true" : "false");
     m_quitButton->setAttribute("hasFocus", button == m_quitButton.get() ? "true" : "false");
-}
-
-void UpdateWizardMainWidget::hideActionButton() {
-    m_actionButton->setText("<disabled>");
-    m_actionButton->setVisible(false);
 }
 
 void UpdateWizardMainWidget::refreshLabels() {
@@ -61,63 +115,26 @@ void UpdateWizardMainWidget::showDeviceInfo(bool& updateAvailable) {
     m_newestValue->setText(info.newestRevision);
 }
 
-void UpdateWizardMainWidget::stopWheel() {
-    m_wheel->stop();
-}
-
 void UpdateWizardMainWidget::enterWaitingForDevice() {
     refreshLabels();
-    showInfo(m_messages.connect());
-    m_actionButton->setText("RESCAN");
-    m_actionButton->setVisible(true);
-    m_quitButton->setVisible(true);
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_actionButton.get());
+    showScreen(eLookWaitingForDevice, m_messages.connect());
 }
 
 void UpdateWizardMainWidget::enterUpToDate() {
-    showOk(m_messages.upToDate(m_newestValue->text()));
-    hideActionButton();
-    m_quitButton->setVisible(true);
-    m_installedValue->setAttribute("state", "success");
-    m_deviceImageVeil->setVisible(false);
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_quitButton.get());
+    showScreen(eLookUpToDate, m_messages.upToDate(m_newestValue->text()));
 }
 
 void UpdateWizardMainWidget::enterUpdateAvailable() {
-    showInfo(m_messages.updateAvailable());
-    m_actionButton->setText("UPDATE");
-    m_actionButton->setVisible(true);
-    m_quitButton->setVisible(true);
-    m_installedValue->setAttribute("state", "fail");
-    m_deviceImageVeil->setVisible(false);
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_actionButton.get());
+    showScreen(eLookUpdateAvailable, m_messages.updateAvailable());
 }
 
 void UpdateWizardMainWidget::enterBootFailed() {
-    showError(m_messages.bootFailed());
-    m_actionButton->setText("RETRY");
-    m_actionButton->setVisible(true);
-    m_quitButton->setVisible(true);
-    m_installedValue->setAttribute("state", "neutral");
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_actionButton.get());
+    showScreen(eLookBootFailed, m_messages.bootFailed());
 }
 
 void UpdateWizardMainWidget::enterUpdating() {
-    showInfo(m_messages.updating(false));
+    showScreen(eLookUpdating, m_messages.updating(false));
     m_showsBackup = false;
-    hideActionButton();
-    m_quitButton->setVisible(false);
-    m_installedValue->setAttribute("state", "neutral");
-    m_infoIcon->setVisible(false);
-    m_wheel->start();
 }
 
 // While the update saves the installed firmware the Updating screen says
@@ -128,27 +145,15 @@ void UpdateWizardMainWidget::showUpdatingPhase() {
     if (backingUp == m_showsBackup)
         return;
     m_showsBackup = backingUp;
-    showInfo(m_messages.updating(backingUp));
+    showMessage(eInfo, m_messages.updating(backingUp));
 }
 
 void UpdateWizardMainWidget::enterUpdated() {
-    showOk(m_messages.updated(m_outcome.backupFile));
-    hideActionButton();
-    m_quitButton->setVisible(true);
-    m_quitButton->setText("FINISH");
-    m_installedValue->setAttribute("state", "success");
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_quitButton.get());
+    showScreen(eLookUpdated, m_messages.updated(m_outcome.backupFile));
 }
 
 void UpdateWizardMainWidget::enterFailed() {
-    showError(m_messages.failed(m_outcome));
-    hideActionButton();
-    m_quitButton->setVisible(true);
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_quitButton.get());
+    showScreen(eLookFailed, m_messages.failed(m_outcome));
 }
 
 // A controller was found, but the program has an image that it never
@@ -156,25 +161,12 @@ void UpdateWizardMainWidget::enterFailed() {
 // controller, or an image that failed its checks): the failure screen says
 // so instead of offering an update that cannot happen.
 void UpdateWizardMainWidget::enterImageRefused() {
-    showError(m_messages.imageRefused(m_logic->imageCheck()));
-    hideActionButton();
-    m_quitButton->setVisible(true);
-    m_installedValue->setAttribute("state", "fail");
-    m_deviceImageVeil->setVisible(false);
-    m_infoIcon->setVisible(true);
-    stopWheel();
-    highlightButton(m_quitButton.get());
+    showScreen(eLookImageRefused, m_messages.imageRefused(m_logic->imageCheck()));
 }
 
 void UpdateWizardMainWidget::showClosing() {
     m_closing = true;
-    showInfo(m_messages.closing());
-    hideActionButton();
-    m_quitButton->setVisible(false);
-    m_infoIcon->setVisible(false);
-    if (!m_wheel->running())
-        m_wheel->start();
-    highlightButton(nullptr);
+    showScreen(eLookClosing, m_messages.closing());
     setTimer(1);
 }
 
