@@ -217,11 +217,7 @@ private:
 
     WizardMessages m_messages;
 
-    std::shared_ptr<Lwl::Bar> m_titlePanel;
     std::shared_ptr<Lwl::Button> m_aboutButton;
-    std::shared_ptr<Lwl::Bar> m_bodyPanel;
-    std::shared_ptr<Lwl::Bar> m_firmwarePanel;
-    std::shared_ptr<Lwl::Bar> m_deviceImage;
     std::shared_ptr<Lwl::Label> m_deviceImageVeil;
     std::shared_ptr<Lwl::Label> m_newestValue;
     std::shared_ptr<Lwl::Label> m_installedValue;
@@ -229,7 +225,6 @@ private:
     std::shared_ptr<Lwl::Bar> m_infoPanel;
     std::shared_ptr<Lwl::Label> m_infoIcon;
     std::shared_ptr<Lwl::MultilineLabel> m_infoLabel;
-    std::shared_ptr<Lwl::Bar> m_buttonPanel;
     std::shared_ptr<Lwl::Button> m_actionButton;
     std::shared_ptr<Lwl::Button> m_quitButton;
     std::shared_ptr<SpinningProgressWheel> m_wheel;

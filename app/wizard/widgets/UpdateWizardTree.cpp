@@ -22,29 +22,28 @@ UpdateWizardMainWidget::UpdateWizardMainWidget(const FirmwareUpdaterConfig& conf
     : m_messages(config.productName, config.applicationName) {
     initialise(eTopToBottom, std::string("FirmwareUpdaterMainWidget"));
     buildTitle(config.displayName);
-    m_bodyPanel =
-        addBar(*this, "FirmwareUpdaterBodyPanel", eTopToBottom, "FirmwareUpdaterBodyPanel");
-    buildFirmwarePanel(*m_bodyPanel, config.productCode);
-    buildInfoPanel(*m_bodyPanel);
-    buildButtons(*m_bodyPanel);
+    auto body = addBar(*this, "FirmwareUpdaterBodyPanel", eTopToBottom, "FirmwareUpdaterBodyPanel");
+    buildFirmwarePanel(*body, config.productCode);
+    buildInfoPanel(*body);
+    buildButtons(*body);
     m_about = AboutPanel::addTo(*this, config);
 }
 
 UpdateWizardMainWidget::~UpdateWizardMainWidget() = default;
 
 void UpdateWizardMainWidget::buildTitle(const std::string& displayName) {
-    m_titlePanel =
+    auto title =
         addBar(*this, "FirmwareUpdaterTitlePanel", eRightToLeft, "FirmwareUpdaterTitlePanel");
-    auto headline = addLabel(*m_titlePanel, "FirmwareUpdaterTitlePanelHeadline", displayName);
+    auto headline = addLabel(*title, "FirmwareUpdaterTitlePanelHeadline", displayName);
     m_aboutButton = addButton(*headline, "FirmwareUpdaterTitlePanelAbout", "About",
                               "FirmwareUpdaterTitlePanelAbout");
     m_aboutButton->clicked.connect([this](const Button::tSignalData*) { showAbout(); });
 }
 
 void UpdateWizardMainWidget::buildFirmwarePanel(Bar& body, const std::string& productCode) {
-    m_firmwarePanel =
+    auto panel =
         addBar(body, "FirmwareUpdaterFirmwarePanel", eTopToBottom, "FirmwareUpdaterFirmwarePanel");
-    auto panelBody = addBar(*m_firmwarePanel, "FirmwareUpdaterFirmwarePanelBody", eLeftToRight,
+    auto panelBody = addBar(*panel, "FirmwareUpdaterFirmwarePanelBody", eLeftToRight,
                             "FirmwareUpdaterFirmwarePanelBody");
     auto revisions = addBar(*panelBody, "FirmwareUpdaterFirmwarePanelRevisions", eTopToBottom,
                             "FirmwareUpdaterFirmwarePanelRevisions");
@@ -67,11 +66,11 @@ void UpdateWizardMainWidget::buildFirmwarePanel(Bar& body, const std::string& pr
         *row.value = addLabel(*bar, "Value", "", row.valueClass);
         addLabel(*bar, "Label", row.caption, row.labelClass);
     }
-    m_deviceImage = addBar(*panelBody, "FirmwareUpdaterFirmwarePanelDeviceImage", eTopToBottom,
-                           "FirmwareUpdaterFirmwarePanelDeviceImage");
-    m_deviceImage->setAttribute("product", productCode);
+    auto deviceImage = addBar(*panelBody, "FirmwareUpdaterFirmwarePanelDeviceImage", eTopToBottom,
+                              "FirmwareUpdaterFirmwarePanelDeviceImage");
+    deviceImage->setAttribute("product", productCode);
     m_deviceImageVeil =
-        addLabel(*m_deviceImage, "FirmwareUpdaterFirmwarePanelDeviceImageOverlay", "");
+        addLabel(*deviceImage, "FirmwareUpdaterFirmwarePanelDeviceImageOverlay", "");
 }
 
 void UpdateWizardMainWidget::buildInfoPanel(Bar& body) {
@@ -90,9 +89,9 @@ void UpdateWizardMainWidget::buildInfoPanel(Bar& body) {
 }
 
 void UpdateWizardMainWidget::buildButtons(Bar& body) {
-    m_buttonPanel = addBar(body, "FirmwareUpdaterButtonPanel", eRightToLeft, "Panel");
-    m_actionButton = addButton(*m_buttonPanel, "FirmwareUpdaterButtonAction", "?ACTION?");
-    m_quitButton = addButton(*m_buttonPanel, "FirmwareUpdaterButtonQuit", "QUIT");
+    auto panel = addBar(body, "FirmwareUpdaterButtonPanel", eRightToLeft, "Panel");
+    m_actionButton = addButton(*panel, "FirmwareUpdaterButtonAction", "?ACTION?");
+    m_quitButton = addButton(*panel, "FirmwareUpdaterButtonQuit", "QUIT");
     // Return on the highlighted button is its click (UpdateWizardKeys.cpp).
     m_actionButton->setKeyMode(Button::eKeyClicks);
     m_quitButton->setKeyMode(Button::eKeyClicks);
