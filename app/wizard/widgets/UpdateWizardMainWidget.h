@@ -179,10 +179,6 @@ private:
     void showScreen(eLook look, const std::string& message);
     void showMessage(eMessageKind kind, const std::string& text);
     void highlightButton(const Lwl::Widget* button);
-    // Keys (UpdateWizardKeys.cpp).
-    Lwl::Button* highlightedButton() const;
-    void moveHighlight(bool backwards);
-    void onEscape();
     void refreshLabels();
     void showDeviceInfo(bool& updateAvailable);
     void enterWaitingForDevice();
@@ -194,7 +190,11 @@ private:
     void showUpdatingPhase();
     void enterFailed();
     void enterImageRefused();
-    bool showInUse();
+
+    // Keys (UpdateWizardKeys.cpp).
+    Lwl::Button* highlightedButton() const;
+    void moveHighlight(bool backwards);
+    void onEscape();
 
     // Steps (UpdateWizardMainWidget.cpp).
     // A blocking operation on the logic (a member such as
@@ -209,6 +209,7 @@ private:
     void onFinished(const IUpdateLogic::tOutcome& outcome) override;
     void checkRebootedController();
     void showScanFailure();
+    bool showInUse();
     // Runs the step on a later turn of the loop. A click (once) waits for
     // the one before it to run: further clicks meanwhile are dropped, so a
     // double click starts nothing twice. Other steps are never dropped.
