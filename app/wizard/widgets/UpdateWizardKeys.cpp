@@ -36,19 +36,19 @@ bool UpdateWizardMainWidget::onKey(std::uint32_t code, const void* data) {
     switch (key.keyCode & kKeyCodeBits) {
     case kReturnKey:
         // The buttons lie under the about panel while it is shown.
-        if (Lwl::Button* button = highlightedButton(); button && !repeat && !m_overlay->isVisible())
+        if (Lwl::Button* button = highlightedButton(); button && !repeat && !m_about->isVisible())
             button->onKey(code, data); // its click, as in key mode 1
         return true;
     case kEscapeKey:
         if (repeat)
             return true;
-        if (m_overlay->isVisible())
+        if (m_about->isVisible())
             hideAbout();
         else
             runSoon([](UpdateWizardMainWidget& wizard) { wizard.onEscape(); }, eClick);
         return true;
     case kTabKey:
-        if (!m_overlay->isVisible())
+        if (!m_about->isVisible())
             moveHighlight((key.keyCode & kShiftBit) != 0);
         return true;
     default:

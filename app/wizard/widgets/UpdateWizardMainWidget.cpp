@@ -9,24 +9,10 @@
 #include "update/UpdateVerdict.h"
 
 #include <algorithm>
-#include <boost/format.hpp>
 #include <cmath>
 
 namespace Lumo {
 namespace {
-
-const char* const kWaitingForRebootMessage = "Update successful, waiting for reboot...";
-const char* const kUsbUnavailable = "USB could not be searched: ";
-const char* const kInUse =
-    "Your %1% is in use by %2%, and nothing was sent to it. Please wait until it is free, then "
-    "click %3%.";
-const char* const kSeveralControllers =
-    "%2% %1% controllers are connected. Please connect only the %1% you want to update and click "
-    "RESCAN.";
-
-// The about panel's area in the middle of the dimmed layer.
-constexpr std::int32_t kAboutWidth = 450;
-constexpr std::int32_t kAboutHeight = 274;
 
 // Pane ticks between two looks for the rebooted controller.
 constexpr std::int32_t kRebootCheckTicks = std::int32_t(
@@ -66,8 +52,7 @@ void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
                                              const std::string& origin) {
     if (m_state == eUpdating || m_closing)
         return; // the update writes the image it started with
-    m_firmwareFile = fileName;
-    m_firmwareOrigin = fileName.empty() ? std::string() : origin;
+    m_messages.useFirmwareFile(fileName, origin);
     if (!m_logic)
         return;
     m_deviceImageVeil->setVisible(true);
@@ -84,7 +69,7 @@ bool UpdateWizardMainWidget::showInUse() {
     const std::string who = m_logic->inUseBy();
     if (who.empty())
         return false;
-    showError((boost::format(kInUse) % m_productName % who % m_actionButton->text()).str());
+    showMessage(eError, m_messages.inUse(who, m_actionButton->text()));
     return true;
 }
 
@@ -144,14 +129,12 @@ void UpdateWizardMainWidget::onActionClicked() {
 // several controllers (then it asks for only one).
 void UpdateWizardMainWidget::showScanFailure() {
     if (const std::size_t several = m_logic->severalControllers().size()) {
-        m_infoLabel->setText((boost::format(kSeveralControllers) % m_productName % several).str());
+        m_infoLabel->setText(m_messages.severalControllers(several));
         return;
     }
-    std::string text = connectMessage();
     const std::string& failure = m_logic->scanFailure();
-    if (!failure.empty())
-        text += "\n" + std::string(kUsbUnavailable) + failure;
-    m_infoLabel->setText(text);
+    m_infoLabel->setText(failure.empty() ? m_messages.connect()
+                                         : m_messages.usbUnavailable(failure));
 }
 
 void UpdateWizardMainWidget::startTheUpdate() {
@@ -239,7 +222,7 @@ void UpdateWizardMainWidget::checkRebootedController() {
         return;
     }
     if (m_rebootPolls == 0)
-        showInfo(kWaitingForRebootMessage);
+        showMessage(eInfo, WizardMessages::waitingForReboot());
     ++m_rebootPolls;
     m_wheel->onTimer();
     setTimer(scaledTicks(kRebootCheckTicks));
@@ -253,32 +236,11 @@ void UpdateWizardMainWidget::onQuitClicked() {
 }
 
 void UpdateWizardMainWidget::showAbout() {
-    m_overlay->setPosition(position().x, position().y);
-    m_overlay->setSize(width(), height());
-    const std::int32_t w = m_overlay->width(), h = m_overlay->height();
-    tMargins margins;
-    margins.left = (w - kAboutWidth) / 2;
-    margins.top = (h - kAboutHeight) / 2;
-    margins.right = (w - kAboutWidth) - margins.left;
-    margins.bottom = (h - kAboutHeight) - margins.top;
-    m_overlay->setMargins(margins);
-    // Left to right with no spacing, from the area's top-left corner. The
-    // children's outer margins (16 and 10 for the panel) are left out: the
-    // area is about the panel picture's size, so with them the panel would
-    // stand off the middle and be cut by 18 pixels at its right and 13 at its
-    // bottom, its frame and shadow lost.
-    std::int32_t x = 0;
-    for (const auto& child : m_overlay->children()) {
-        if (!child->isVisible() || child->isFloating() || child->hasFlags(kFixedPosition))
-            continue;
-        child->setPosition(x, 0);
-        x += child->width();
-    }
-    m_overlay->setVisible(true);
+    m_about->showOver(*this);
 }
 
 void UpdateWizardMainWidget::hideAbout() {
-    m_overlay->setVisible(false);
+    m_about->hide();
 }
 
 // The message stands in the middle of the information panel, whatever

@@ -4,7 +4,8 @@
 // revision, serial number, the controller's picture under a veil until a
 // controller is identified), the information panel (icon, busy wheel,
 // message), the action button (RESCAN, UPDATE or RETRY) and the quit button
-// (QUIT, FINISH at the end), and the about panel above everything.
+// (QUIT, FINISH at the end), and the about panel above everything
+// (AboutPanel). What it says comes from WizardMessages.
 //
 // It is a state machine of seven screens, moved on by the action button and,
 // while an update runs, by its own timer. It reaches the controller only
@@ -28,14 +29,15 @@
 #include "lwl/Bar.h"
 #include "update/IUpdateLogic.h"
 #include "update/IUpdateObserver.h"
+#include "wizard/widgets/AboutPanel.h"
 #include "wizard/widgets/SpinningProgressWheel.h"
+#include "wizard/widgets/WizardMessages.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Lumo {
 namespace Lwl {
@@ -70,7 +72,7 @@ public:
     using tRunner = std::function<bool(const std::function<bool()>&)>;
 
     // A display name longer than this takes the smaller about title.
-    static constexpr std::size_t kLongTitle = 36;
+    static constexpr std::size_t kLongTitle = AboutPanel::kLongTitle;
 
     // Copies the texts and builds the widget tree and the about panel.
     // State 0, no screen entered yet.
@@ -97,7 +99,7 @@ public:
     // comes from (FirmwareOrigin::sentence); the offer of the file and the
     // screen that says it is not newer end with it.
     void useFirmwareFile(const std::string& fileName, const std::string& origin = {});
-    const std::string& firmwareFile() const { return m_firmwareFile; }
+    const std::string& firmwareFile() const { return m_messages.firmwareFile(); }
     // A line under the screen's message (why a firmware file was not taken);
     // the next message replaces both.
     void addNote(const std::string& note);
@@ -140,43 +142,45 @@ public:
     SpinningProgressWheel& wheel() const { return *m_wheel; }
     Lwl::Button& actionButton() const { return *m_actionButton; }
     Lwl::Button& quitButton() const { return *m_quitButton; }
-    Lwl::Button& overlay() const { return *m_overlay; }
-    Lwl::Bar& overlayPanel() const { return *m_overlayPanel; }
-    Lwl::Label& aboutTitle() const { return *m_aboutTitle; }
-    Lwl::Label& aboutVersion() const { return *m_aboutVersion; }
+    Lwl::Button& overlay() const { return *m_about; }
+    Lwl::Bar& overlayPanel() const { return m_about->panel(); }
+    Lwl::Label& aboutTitle() const { return m_about->title(); }
+    Lwl::Label& aboutVersion() const { return m_about->version(); }
     // The about panel's contributors lines, 0 to contributorsLines() - 1.
-    std::size_t contributorsLines() const { return m_aboutContributorsLines.size(); }
-    Lwl::Label& aboutContributorsLine(std::size_t i) const { return *m_aboutContributorsLines[i]; }
+    std::size_t contributorsLines() const { return m_about->contributorsLines(); }
+    Lwl::Label& aboutContributorsLine(std::size_t i) const { return m_about->contributorsLine(i); }
 
 private:
     // Construction (UpdateWizardTree.cpp).
-    void buildTitle();
-    void buildFirmwarePanel(Lwl::Bar& body);
+    void buildTitle(const std::string& displayName);
+    void buildFirmwarePanel(Lwl::Bar& body, const std::string& productCode);
     void buildInfoPanel(Lwl::Bar& body);
     void buildButtons(Lwl::Bar& body);
-    void buildAbout();
 
     // Screens (UpdateWizardScreens.cpp).
-    std::string format(const std::string& text) const;
-    std::string formatNaming(const std::string& text, const std::string& file) const;
-    // The message of a screen, the one that names the firmware file when
-    // there is one.
-    std::string format(const char* builtIn, const char* withFile) const;
-    // The same, the file's origin after it when there is a file.
-    std::string formatWithOrigin(const char* builtIn, const char* withFile) const;
-    std::string connectMessage() const;
-    void showInfo(const std::string& text);
-    void showOk(const std::string& text);
-    void showError(const std::string& text);
+    // The information panel's look, after what its message is.
+    enum eMessageKind { eInfo, eOk, eError };
+    // What each screen shows and enables besides its message is a row of
+    // one table (tScreenLook::kScreens), in this order. Failed has two: a
+    // failed update and an image that is never written.
+    enum eLook {
+        eLookWaitingForDevice,
+        eLookUpToDate,
+        eLookUpdateAvailable,
+        eLookBootFailed,
+        eLookUpdating,
+        eLookUpdated,
+        eLookFailed,
+        eLookImageRefused,
+        eLookClosing,
+        eLookCount
+    };
+    struct tScreenLook;
+    void showScreen(eLook look, const std::string& message);
+    void showMessage(eMessageKind kind, const std::string& text);
     void highlightButton(const Lwl::Widget* button);
-    // Keys (UpdateWizardKeys.cpp).
-    Lwl::Button* highlightedButton() const;
-    void moveHighlight(bool backwards);
-    void onEscape();
-    void hideActionButton();
     void refreshLabels();
     void showDeviceInfo(bool& updateAvailable);
-    void stopWheel();
     void enterWaitingForDevice();
     void enterUpToDate();
     void enterUpdateAvailable();
@@ -186,7 +190,11 @@ private:
     void showUpdatingPhase();
     void enterFailed();
     void enterImageRefused();
-    bool showInUse();
+
+    // Keys (UpdateWizardKeys.cpp).
+    Lwl::Button* highlightedButton() const;
+    void moveHighlight(bool backwards);
+    void onEscape();
 
     // Steps (UpdateWizardMainWidget.cpp).
     // A blocking operation on the logic (a member such as
@@ -201,25 +209,16 @@ private:
     void onFinished(const IUpdateLogic::tOutcome& outcome) override;
     void checkRebootedController();
     void showScanFailure();
+    bool showInUse();
     // Runs the step on a later turn of the loop. A click (once) waits for
     // the one before it to run: further clicks meanwhile are dropped, so a
     // double click starts nothing twice. Other steps are never dropped.
     enum eStepKind { eClick, eCheck };
     void runSoon(std::function<void(UpdateWizardMainWidget&)> step, eStepKind kind);
 
-    std::string m_productName;
-    std::string m_productCode;
-    std::string m_applicationName;
-    std::string m_displayName;
-    std::string m_noticeText;
-    std::string m_version;
-    std::vector<std::string> m_contributors;
+    WizardMessages m_messages;
 
-    std::shared_ptr<Lwl::Bar> m_titlePanel;
     std::shared_ptr<Lwl::Button> m_aboutButton;
-    std::shared_ptr<Lwl::Bar> m_bodyPanel;
-    std::shared_ptr<Lwl::Bar> m_firmwarePanel;
-    std::shared_ptr<Lwl::Bar> m_deviceImage;
     std::shared_ptr<Lwl::Label> m_deviceImageVeil;
     std::shared_ptr<Lwl::Label> m_newestValue;
     std::shared_ptr<Lwl::Label> m_installedValue;
@@ -227,18 +226,10 @@ private:
     std::shared_ptr<Lwl::Bar> m_infoPanel;
     std::shared_ptr<Lwl::Label> m_infoIcon;
     std::shared_ptr<Lwl::MultilineLabel> m_infoLabel;
-    std::shared_ptr<Lwl::Bar> m_buttonPanel;
     std::shared_ptr<Lwl::Button> m_actionButton;
     std::shared_ptr<Lwl::Button> m_quitButton;
-    std::shared_ptr<Lwl::Button> m_overlay;
-    std::shared_ptr<Lwl::Bar> m_overlayPanel;
-    std::shared_ptr<Lwl::Bar> m_aboutInfos;
-    std::shared_ptr<Lwl::Label> m_aboutTitle;
-    std::shared_ptr<Lwl::Label> m_aboutVersion;
-    std::shared_ptr<Lwl::Label> m_aboutCopyright;
-    std::shared_ptr<Lwl::Label> m_aboutFirmwareRevision;
-    std::vector<std::shared_ptr<Lwl::Label>> m_aboutContributorsLines;
     std::shared_ptr<SpinningProgressWheel> m_wheel;
+    std::shared_ptr<AboutPanel> m_about;
 
     IUpdateLogic* m_logic = nullptr;
     tRunner m_runner;
@@ -255,11 +246,6 @@ private:
     // The serial number of the controller being updated.
     std::string m_updatedSerial;
     bool m_closing = false;
-    // The firmware file the operations write, as shown; empty: the built-in
-    // image.
-    std::string m_firmwareFile;
-    // Where that file comes from, as a sentence; empty: nothing to say.
-    std::string m_firmwareOrigin;
     // The message a note stands under, and the note.
     std::string m_noteBase;
     std::string m_note;
