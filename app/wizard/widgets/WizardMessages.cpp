@@ -69,7 +69,12 @@ const char* const kSeveralControllers =
 // A path under the user's home folder as people write it (~/...).
 std::string shortPath(const std::string& path) {
     const char* home = std::getenv("HOME");
-    const std::string prefix = home && home[0] == '/' ? std::string(home) + "/" : std::string();
+    std::string prefix = home && home[0] == '/' ? std::string(home) : std::string();
+    // "/home/u/" is the same folder as "/home/u"; "/" is no home folder.
+    while (!prefix.empty() && prefix.back() == '/')
+        prefix.pop_back();
+    if (!prefix.empty())
+        prefix += '/';
     if (!prefix.empty() && path.compare(0, prefix.size(), prefix) == 0)
         return "~/" + path.substr(prefix.size());
     return path;

@@ -45,6 +45,8 @@ TEST(WizardMessagesTest, TheSavedFirmwareIsNamedFromTheHomeFolder) {
         {"/home/u", "/home/u/.local/state/b.dfu", "~/.local/state/b.dfu"},
         {"/home/u", "/home/user/b.dfu", "/home/user/b.dfu"}, // not under /home/u
         {"/home/u", "/home/u", "/home/u"},
+        {"/home/u/", "/home/u/b.dfu", "~/b.dfu"}, // the same folder, written with a slash
+        {"/", "/b.dfu", "/b.dfu"},
         {"home/u", "home/u/b.dfu", "home/u/b.dfu"}, // a relative HOME is no home folder
         {nullptr, "/home/u/b.dfu", "/home/u/b.dfu"},
         {"/home/u", "/home/u/\x1b[2J.dfu", "~/\\x1b[2J.dfu"},
