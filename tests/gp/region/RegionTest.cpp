@@ -381,7 +381,7 @@ TEST(RegionTest, RunningOutOfNodesInACopyKeepsAPrefix) {
 }
 
 // A copy needing many new nodes takes them as one run of slots; when the
-// pool cannot give a run it takes what nodes it can, as before.
+// pool cannot give a run it takes what nodes it can, one at a time.
 TEST(RegionTest, LongCopiesTakeARunOrFallBackToSingleNodes) {
     Region twenty;
     for (int i = 0; i < 20; ++i)
