@@ -9,13 +9,23 @@
 #include "gp/Utf.h"
 #include "update/UpdateVerdict.h"
 
+#include <cerrno>
 #include <optional>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 namespace Lumo::Cli {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kStoppedInDfuMode =
+    "Stopped before anything was written: the controller waits in DFU mode with its firmware "
+    "untouched. Run the update again to finish it.";
+
+} // namespace
 
 CommandLineUpdater::CommandLineUpdater(IUpdateLogic& logic, const FirmwareUpdaterConfig& config,
                                        tIo io, CommandReport& report)
@@ -110,7 +120,7 @@ int CommandLineUpdater::list() {
     if (m_record.controllers.empty())
         m_report.sayf(UpdateRecord::eWarning, "No %s controller found.",
                       m_config.productName.c_str());
-    return m_report.finish(ExitCode::kUpdated);
+    return m_report.finish(stopRequested() ? stoppedBeforeSending() : ExitCode::kUpdated);
 }
 
 // A serial number that one controller has exactly is taken as it is, even
@@ -146,11 +156,13 @@ int CommandLineUpdater::choosePrefix() {
 int CommandLineUpdater::info() {
     if (int code = choosePrefix())
         return m_report.finish(code);
-    return m_report.finish(scanAndShow());
+    const int code = scanAndShow();
+    return m_report.finish(code == 0 && stopRequested() ? stoppedBeforeSending() : code);
 }
 
 // The question before anything is sent: anything but yes is no, and without
 // a terminal to ask on the answer is no.
+// A stop request while it waits for the answer is a no.
 bool CommandLineUpdater::confirmStart(const char* question) {
     std::fprintf(m_io.err, "%s [y/N] ", question);
     std::fflush(m_io.err);
@@ -158,9 +170,27 @@ bool CommandLineUpdater::confirmStart(const char* question) {
         std::fprintf(m_io.err, "\n");
         return false;
     }
+    pollfd waits[2] = {{m_io.in, POLLIN, 0}, {m_signals.wakeFd(), POLLIN, 0}};
+    while (::poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+    }
+    if (stopRequested()) {
+        std::fprintf(m_io.err, "\n");
+        return false;
+    }
     char answer[16] = {};
     ssize_t n = ::read(m_io.in, answer, sizeof answer - 1);
     return n > 0 && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+bool CommandLineUpdater::stopRequested() {
+    if (m_signals.take() != GP::InterruptRequest::eNone)
+        m_stopAsked = true;
+    return m_stopAsked;
+}
+
+int CommandLineUpdater::stoppedBeforeSending() {
+    error("Stopped; nothing was sent to the controller.");
+    return ExitCode::kCancelled;
 }
 
 int CommandLineUpdater::download() {
@@ -186,24 +216,23 @@ int CommandLineUpdater::download() {
     view.show(m_acknowledged);
     view.finish();
     m_record.downloadedBytes = m_acknowledged;
-    if (stopped && m_outcome.result == IUpdateLogic::eRunning) {
-        error("Update interrupted; check the controller and update it again.");
-        return ExitCode::kCancelled;
-    }
     return downloadOutcome(m_outcome);
 }
 
+// A stop request needs no answer, and neither does an interrupt before the
+// first block: nothing has been written that could be left half done.
 bool CommandLineUpdater::follow(ProgressView& view) {
-    std::optional<GP::InterruptRequest> own;
-    GP::InterruptRequest& interrupts = m_interrupts ? *m_interrupts : own.emplace();
     QuitQuestion question(m_io.err, m_io.inIsTerminal ? m_io.in : -1, view,
                           m_report.view().progressIsTerminal());
-    bool stopped = false;
+    bool stopped = m_stopAsked;
+    if (stopped)
+        m_logic.stopUpdate();
     while (m_logic.pollUpdate()) {
         view.show(m_acknowledged);
-        auto request = interrupts.take();
-        if (request == GP::InterruptRequest::eTerminate && !stopped) {
-            // A stop request from a script or service manager needs no answer.
+        const auto request = m_signals.take();
+        const bool writing = m_acknowledged > 0 || m_shownPhase == IUpdateLogic::ePhaseDownloading;
+        if (!stopped && (request == GP::InterruptRequest::eTerminate ||
+                         (request == GP::InterruptRequest::eInterrupt && !writing))) {
             m_logic.stopUpdate();
             stopped = true;
         } else if (request == GP::InterruptRequest::eInterrupt && !stopped && !question.isAsked()) {
@@ -238,6 +267,12 @@ int CommandLineUpdater::downloadOutcome(const IUpdateLogic::tOutcome& outcome) {
     }
     const std::string problem = GP::Utf::escapeControls(outcome.problem);
     switch (outcome.result) {
+    case IUpdateLogic::eStopped:
+        error(kStoppedInDfuMode);
+        return ExitCode::kCancelled;
+    case IUpdateLogic::eRunning:
+        error("The update ended without an outcome; check the controller and update it again.");
+        return ExitCode::kCancelled;
     case IUpdateLogic::eSucceeded:
         if (outcome.verified) {
             m_record.verified = true;
@@ -425,19 +460,31 @@ int CommandLineUpdater::update(bool assumeYes, bool allowOlder) {
                       "Replace revision %s on the controller with the older %s?", installed,
                       newest);
     if (!assumeYes && !confirmStart(question)) {
+        if (stopRequested())
+            return m_report.finish(stoppedBeforeSending());
         error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
         return m_report.finish(ExitCode::kCancelled);
     }
     return m_report.finish(write());
 }
 
+// A stop during the switch into DFU mode lets the switch end (it is bounded)
+// and sends nothing after it; one during the transfer lets the transfer end,
+// and the controller's return is then looked for as always, so that what
+// is reported is what became of the flash.
 int CommandLineUpdater::write() {
+    if (stopRequested())
+        return stoppedBeforeSending();
     step("Switching the controller into DFU mode...");
     if (!m_logic.enterDfuMode()) {
         if (!m_logic.inUseBy().empty())
             return inUse();
         error("The controller could not be switched into DFU mode.");
         return ExitCode::kNoDfuMode;
+    }
+    if (stopRequested()) {
+        error(kStoppedInDfuMode);
+        return ExitCode::kCancelled;
     }
     if (int code = download(); code != ExitCode::kUpdated)
         return code;
@@ -493,20 +540,21 @@ int CommandLineUpdater::updateAll(bool assumeYes) {
                                  (needing.size() == 1 ? "" : "s") + " (" + serials + ") to " +
                                  newest + ", one after another?";
     if (!needing.empty() && !assumeYes && !confirmStart(question.c_str())) {
-        error(m_io.inIsTerminal ? "Not updated." : "Not updated (use --yes).");
+        error(stopRequested()     ? "Stopped; nothing was sent to the controllers."
+              : m_io.inIsTerminal ? "Not updated."
+                                  : "Not updated (use --yes).");
         for (ControllerRecord* r : needing) {
             r->exitCode = ExitCode::kCancelled;
             r->message = "not updated (not confirmed)";
         }
         needing.clear();
     }
-    // One catcher for the whole run: an interrupt between two controllers
-    // (while one restarts, say) starts no further one either.
-    GP::InterruptRequest interrupts;
-    m_interrupts = &interrupts;
+    // The command's one catcher holds for the whole run: an interrupt
+    // between two controllers (while one restarts, say) starts no further
+    // one either.
     for (std::size_t n = 0; n < needing.size(); ++n) {
         ControllerRecord& r = *needing[n];
-        if (m_stopAsked) {
+        if (stopRequested()) {
             r.exitCode = ExitCode::kCancelled;
             r.message = "not started: the update was interrupted";
             continue;
@@ -515,12 +563,9 @@ int CommandLineUpdater::updateAll(bool assumeYes) {
             "\nController " + std::to_string(n + 1) + " of " + std::to_string(needing.size()) + ":";
         step(heading.c_str());
         updateRecorded(r);
-        if (interrupts.take() != GP::InterruptRequest::eNone)
-            m_stopAsked = true;
-        if (m_stopAsked && n + 1 < needing.size())
+        if (stopRequested() && n + 1 < needing.size())
             error("Interrupted: the other controllers are not started.");
     }
-    m_interrupts = nullptr;
     return m_report.finish(overallCode(m_record.controllers));
 }
 

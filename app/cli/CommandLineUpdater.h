@@ -21,6 +21,7 @@
 // it is, or else the one whose serial number starts with it; several such
 // controllers are named and none is taken.
 #include "cli/CommandReport.h"
+#include "gp/InterruptRequest.h"
 #include "update/FirmwareUpdaterConfig.h"
 #include "update/IUpdateLogic.h"
 #include "update/IUpdateObserver.h"
@@ -29,10 +30,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-namespace Lumo::GP {
-class InterruptRequest;
-}
 
 namespace Lumo::Cli {
 
@@ -102,6 +99,11 @@ private:
     // because the user allowed it.
     bool imageFits(bool allowOlder, int& code);
     bool confirmStart(const char* question);
+    // Takes a signal that came since the last look; whether the command
+    // was asked to stop.
+    bool stopRequested();
+    // Says that the command stopped before sending anything; the exit code.
+    int stoppedBeforeSending();
     int download();
     // Polls the update until its outcome is in, or until it ends without one
     // after a stop; whether the user asked to stop.
@@ -134,9 +136,10 @@ private:
     UpdateRecord& m_record;
     // The controller the command works on, as the logic described it.
     IUpdateLogic::tDeviceInfo m_info;
-    // update --all: the signals' catcher for the whole run, and whether the
-    // user asked to stop (the rest are not started).
-    GP::InterruptRequest* m_interrupts = nullptr;
+    // SIGINT, SIGTERM and SIGHUP are caught from the command's start to its
+    // end; whether one asked the command to stop (update --all starts no
+    // further controller then).
+    GP::InterruptRequest m_signals;
     bool m_stopAsked = false;
     IUpdateLogic::ePhase m_shownPhase = IUpdateLogic::ePhaseIdle;
     // What the running update came to, and the bytes acknowledged so far.

@@ -24,7 +24,7 @@ constexpr tEntry kEntries[] = {
     {kDownloadFailed, "download_failed", "download failed"},
     {kNotBack, "not_back", "controller did not come back"},
     {kWrongRevision, "wrong_revision", "controller came back with another revision"},
-    {kCancelled, "cancelled", "cancelled"},
+    {kCancelled, "cancelled", "cancelled, or stopped before anything was written"},
     {kUsbUnavailable, "usb_unavailable", "USB is not available"},
     {kTestImage, "test_image",
      "the image is a test image (built in or a file's), which a real controller never gets"},

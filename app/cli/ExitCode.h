@@ -13,7 +13,7 @@ inline constexpr int kNoDfuMode = 5;    // it could not be switched into DFU mod
 inline constexpr int kDownloadFailed = 6;
 inline constexpr int kNotBack = 7;         // it did not come back after the update
 inline constexpr int kWrongRevision = 8;   // it came back with another revision than the newest
-inline constexpr int kCancelled = 9;       // not confirmed, or interrupted by the user
+inline constexpr int kCancelled = 9;       // not confirmed, or stopped before anything was written
 inline constexpr int kUsbUnavailable = 10; // USB could not be searched at all
 inline constexpr int kTestImage =
     11; // a test image (built in or a file's) never goes to a real controller

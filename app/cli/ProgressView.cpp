@@ -34,12 +34,15 @@ void ProgressView::show(std::uint32_t done) {
         std::fflush(m_out);
         return;
     }
-    int tenth = int(std::uint64_t(std::min(done, m_total)) * 10 / m_total);
+    // A line each time another tenth is done; the percent it shows is the
+    // byte count's.
+    done = std::min(done, m_total);
+    const int tenth = int(std::uint64_t(done) * 10 / m_total);
     if (tenth == m_lastTenth)
         return;
     m_lastTenth = tenth;
-    std::fprintf(m_out, "Downloaded %d%% (%u of %u bytes)\n", tenth * 10, std::min(done, m_total),
-                 m_total);
+    std::fprintf(m_out, "Downloaded %d%% (%u of %u bytes)\n",
+                 int(std::uint64_t(done) * 100 / m_total), done, m_total);
     std::fflush(m_out);
 }
 

@@ -14,7 +14,7 @@ void QuitQuestion::ask() {
     if (m_in >= 0 && m_viewIsTerminal) {
         // The last line of the question rides on the redrawn progress line.
         std::fprintf(m_err, "\n%.*s\n", int(std::string(kText).find('\n')), kText);
-        m_view.setNote("Do you really want to quit ? [y/N] ");
+        m_view.setNote("Do you really want to quit? [y/N] ");
         return;
     }
     std::fprintf(m_err, "%s [y/N] %s", kText, m_in < 0 ? "\n" : "");

@@ -15,7 +15,7 @@ class QuitQuestion {
 public:
     static constexpr const char* kText =
         "An update is currently in progress. Interrupting the update process may damage the "
-        "device.\nDo you really want to quit ?";
+        "device.\nDo you really want to quit?";
 
     // in: the terminal's file descriptor, or -1 when input is no terminal.
     QuitQuestion(std::FILE* err, int in, ProgressView& view, bool viewIsTerminal);

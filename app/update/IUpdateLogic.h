@@ -30,10 +30,16 @@ public:
     enum eResult : std::int32_t {
         eNotStarted = -1,
         eRunning = 0,
-        eSucceeded = 1, // every block written; the controller reboots into it
-        eDownloadFailed = -2,
-        eBackupFailed = -3, // the installed firmware could not be saved: nothing written
-        eVerifyFailed = -4, // what was written did not read back the same
+        // Every block written and manifestation begun: the flash holds the
+        // image, and the controller reboots into it (whether it comes back
+        // is the verdict's to say).
+        eSucceeded = 1,
+        eDownloadFailed = -2, // the transfer ended before every block was taken
+        eBackupFailed = -3,   // the installed firmware could not be saved: nothing written
+        eVerifyFailed = -4,   // what was written did not read back the same
+        // Stopped before the first block: nothing written, the controller
+        // waits in DFU mode (the next update takes it from there).
+        eStopped = -5,
     };
     // What the worker is doing.
     enum ePhase {
@@ -137,12 +143,15 @@ public:
     virtual bool startUpdate(IUpdateObserver& observer) = 0;
     // Delivers to the observer what the worker did since the last call: its
     // phase, the bytes acknowledged, and last its outcome. True while there
-    // is more to come; false once the outcome is delivered, or when the
-    // worker ended without one (stopped in its final wait).
+    // is more to come; false once the outcome is delivered (or the worker
+    // ended without one, which only an exception in it does).
     virtual bool pollUpdate() = 0;
     // Waits up to half a second for the worker to end.
     virtual bool isUpdateRunning() = 0;
-    // Cuts the worker's final wait short; never a transfer.
+    // Stops the update: before its first block, nothing is sent (the
+    // outcome is eStopped); during the transfer, the transfer finishes and
+    // only the wait for the reboot after it is cut short. The outcome is
+    // told either way.
     virtual void stopUpdate() = 0;
 
     // --- Backup on request --------------------------------------------------

@@ -406,6 +406,7 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(IUpdateObserver& observer) {
     // the device last downloaded to.
     m_device.clearConfirmedBytes();
     m_observer = &observer;
+    m_stopAsked.store(false, std::memory_order_release);
     m_toldPhase = ePhaseIdle;
     m_toldBytes = 0;
     m_result.store(eRunning, std::memory_order_release);
@@ -478,34 +479,21 @@ IUpdateLogic::eResult VQ4UpdaterUpgradeLogic::downloadImage() {
     auto image = m_image.bytes();
     if (m_device.download(image.data(), std::uint32_t(image.size()), status))
         return eSucceeded;
+    // Every block was taken and manifestation began: the flash holds the
+    // image, and whether the controller comes back running it is the
+    // verdict's to say, as for a controller that reboots by itself.
+    if (m_device.manifestationBegan()) {
+        LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
+                   "%s: manifestation ended early (bStatus %d, bState %d); the image is written\n",
+                   "VQ4UpdaterUpgradeLogic", status.bStatus, status.bState);
+        return eSucceeded;
+    }
     noteClaimRefused();
     LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
                "%s: download failed (bStatus %d, bState %d, %u bytes acknowledged)\n",
                "VQ4UpdaterUpgradeLogic", status.bStatus, status.bState, m_device.confirmedBytes());
     m_device.abort();
     return eDownloadFailed;
-}
-
-// Whether the controller (same serial number) is back in runtime mode with
-// the image's release. A probe of its own keeps the logic's device closed.
-bool VQ4UpdaterUpgradeLogic::runsNewestAfterReboot() {
-    const std::string serial = m_device.identity().serialNumber;
-    bool found = false;
-    USBDeviceFactory factory;
-    factory.setCallbacks(
-        [&](const USBDeviceOSHandle& h, const USBDeviceFilter&) {
-            DFUDevice probe;
-            found = found || (probe.open(h) && probe.identity().serialNumber == serial &&
-                              probe.identity().releaseNumber == newestRelease());
-        },
-        nullptr);
-    for (int i = 0; i < kConfirmChecks && !found; ++i) {
-        if (i > 0)
-            GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(1000));
-        factory.enumerate(controllerFilter(), false);
-        factory.reset();
-    }
-    return found;
 }
 
 void VQ4UpdaterUpgradeLogic::runUpdate() {
@@ -517,24 +505,42 @@ void VQ4UpdaterUpgradeLogic::runUpdate() {
         return;
     }
     eResult outcome = backUpInstalled();
+    // A stop asked for before the first block leaves the flash as it is.
+    if (outcome == eSucceeded && stopAsked())
+        outcome = eStopped;
     if (outcome == eSucceeded)
         outcome = downloadImage();
     if (outcome == eSucceeded)
         outcome = verifyWritten();
-    m_phase.store(ePhaseRebooting, std::memory_order_release);
-    m_device.resetDevice();
-    m_device.close();
-    // Lets the controller boot the new firmware; an interruption ends the
-    // worker here (or in the confirmation below) without a result.
-    GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(kRebootWaitMs));
-    // Every byte was taken but the end of the manifestation went wrong: the
-    // controller may well run the new firmware, and that is no failure.
-    if (outcome == eDownloadFailed && m_device.confirmedBytes() == m_image.size() &&
-        runsNewestAfterReboot())
-        outcome = eSucceeded;
+    if (outcome == eStopped)
+        leaveInDfuMode();
+    else
+        letReboot();
     m_phase.store(ePhaseIdle, std::memory_order_release);
     flag.clear();
     m_result.store(outcome, std::memory_order_release);
+}
+
+// Nothing was written: the controller stays in DFU mode with its firmware
+// untouched, and the next update takes it from there.
+void VQ4UpdaterUpgradeLogic::leaveInDfuMode() {
+    m_device.abort();
+    m_device.close();
+}
+
+// The controller is reset into its firmware (the new one, if it was
+// written) and given the time to boot it; a stop cuts that wait short,
+// never the reset.
+void VQ4UpdaterUpgradeLogic::letReboot() {
+    m_phase.store(ePhaseRebooting, std::memory_order_release);
+    m_device.resetDevice();
+    m_device.close();
+    try {
+        if (!stopAsked())
+            GP::TimeScale::sleepInterruptible(std::chrono::milliseconds(kRebootWaitMs));
+    } catch (const boost::thread_interrupted&) {
+        // The outcome stands: what reached the flash is known.
+    }
 }
 
 // What the front end hears, on its own thread; the outcome once.
@@ -547,8 +553,8 @@ bool VQ4UpdaterUpgradeLogic::pollUpdate() {
     if (const std::uint32_t bytes = confirmedBytes(); bytes != m_toldBytes)
         observer.onProgress(m_toldBytes = bytes, std::uint32_t(m_image.size()));
     eResult now = result();
-    // A worker whose final wait was cut short ends without an outcome; one
-    // that still works is not waited for.
+    // A worker that an exception ended has no outcome; one that still
+    // works is not waited for.
     if (now == eRunning && (workerActive() || !workerEnded()))
         return true;
     now = result();
@@ -627,6 +633,7 @@ bool VQ4UpdaterUpgradeLogic::isUpdateRunning() {
 
 void VQ4UpdaterUpgradeLogic::stopUpdate() {
     throwIfWorker();
+    m_stopAsked.store(true, std::memory_order_release);
     std::lock_guard join(m_joinLock);
     auto wait = GP::TimeScale::scaled(std::chrono::milliseconds(kJoinTimeoutMs));
     if (!m_worker.joinable() || !m_worker.try_join_for(boost::chrono::nanoseconds(wait.count())))

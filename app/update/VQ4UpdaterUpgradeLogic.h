@@ -58,10 +58,6 @@ class VQ4UpdaterUpgradeLogic : public IUpdateLogic {
 public:
     static constexpr std::uint32_t kJoinTimeoutMs = 500;
     static constexpr std::uint32_t kRebootWaitMs = 5000;
-    // After a manifestation that failed once every byte had been
-    // acknowledged, the controller may still have booted the new firmware:
-    // it is looked for this many times, a second apart, before -2 stands.
-    static constexpr int kConfirmChecks = 10;
 
     explicit VQ4UpdaterUpgradeLogic(const FirmwareImage& image = FirmwareImage::builtIn());
     // Waits for a worker that still downloads (never cutting a flash write
@@ -183,7 +179,9 @@ private:
     eResult verifyWritten();
     bool realControllerOpen() const;
     eResult downloadImage();
-    bool runsNewestAfterReboot();
+    void leaveInDfuMode();
+    void letReboot();
+    bool stopAsked() const { return m_stopAsked.load(std::memory_order_acquire); }
     // Whether the worker has ended (joined without waiting).
     bool workerEnded();
     tOutcome outcome() const;
@@ -208,6 +206,9 @@ private:
     // The worker's outcome (an eResult), published with a release store
     // after everything outcome() reads.
     std::atomic<std::int32_t> m_result{eNotStarted};
+    // stopUpdate was called for the running update: no block is sent from
+    // then on if none was, and the wait for the reboot is cut short.
+    std::atomic<bool> m_stopAsked{false};
     // Who hears of the running update, and what it has heard so far.
     IUpdateObserver* m_observer = nullptr;
     ePhase m_toldPhase = ePhaseIdle;

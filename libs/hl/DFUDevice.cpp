@@ -187,6 +187,7 @@ bool DFUDevice::blockStep(std::uint16_t number, const std::uint8_t* data, std::u
 bool DFUDevice::download(const std::uint8_t* data, std::uint32_t size, tStatus& status) {
     status = tStatus{};
     m_confirmed.store(0, std::memory_order_release);
+    m_manifesting.store(false, std::memory_order_release);
     bool ok = downloadBlocks(data, size, status);
     // A failed request or an unexpected state says nothing in bStatus by
     // itself; the caller must never read a failure as "status OK".
@@ -219,13 +220,14 @@ bool DFUDevice::downloadBlocks(const std::uint8_t* data, std::uint32_t size, tSt
             return false;
     if (rest > 0 && !blockStep(number, data + std::size_t(full) * t, std::uint16_t(rest), status))
         return false;
-    if (isManifestationTolerant()) {
-        if (!sendBlock(number, nullptr, 0) || !statusLoop(status, eAfterEndOfData))
-            return false;
-    } else if (!sendBlock(number, nullptr, 0)) {
-        status.bStatus = kFailed;
+    if (!sendBlock(number, nullptr, 0)) {
+        if (!isManifestationTolerant())
+            status.bStatus = kFailed;
         return false;
     }
+    m_manifesting.store(true, std::memory_order_release);
+    if (isManifestationTolerant() && !statusLoop(status, eAfterEndOfData))
+        return false;
     return manifest(status);
 }
 

@@ -105,6 +105,11 @@ public:
     // count read while the next update is getting ready (saving the
     // installed firmware first, say) must not be the last controller's.
     void clearConfirmedBytes() { m_confirmed.store(0, std::memory_order_release); }
+    // Whether the current download reached manifestation: every data block
+    // was acknowledged and the controller took the zero-length block that
+    // ends the data. From then on the flash holds the whole image, whatever
+    // becomes of the rest of the manifestation.
+    bool manifestationBegan() const { return m_manifesting.load(std::memory_order_acquire); }
 
 protected:
     void onOpened() override { refreshDfuInfo(); }
@@ -140,6 +145,7 @@ private:
     std::uint16_t m_transferSize = 0;
     std::uint8_t m_extraInfo = 0;
     std::atomic<std::uint32_t> m_confirmed{0};
+    std::atomic<bool> m_manifesting{false};
     std::chrono::milliseconds m_downloadBusy{0}; // dfuDNBUSY waits of this download
     // The one request buffer of every block. Its data bytes start 4 bytes in
     // (after the block number and length); the buffer is placed so that they

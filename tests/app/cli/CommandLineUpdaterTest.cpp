@@ -6,6 +6,7 @@
 #include "cli/ExitCode.h"
 #include "cli/JsonView.h"
 #include "cli/TextView.h"
+#include "drivers/VirtualControllerSetup.h"
 #include "firmware/ControllerIds.h"
 #include "firmware/FirmwareFile.h"
 #include "firmware/MinisignVerifier.h"
@@ -20,7 +21,9 @@
 #include "update/ControllerLock.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -644,5 +647,89 @@ TEST_F(CommandLineUpdaterTest, TheMakersSignatureDecidesWhetherARealControllerGe
         driver->detachAll();
         Lhl2::DriverRegistry::instance().remove(driver);
         drivers.pop_back();
+    }
+}
+
+namespace {
+
+// The real logic, with a signal sent to the process as a step of the
+// update begins, as a user or a service manager sends one at that moment.
+class SignalAt : public Testing::ForwardingUpdateLogic {
+public:
+    enum eStep { eSwitch, eBackup };
+    SignalAt(IUpdateLogic& inner, eStep step, int signal)
+        : ForwardingUpdateLogic(inner), m_step(step), m_signal(signal) {}
+
+    bool enterDfuMode() override {
+        if (m_step == eSwitch)
+            raise(m_signal);
+        return m_inner.enterDfuMode();
+    }
+    // The controller saves its firmware first, slowly: the signal comes
+    // before the first block.
+    bool startUpdate(IUpdateObserver& observer) override {
+        const bool started = m_inner.startUpdate(observer);
+        if (m_step == eBackup)
+            raise(m_signal);
+        return started;
+    }
+
+private:
+    eStep m_step;
+    int m_signal;
+};
+
+} // namespace
+
+// SIGINT, SIGTERM and SIGHUP before the first block (while the controller
+// is switched into DFU mode, or while its firmware is saved first): the
+// program takes them, sends no block, leaves the controller in DFU mode
+// with its firmware and says so; the backup made meanwhile is kept.
+TEST_F(CommandLineUpdaterTest, AStopBeforeTheFirstBlockWritesNothing) {
+    GP::TimeScale::setFactor(0.05); // the slow read-back below: two seconds
+    const struct {
+        const char* name;
+        SignalAt::eStep step;
+        int signal;
+    } cases[] = {
+        {"SIGTERM while switching", SignalAt::eSwitch, SIGTERM},
+        {"SIGHUP while switching", SignalAt::eSwitch, SIGHUP},
+        {"SIGINT while switching", SignalAt::eSwitch, SIGINT},
+        {"SIGTERM while saving", SignalAt::eBackup, SIGTERM},
+        {"SIGINT while saving", SignalAt::eBackup, SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char folder[] = "/tmp/vq4-cli-stop-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        Lhl2::VirtualControllerSettings s;
+        ASSERT_TRUE(VirtualControllerSetup::applyFault("can-upload", s));
+        s.uploadLatency = std::chrono::milliseconds(200);
+        VirtualControllerSetup sim(s);
+        Collected out;
+        int code = -1;
+        {
+            VQ4UpdaterUpgradeLogic logic;
+            logic.setBackupFolder(folder);
+            SignalAt signalled(logic, c.step, c.signal);
+            Cli::JsonView view(out.stream(), stderr, false);
+            Cli::CommandReport report(Cli::UpdateRecord::eUpdate, view);
+            Cli::CommandLineUpdater updater(signalled, FirmwareUpdaterConfig::forVQ4(),
+                                            {stderr, -1, false}, report);
+            code = updater.update(true);
+        }
+        const nlohmann::json doc = nlohmann::json::parse(out.take());
+        EXPECT_EQ(code, ExitCode::kCancelled);
+        EXPECT_EQ(doc["outcome"], "cancelled");
+        // No download was tried (null), or it sent nothing.
+        EXPECT_TRUE(doc["downloaded_bytes"].is_null() || doc["downloaded_bytes"] == 0)
+            << doc.dump();
+        EXPECT_EQ(doc["backup_file"].is_string(), c.step == SignalAt::eBackup) << doc.dump();
+        EXPECT_TRUE(has(doc.dump(), "Stopped before anything was written: the controller waits "
+                                    "in DFU mode with its firmware untouched."))
+            << doc.dump();
+        EXPECT_EQ(sim.controller().blocksReceived(), 0u);
+        EXPECT_EQ(sim.controller().mode(), Lhl2::VirtualController::eDfuMode);
+        std::system((std::string("rm -rf ") + folder).c_str());
     }
 }

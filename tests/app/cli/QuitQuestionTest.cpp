@@ -34,10 +34,10 @@ TEST(QuitQuestionTest, ProgressGoesOnWhileTheUserAnswers) {
     std::fclose(out);
     std::string shown(text, size);
     std::free(text);
-    EXPECT_NE(shown.find(" 10%  100/1000 bytes  Do you really want to quit ? [y/N] "),
+    EXPECT_NE(shown.find(" 10%  100/1000 bytes  Do you really want to quit? [y/N] "),
               std::string::npos)
         << shown;
-    EXPECT_NE(shown.find(" 20%  200/1000 bytes  Do you really want to quit ? [y/N] "),
+    EXPECT_NE(shown.find(" 20%  200/1000 bytes  Do you really want to quit? [y/N] "),
               std::string::npos);
     EXPECT_EQ(shown.substr(shown.size() - 14), "300/1000 bytes") << "the question is gone";
     close(keys[0]);
@@ -55,7 +55,7 @@ TEST(QuitQuestionTest, WithoutATerminalTheAnswerIsNoAtOnce) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(*answer);
     std::fclose(err);
-    EXPECT_NE(std::string(text, size).find("Do you really want to quit ? [y/N] \n"),
+    EXPECT_NE(std::string(text, size).find("Do you really want to quit? [y/N] \n"),
               std::string::npos);
     std::free(text);
 }

@@ -325,38 +325,54 @@ TEST(VQ4UpdateTest, SeveralControllers) {
     }
 }
 
-// An interrupt during update --all: the running controller's transfer
-// finishes, and no further controller is started.
+// A stop request during update --all: the running controller's transfer
+// finishes and is confirmed, and no further controller is started. The
+// signal comes once a tenth of the image is written.
 TEST(VQ4UpdateTest, AStopRequestDuringUpdateAllStartsNoFurtherController) {
     Outcome r =
         run({"--simulate=0.2.6,0.2.6", "--fault=poll-timeout=1000@1", "update", "--all", "--yes"},
-            "Downloaded 0%", SIGTERM);
-    EXPECT_EQ(r.code, ExitCode::kCancelled) << r.out << r.err;
+            "Downloaded 1", SIGTERM);
+    EXPECT_EQ(r.code, ExitCode::kSomeUpdated) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Downloaded 100%")) << "the transfer was cut: " << r.out;
     EXPECT_FALSE(has(r.out, "Controller 2 of 2")) << r.out;
+    EXPECT_TRUE(has(r.out, "  VQ4-0001234: updated from 0.2.6 to 0.2.7\n")) << r.out;
     EXPECT_TRUE(has(r.out, "  VQ4-0001235: not started: the update was interrupted\n")) << r.out;
 }
 
 TEST(VQ4UpdateTest, InterruptDuringTheDownloadAsksAndKeepsGoingOnNo) {
     // Slow blocks (a 1 s poll each, scaled) so the signal lands mid-transfer.
     Outcome r =
-        run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"}, "Downloaded 0%");
-    EXPECT_TRUE(has(r.err, "Do you really want to quit ? [y/N]")) << r.err;
+        run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"}, "Downloaded 1");
+    EXPECT_TRUE(has(r.err, "Do you really want to quit? [y/N]")) << r.err;
     EXPECT_EQ(r.code, ExitCode::kUpdated) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Updated to revision 0.2.7.")) << r.out;
 }
 
 // A stop request from a service manager (SIGTERM) or a closed terminal
-// (SIGHUP) needs no answer and never cuts the transfer.
-TEST(VQ4UpdateTest, TerminationDuringTheDownloadStopsAfterTheTransferWithoutAsking) {
+// (SIGHUP) during the transfer needs no answer and never cuts it; what is
+// reported is what became of the flash: the update, confirmed.
+TEST(VQ4UpdateTest, TerminationDuringTheDownloadFinishesTheTransferWithoutAsking) {
     for (int signal : {SIGTERM, SIGHUP}) {
         Outcome r = run({"--simulate=0.2.6", "--fault=poll-timeout=1000", "update", "--yes"},
-                        "Downloaded 0%", signal);
+                        "Downloaded 1", signal);
         EXPECT_FALSE(has(r.err, "Do you really want to quit")) << strsignal(signal) << r.err;
-        EXPECT_EQ(r.code, ExitCode::kCancelled) << strsignal(signal) << r.out << r.err;
+        EXPECT_EQ(r.code, ExitCode::kUpdated) << strsignal(signal) << r.out << r.err;
         EXPECT_TRUE(has(r.out, "Downloaded 100%"))
             << strsignal(signal) << ": the transfer was cut: " << r.out;
+        EXPECT_TRUE(has(r.out, "Updated to revision 0.2.7.")) << r.out;
     }
+}
+
+// Every block taken and manifestation begun, then the controller leaves for
+// good as it reboots: the image was written, and the verdict is that the
+// controller did not come back.
+TEST(VQ4UpdateTest, AControllerThatNeverReturnsAfterAWholeWriteIsNotBack) {
+    Outcome r = run({"--json", "--simulate=0.2.6", "--fault=no-return", "update", "--yes"});
+    EXPECT_EQ(r.code, ExitCode::kNotBack) << r.out << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["outcome"], "not_back");
+    EXPECT_EQ(doc["downloaded_bytes"], 223476);
+    EXPECT_FALSE(has(r.err, "The download failed")) << r.err;
 }
 
 // Output piped into a reader that goes away (`vq4-update ... | head -n 6`):

@@ -9,6 +9,7 @@
 #include "hl/driver/virtual/VirtualDriver.h"
 #include "support/PrivateRuntimeDirectory.h"
 #include "support/UpdateRecorder.h"
+#include "update/UpdateVerdict.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -191,7 +192,9 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, WholeUpdateForRebootingAndTolerantControllers
     }
 }
 
-TEST_F(VQ4UpdaterUpgradeLogicTest, StopDuringTheFinalWaitLeavesZero) {
+// A stop once the image is written cuts only the wait for the reboot, and
+// the outcome is still told: the flash holds the image.
+TEST_F(VQ4UpdaterUpgradeLogicTest, StopDuringTheFinalWaitCutsItAndTellsTheOutcome) {
     VirtualControllerSetup sim(controller());
     VQ4UpdaterUpgradeLogic logic;
     ASSERT_TRUE(logic.scanForDevice());
@@ -202,7 +205,46 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, StopDuringTheFinalWaitLeavesZero) {
     EXPECT_TRUE(logic.isUpdateRunning());
     logic.stopUpdate();
     EXPECT_FALSE(logic.isUpdateRunning()) << "the worker ended at once";
-    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(result.await(), IUpdateLogic::eSucceeded);
+    EXPECT_EQ(result.outcome().downloadedBytes, FirmwareImage::builtIn().size());
+}
+
+// A stop while the installed firmware is being saved, before the first
+// block: nothing is written, the backup is kept, and the controller waits
+// in DFU mode with its firmware, where the next update takes it.
+TEST_F(VQ4UpdaterUpgradeLogicTest, AStopBeforeTheFirstBlockWritesNothing) {
+    char folder[] = "/tmp/vq4-stop-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    auto s = controller();
+    ASSERT_TRUE(VirtualControllerSetup::applyFault("can-upload", s));
+    // A slow read-back (10 ms per upload request at this scale, two seconds
+    // in all, each well within the channel's time-out), so that the stop
+    // surely comes while it runs.
+    TimeScale::setFactor(0.05);
+    s.uploadLatency = std::chrono::milliseconds(200);
+    VirtualControllerSetup sim(s);
+    const std::vector<std::uint8_t> before = sim.controller().flashImage();
+    {
+        VQ4UpdaterUpgradeLogic logic;
+        logic.setBackupFolder(folder);
+        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
+        while (result.load() == IUpdateLogic::eRunning && result.phases().empty())
+            std::this_thread::sleep_for(100us);
+        ASSERT_EQ(result.phases().front(), IUpdateLogic::ePhaseBackingUp);
+        logic.stopUpdate();
+        EXPECT_EQ(result.await(), IUpdateLogic::eStopped);
+        EXPECT_EQ(result.outcome().downloadedBytes, 0u);
+        EXPECT_NE(result.outcome().backupFile, "") << "the backup is kept";
+        EXPECT_EQ(sim.controller().blocksReceived(), 0u);
+        EXPECT_EQ(sim.controller().flashImage(), before);
+        EXPECT_EQ(sim.controller().mode(), Lhl2::VirtualController::eDfuMode);
+
+        Testing::UpdateRecorder again;
+        ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode()) << "found in DFU mode";
+        ASSERT_TRUE(again.start(logic));
+        EXPECT_EQ(again.await(), IUpdateLogic::eSucceeded);
+    }
+    std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 TEST_F(VQ4UpdaterUpgradeLogicTest, NoSecondWorkerWhileTheFirstStillRuns) {
@@ -229,10 +271,9 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         ASSERT_TRUE(logic.scanForDevice());
         EXPECT_FALSE(logic.enterDfuMode()) << fault;
     }
-    // Faults that fail the download.
-    for (const char* fault :
-         {"error-at-block=5", "pending-at-block=3", "disconnect-at-block=9", "stuck-busy",
-          "get-state-fails", "no-return", "short-answer-at-block=5", "manifest-after-block=5"}) {
+    // Faults that fail the transfer before every block is taken.
+    for (const char* fault : {"error-at-block=5", "pending-at-block=3", "disconnect-at-block=9",
+                              "stuck-busy", "short-answer-at-block=5", "manifest-after-block=5"}) {
         auto s = controller();
         ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
@@ -241,15 +282,26 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, EveryFaultEndsInItsResultWithoutAHang) {
         ASSERT_TRUE(logic.enterDfuMode()) << fault;
         ASSERT_TRUE(result.start(logic));
         EXPECT_EQ(awaitResult(), -2) << fault;
+        EXPECT_LT(result.outcome().downloadedBytes, FirmwareImage::builtIn().size()) << fault;
     }
-    {
+    // Faults after every block was taken and manifestation began: the
+    // flash holds the image, and whether the controller comes back running
+    // it is the verdict's to say.
+    for (const std::vector<const char*>& faults : std::vector<std::vector<const char*>>{
+             {"get-state-fails"}, {"no-return"}, {"tolerant", "stuck-in-manifest"}}) {
         auto s = controller();
-        ASSERT_TRUE(VirtualControllerSetup::applyFault("tolerant", s));
-        ASSERT_TRUE(VirtualControllerSetup::applyFault("stuck-in-manifest", s));
+        for (const char* fault : faults)
+            ASSERT_TRUE(VirtualControllerSetup::applyFault(fault, s));
         VirtualControllerSetup sim(s);
         VQ4UpdaterUpgradeLogic logic;
         ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
-        EXPECT_EQ(awaitResult(), -2) << "tolerant controller stuck in dfuMANIFEST";
+        EXPECT_EQ(awaitResult(), 1) << faults.back();
+        EXPECT_EQ(result.outcome().downloadedBytes, FirmwareImage::builtIn().size())
+            << faults.back();
+        const auto image = FirmwareImage::builtIn().bytes();
+        EXPECT_EQ(sim.controller().flashImage(),
+                  std::vector<std::uint8_t>(image.begin(), image.end()))
+            << faults.back();
     }
     {
         auto s = controller();
@@ -542,7 +594,8 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ControllerBackWithTheNewestReleaseIsNeverRepo
 
 // The same late return, but the new firmware does not start: the controller
 // comes back as its boot loader in DFU mode, which reports the newest
-// release all the same. That is no success.
+// release all the same. The image was written; the verdict on what came back
+// is no success.
 TEST_F(VQ4UpdaterUpgradeLogicTest, ABootLoaderReportingTheNewestReleaseIsNoSuccess) {
     auto s = controller();
     s.detachTimeout = 0;
@@ -552,7 +605,15 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABootLoaderReportingTheNewestReleaseIsNoSucce
     VirtualControllerSetup sim(s);
     VQ4UpdaterUpgradeLogic logic;
     ASSERT_TRUE(logic.scanForDevice() && logic.enterDfuMode() && result.start(logic));
-    EXPECT_EQ(awaitResult(), -2);
+    EXPECT_EQ(awaitResult(), 1);
+    UpdateVerdict::eOutcome seen = UpdateVerdict::eNotBack;
+    for (int look = 0; look <= UpdateVerdict::kRebootChecks && !UpdateVerdict::isSettled(seen);
+         ++look) {
+        if (look > 0)
+            TimeScale::sleep(UpdateVerdict::kRebootCheckInterval);
+        seen = UpdateVerdict::classify(UpdateVerdict::look(logic), s.serialNumber);
+    }
+    EXPECT_EQ(seen, UpdateVerdict::eBootLoaderOnly);
 }
 
 // While the worker downloads, every device operation from another thread is
