@@ -316,16 +316,9 @@ TEST(VQ4UpdaterWindowTest, AControllerInUseByAnotherUpdaterIsLeftAlone) {
     UpdaterProcess updater({"--simulate=0.2.6"});
     ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
     // The other updater: the lock of the program's virtual controller, in
-    // the program's runtime directory.
-    const char* ownDirectory = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = ownDirectory ? ownDirectory : "";
-    setenv("XDG_RUNTIME_DIR", updater.runtimeDirectory().c_str(), 1);
+    // the lock folder the program inherited.
     auto other =
         Lumo::ControllerLock::take("virtual-" + std::to_string(updater.pid()) + "-VQ4-0001234");
-    if (ownDirectory)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(other.outcome, Lumo::ControllerLock::eTaken) << other.why;
 
     const int operations = std::stoi(updater.state()["operations"]);
