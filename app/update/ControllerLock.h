@@ -47,7 +47,7 @@ public:
     static constexpr const char* kFolder = "/run/lock";
     // The environment variable that moves the folder.
     static constexpr const char* kFolderVariable = "VQ4_LOCK_DIR";
-    // The serial number's part of a file name, at most this long.
+    // The bytes of the serial number a file name shows, at most this many.
     static constexpr std::size_t kNamePrefixLength = 32;
 
     // The lock of the controller with this key (its serial number, or what

@@ -482,8 +482,7 @@ TEST_F(VQ4UpdateUsbTest, WithoutALockNothingIsSent) {
                                  "); nothing was sent to it.";
         EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
         if (asJson) {
-            // The document is the output's last part, after the steps on
-            // stderr.
+            // The document ends the output, after the steps on stderr.
             const json doc = json::parse(r.out.substr(r.out.find("\n{") + 1));
             EXPECT_EQ(doc["outcome"], "no_lock");
             EXPECT_EQ(doc["exit_code"], ExitCode::kNoLock);

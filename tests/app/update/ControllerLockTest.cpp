@@ -228,7 +228,7 @@ std::string asUser(uid_t user, const std::function<std::string()>& what) {
 // while it is held and told who holds it.
 TEST_F(ControllerLockTest, UsersShareTheLocks) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run a part as another user";
+        GTEST_SKIP() << "needs root to run a child process as another user";
     const uid_t nobody = 65534;
     char pattern[] = "/tmp/vq4-shared-locks-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
