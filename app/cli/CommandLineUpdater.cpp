@@ -97,6 +97,16 @@ int CommandLineUpdater::inUse() {
     return ExitCode::kInUse;
 }
 
+int CommandLineUpdater::noLock() {
+    m_record.lockProblem = m_logic.lockProblem();
+    m_report.sayf(UpdateRecord::eError,
+                  "The controller %s could not be locked against other updaters (%s); nothing "
+                  "was sent to it.",
+                  GP::Utf::escapeControls(m_info.identity.serialNumber).c_str(),
+                  GP::Utf::escapeControls(m_logic.lockProblem()).c_str());
+    return ExitCode::kNoLock;
+}
+
 bool CommandLineUpdater::collect(std::vector<ControllerRecord>& records) {
     records.clear();
     const std::string wouldWrite = IUpdateLogic::revisionText(m_logic.image().releaseNumber());
@@ -199,6 +209,8 @@ int CommandLineUpdater::download() {
     if (!m_logic.startUpdate(*this)) {
         if (!m_logic.inUseBy().empty())
             return inUse();
+        if (!m_logic.lockProblem().empty())
+            return noLock();
         error("The controller is not in DFU mode; nothing was sent.");
         return ExitCode::kNoDfuMode;
     }
@@ -321,6 +333,8 @@ int CommandLineUpdater::backup(const std::string& path, bool replace) {
     step("Switching the controller into DFU mode and reading its firmware...");
     const std::string shownPath = GP::Utf::escapeControls(path);
     const IUpdateLogic::tBackup backup = m_logic.backUp(path, replace);
+    if (!m_logic.lockProblem().empty())
+        return m_report.finish(noLock());
     switch (backup.outcome) {
     case IUpdateLogic::eBackedUp:
         break;
@@ -479,6 +493,8 @@ int CommandLineUpdater::write() {
     if (!m_logic.enterDfuMode()) {
         if (!m_logic.inUseBy().empty())
             return inUse();
+        if (!m_logic.lockProblem().empty())
+            return noLock();
         error("The controller could not be switched into DFU mode.");
         return ExitCode::kNoDfuMode;
     }
@@ -511,6 +527,7 @@ void CommandLineUpdater::updateRecorded(ControllerRecord& record) {
     m_record.verified.reset();
     m_record.severalControllers.clear();
     m_record.inUseBy.reset();
+    m_record.lockProblem.reset();
     m_record.usbFailure.reset();
     if (code == ExitCode::kUpdated)
         record.message = "updated from " + record.installed + " to " + m_info.newestRevision;

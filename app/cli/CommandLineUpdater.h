@@ -94,6 +94,9 @@ private:
     int notFound();
     // Says that another program has the controller; the exit code.
     int inUse();
+    // Says why the controller could not be locked although nobody holds
+    // it; the exit code.
+    int noLock();
     // Whether the image may go to this controller; else says why not and
     // sets the exit code. Warns when it goes to a real controller unsigned
     // because the user allowed it.

@@ -50,6 +50,9 @@ constexpr tEntry kEntries[] = {
      "backup: the controller cannot give its firmware back; nothing was sent"},
     {kBackupNotWritten, "backup_not_written",
      "backup: the file was not written (it exists: see --force; or it could not be made)"},
+    {kNoLock, "no_lock",
+     "the controller could not be locked against other updaters (the reason is printed); "
+     "nothing was sent"},
 };
 
 const tEntry* find(int code) {

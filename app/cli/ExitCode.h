@@ -38,6 +38,9 @@ inline constexpr int kCannotUpload =
     22; // backup: the controller cannot give its firmware back; nothing was sent
 inline constexpr int kBackupNotWritten =
     23; // backup: the file was not written (it exists, or could not be made)
+// The controller could not be locked against other updaters although none
+// holds it (the lock folder cannot be used; why is printed); nothing sent.
+inline constexpr int kNoLock = 24;
 
 // The help's list of every code and its meaning.
 std::string table();

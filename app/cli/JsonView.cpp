@@ -170,7 +170,13 @@ void JsonView::write(JsonWriter& json, const UpdateRecord& r) {
         .beginArray();
     for (const std::string& serial : r.severalControllers)
         json.value(serial);
-    json.endArray().key("in_use_by").value(r.inUseBy).key("usb_failure").value(r.usbFailure);
+    json.endArray()
+        .key("in_use_by")
+        .value(r.inUseBy)
+        .key("lock_problem")
+        .value(r.lockProblem)
+        .key("usb_failure")
+        .value(r.usbFailure);
     writeOutcome(json, r);
 }
 

@@ -79,8 +79,9 @@ struct UpdateRecord {
     std::optional<bool> verified;
     // The serial numbers of the connected controllers when none was chosen.
     std::vector<std::string> severalControllers;
-    std::optional<std::string> inUseBy;    // "another program (process N)"
-    std::optional<std::string> usbFailure; // why USB could not be searched
+    std::optional<std::string> inUseBy;     // "another program (process N)"
+    std::optional<std::string> lockProblem; // why the controller could not be locked
+    std::optional<std::string> usbFailure;  // why USB could not be searched
     std::vector<tMessage> messages;
     int exitCode = 0;
     // list and update --all: every connected controller, by serial number.

@@ -124,6 +124,15 @@ public:
     // "another program (process N)" when the last operation found the
     // controller taken; else empty.
     virtual std::string inUseBy() const = 0;
+    // Why the last operation could not lock the controller against other
+    // updaters although none holds it (the lock folder cannot be used, say);
+    // it sent nothing then. Else empty.
+    virtual std::string lockProblem() const = 0;
+    // Gives the controller's lock back once the front end is at rest after
+    // an update (its verdict shown), so that another updater may take the
+    // controller; the next operation that sends anything takes it again.
+    // Nothing while an update runs.
+    virtual void releaseController() = 0;
 
     // --- The image ----------------------------------------------------------
     virtual const FirmwareImage& image() const = 0;

@@ -302,11 +302,11 @@ bool VQ4UpdaterUpgradeLogic::dfuModeReady() {
 }
 
 // The lock of the controller the scan took (the device may be closed by
-// now, waiting for the controller to come back). Without a place for
-// locks the update goes on unguarded rather than not at all; the trace says
-// why.
+// now, waiting for the controller to come back). Without a lock nothing is
+// sent: lockProblem says why.
 bool VQ4UpdaterUpgradeLogic::lockController() {
     m_lockHolder = -1;
+    m_lockProblem.clear();
     m_claimRefused.store(false, std::memory_order_relaxed);
     const std::string& key = m_controllerKey;
     if (m_lock && m_lock->key() == key)
@@ -320,11 +320,18 @@ bool VQ4UpdaterUpgradeLogic::lockController() {
         m_lockHolder = attempt.holder;
         return false;
     case ControllerLock::eUnavailable:
+        m_lockProblem = attempt.why;
         LUMO_TRACE(GP::Trace::eError, "VQ4UpdaterUpgradeLogic",
-                   "no lock for the controller, going on without: %s\n", attempt.why.c_str());
-        return true;
+                   "no lock for the controller, nothing sent: %s\n", attempt.why.c_str());
+        return false;
     }
     return false;
+}
+
+// Never while the worker runs: the lock guards the whole update.
+void VQ4UpdaterUpgradeLogic::releaseController() {
+    if (!workerActive())
+        m_lock.reset();
 }
 
 // A virtual controller exists only in this process, so its key carries the

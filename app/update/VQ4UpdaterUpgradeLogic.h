@@ -23,8 +23,11 @@
 //
 // One updater per controller: enterDfuMode, findDfuDevice and startUpdate
 // first take the controller's lock (ControllerLock, by serial number) and
-// keep it until the logic ends; while another updater holds it they refuse
-// before anything is sent, and inUseBy says so.
+// keep it until the logic ends or releaseController gives it back; while
+// another updater holds it they refuse before anything is sent, and inUseBy
+// says so. Where no lock can be had at all they refuse as well, and
+// lockProblem says why: an update that no lock guards could meet another
+// one on the controller.
 //
 // An image that failed its checks is never written to any controller, and a
 // test image (see FirmwareImage) never to a real one; nor is a file the
@@ -82,6 +85,8 @@ public:
     const std::vector<std::string>& severalControllers() const override { return m_several; }
     // Read after the operation returned, or after the update's outcome.
     std::string inUseBy() const override;
+    std::string lockProblem() const override { return m_lockProblem; }
+    void releaseController() override;
     const FirmwareImage& image() const override { return m_image; }
     // An image refers to bytes it does not own: owner keeps them (a
     // FirmwareFile, say) for as long as the logic may write them.
@@ -230,6 +235,7 @@ private:
     std::string m_controllerKey; // the lock key of the controller the scan took
     std::unique_ptr<ControllerLock> m_lock;
     long m_lockHolder = -1;                  // -1: the lock was not refused
+    std::string m_lockProblem;               // why no lock could be had
     std::atomic<bool> m_claimRefused{false}; // set by the worker too
     // The next logic of the process (finishTransfersBeforeTheEnd).
     VQ4UpdaterUpgradeLogic* m_nextLogic = nullptr;

@@ -71,11 +71,11 @@ BENCHMARK(BM_Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-    // The controller's lock lives in a runtime directory of the run's own.
+    // The controller's lock lives in a folder of the run's own.
     char dir[] = "/tmp/bench-update-XXXXXX";
     if (!mkdtemp(dir))
         return 1;
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("VQ4_LOCK_DIR", dir, 1);
     GP::TimeScale::setSleepObserver(countWait);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/bench-update-XXXXXX";
     if (!mkdtemp(dir))
         return 1;
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("VQ4_LOCK_DIR", dir, 1);
     GP::TimeScale::setSleepObserver(countWait);
     // The testbed first: libusb has to find the mocked sysfs and udev.
     g_testbed = umockdev_testbed_new();

@@ -23,6 +23,8 @@ public:
     const std::string& scanFailure() const override { return m_none; }
     const std::vector<std::string>& severalControllers() const override { return m_several; }
     std::string inUseBy() const override { return {}; }
+    std::string lockProblem() const override { return {}; }
+    void releaseController() override {}
     const FirmwareImage& image() const override { return FirmwareImage::builtIn(); }
     bool setImage(const FirmwareImage&, std::shared_ptr<const void>) override { return false; }
     tImageCheck imageCheck() const override { return {}; }
@@ -56,6 +58,8 @@ public:
         return m_inner.severalControllers();
     }
     std::string inUseBy() const override { return m_inner.inUseBy(); }
+    std::string lockProblem() const override { return m_inner.lockProblem(); }
+    void releaseController() override { m_inner.releaseController(); }
     const FirmwareImage& image() const override { return m_inner.image(); }
     bool setImage(const FirmwareImage& image, std::shared_ptr<const void> owner) override {
         return m_inner.setImage(image, std::move(owner));

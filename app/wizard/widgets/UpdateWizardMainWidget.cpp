@@ -63,14 +63,19 @@ void UpdateWizardMainWidget::useFirmwareFile(const std::string& fileName,
     onActionClicked();
 }
 
-// Another updater, or another program, has the controller: nothing was
-// sent, and the screen stays so that the user can try again.
+// Another updater, or another program, has the controller, or it could
+// not be locked against them: nothing was sent, and the screen stays so
+// that the user can try again.
 bool UpdateWizardMainWidget::showInUse() {
-    const std::string who = m_logic->inUseBy();
-    if (who.empty())
-        return false;
-    showMessage(eError, m_messages.inUse(who, m_actionButton->text()));
-    return true;
+    if (const std::string who = m_logic->inUseBy(); !who.empty()) {
+        showMessage(eError, m_messages.inUse(who, m_actionButton->text()));
+        return true;
+    }
+    if (const std::string why = m_logic->lockProblem(); !why.empty()) {
+        showMessage(eError, m_messages.noLock(why, m_actionButton->text()));
+        return true;
+    }
+    return false;
 }
 
 void UpdateWizardMainWidget::onActionClicked() {

@@ -148,12 +148,16 @@ void UpdateWizardMainWidget::showUpdatingPhase() {
     showMessage(eInfo, m_messages.updating(backingUp));
 }
 
+// The verdict: the wizard is at rest, and another updater (vq4-update, say)
+// may have the controller now, without the window being closed.
 void UpdateWizardMainWidget::enterUpdated() {
     showScreen(eLookUpdated, m_messages.updated(m_outcome.backupFile));
+    m_logic->releaseController();
 }
 
 void UpdateWizardMainWidget::enterFailed() {
     showScreen(eLookFailed, m_messages.failed(m_outcome));
+    m_logic->releaseController();
 }
 
 // A controller was found, but the program has an image that it never

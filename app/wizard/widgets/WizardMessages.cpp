@@ -62,6 +62,9 @@ const char* const kUsbUnavailable = "USB could not be searched: ";
 const char* const kInUse =
     "Your %1% is in use by %2%, and nothing was sent to it. Please wait until it is free, then "
     "click %3%.";
+const char* const kNoLock =
+    "Your %1% could not be locked against other updaters (%2%), so nothing was sent to it. "
+    "Please make sure that the lock folder can be used, then click %3%.";
 const char* const kSeveralControllers =
     "%2% %1% controllers are connected. Please connect only the %1% you want to update and click "
     "RESCAN.";
@@ -160,6 +163,10 @@ std::string WizardMessages::severalControllers(std::size_t count) const {
 
 std::string WizardMessages::inUse(const std::string& who, const std::string& button) const {
     return (boost::format(kInUse) % m_productName % who % button).str();
+}
+
+std::string WizardMessages::noLock(const std::string& why, const std::string& button) const {
+    return (boost::format(kNoLock) % m_productName % GP::Utf::escapeControls(why) % button).str();
 }
 
 std::string WizardMessages::fill(const std::string& text, std::int32_t result,

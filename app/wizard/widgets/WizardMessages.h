@@ -50,6 +50,9 @@ public:
     // Another program (who) has the controller; button is the caption of
     // the button to click once it is free.
     std::string inUse(const std::string& who, const std::string& button) const;
+    // The controller could not be locked against other updaters (why), and
+    // no other one holds it.
+    std::string noLock(const std::string& why, const std::string& button) const;
 
 private:
     // text with its placeholders filled, the firmware file as %4%.

@@ -581,8 +581,8 @@ namespace {
 const std::set<std::string> kFields = {
     "command",          "firmware_file",        "controller",  "image",    "update_available",
     "downloaded_bytes", "release_after_update", "backup_file", "verified", "several_controllers",
-    "in_use_by",        "usb_failure",          "outcome",     "messages", "exit_code",
-    "exit_meaning"};
+    "in_use_by",        "lock_problem",         "usb_failure", "outcome",  "messages",
+    "exit_code",        "exit_meaning"};
 const std::set<std::string> kControllerFields = {
     "product", "serial_number", "mode", "installed_release", "vendor_id", "product_id"};
 const std::set<std::string> kImageFields = {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -54,7 +55,7 @@ int updateWithText(VQ4UpdaterUpgradeLogic& logic, std::FILE* stream) {
 // The environment of a program the test starts against its testbed: the
 // test's own (umockdev's directory, the preloaded libraries), with the
 // process-wide ioctl lock preloaded in front of umockdev's library.
-[[maybe_unused]] std::vector<std::string> environmentWithSerialIoctl(const std::string& library) {
+std::vector<std::string> environmentWithSerialIoctl(const std::string& library) {
     const std::string preload = "LD_PRELOAD=";
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -74,6 +75,32 @@ int updateWithText(VQ4UpdaterUpgradeLogic& logic, std::FILE* stream) {
     }
     return environment;
 }
+
+// An environment variable set (or, without a value, unset) for as long as
+// the object lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<std::string>& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentVariable() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 class VQ4UpdateUsbTest : public ::testing::Test {
 protected:
@@ -171,6 +198,34 @@ protected:
             r.err.assign(errText, errSize);
             std::free(errText);
         }
+        return r;
+    }
+
+    // vq4-update started as a program of its own against the testbed, with
+    // the test's environment changed by the given entries (NAME=value; NAME=
+    // alone removes it); what it printed and its exit code.
+    static tRun runProgram(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& changes) {
+        std::vector<std::string> environment = environmentWithSerialIoctl(SERIAL_IOCTL_PRELOAD);
+        for (const std::string& change : changes) {
+            const std::string name = change.substr(0, change.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            if (change.size() > name.size())
+                environment.push_back(change);
+        }
+        ClipboardTestSupport::ChildProcess::tOptions options;
+        options.environment = environment;
+        options.withStderr = true;
+        std::vector<std::string> argv{VQ4_UPDATE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ClipboardTestSupport::ChildProcess program(argv, options);
+        tRun r;
+        if (!program.started())
+            return r;
+        program.wait();
+        r.out = program.output();
+        if (WIFEXITED(program.exitStatus()))
+            r.code = WEXITSTATUS(program.exitStatus());
         return r;
     }
 
@@ -360,6 +415,87 @@ TEST_F(VQ4UpdateUsbTest, OnlyAFileTheMakerSignedReachesTheController) {
         }
         controller->unplug();
         bridge.reset();
+    }
+}
+
+// One lock per controller, whatever the environment: an updater with
+// XDG_RUNTIME_DIR and one without (a desktop session's and a script's, or
+// one run through sudo) meet at the same lock. The test holds the
+// controller, found in DFU mode where taking it sends nothing, in one
+// environment; vq4-update, started in the other, is refused, names the
+// test's process and sends the controller nothing.
+TEST_F(VQ4UpdateUsbTest, UpdatersInDifferentEnvironmentsShareTheLock) {
+    ASSERT_NO_FATAL_FAILURE(plugControllers({{1, true}}));
+    FirmwareFiles files;
+    const std::string file =
+        files.write("vq4-0.3.0.bin", FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030));
+    const std::string otherRuntime = files.folder();
+    for (bool holderHasRuntimeDirectory : {true, false}) {
+        SCOPED_TRACE(holderHasRuntimeDirectory ? "the holder with XDG_RUNTIME_DIR"
+                                               : "the holder without XDG_RUNTIME_DIR");
+        EnvironmentVariable runtime("XDG_RUNTIME_DIR",
+                                    holderHasRuntimeDirectory
+                                        ? std::optional<std::string>(runtimeDirectory.path())
+                                        : std::nullopt);
+        VQ4UpdaterUpgradeLogic holder(FirmwareImage(m_bytes, 0x0027));
+        ASSERT_TRUE(holder.scanForDevice());
+        ASSERT_TRUE(holder.findDfuDevice()) << holder.lockProblem();
+
+        const tRun other = runProgram(
+            {"--firmware", file, "update", "--yes"},
+            {holderHasRuntimeDirectory ? "XDG_RUNTIME_DIR=" : "XDG_RUNTIME_DIR=" + otherRuntime});
+        EXPECT_EQ(other.code, ExitCode::kInUse) << other.out;
+        EXPECT_NE(other.out.find("The controller VQ4-USB-1 is in use by another program "
+                                 "(process " +
+                                 std::to_string(getpid()) + "); nothing was sent to it."),
+                  std::string::npos)
+            << other.out;
+    }
+    EXPECT_EQ(controllers[0]->blocksReceived(), 0u);
+    EXPECT_EQ(controllers[0]->abortRequests(), 0u);
+    EXPECT_EQ(controllers[0]->resetRequests(), 0u);
+    EXPECT_EQ(controllers[0]->mode(), Lhl2::VirtualController::eDfuMode);
+}
+
+// Where the controller cannot be locked at all (the lock folder is a file
+// here), vq4-update sends nothing, neither DETACH nor a block, and ends
+// with its own exit code and the reason, as text and as JSON.
+TEST_F(VQ4UpdateUsbTest, WithoutALockNothingIsSent) {
+    using nlohmann::json;
+    ASSERT_NO_FATAL_FAILURE(plugControllers({{2, false}, {3, true}}));
+    FirmwareFiles files;
+    const std::string file =
+        files.write("vq4-0.3.0.bin", FirmwareFiles::image(FirmwareImage::kStandardSize, 0x0030));
+    const std::string notAFolder = files.write("not-a-folder", {});
+    const std::string why = notAFolder + ": Not a directory";
+    for (bool asJson : {false, true}) {
+        const std::string serial = asJson ? "VQ4-USB-3" : "VQ4-USB-2";
+        SCOPED_TRACE(serial);
+        std::vector<std::string> arguments{"--serial", serial, "--firmware", file};
+        if (asJson)
+            arguments.push_back("--json");
+        arguments.insert(arguments.end(), {"update", "--yes"});
+        const tRun r = runProgram(arguments, {"VQ4_LOCK_DIR=" + notAFolder});
+        EXPECT_EQ(r.code, ExitCode::kNoLock) << r.out;
+        const std::string says = "The controller " + serial +
+                                 " could not be locked against other updaters (" + why +
+                                 "); nothing was sent to it.";
+        EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
+        if (asJson) {
+            // The document ends the output, after the steps on stderr.
+            const json doc = json::parse(r.out.substr(r.out.find("\n{") + 1));
+            EXPECT_EQ(doc["outcome"], "no_lock");
+            EXPECT_EQ(doc["exit_code"], ExitCode::kNoLock);
+            EXPECT_EQ(doc["lock_problem"], why);
+            EXPECT_EQ(doc["in_use_by"], nullptr);
+        }
+    }
+    for (const auto& c : controllers) {
+        SCOPED_TRACE(c->settings().serialNumber);
+        EXPECT_EQ(c->detachRequests(), 0u);
+        EXPECT_EQ(c->blocksReceived(), 0u);
+        EXPECT_EQ(c->abortRequests(), 0u);
+        EXPECT_EQ(c->resetRequests(), 0u);
     }
 }
 

@@ -9,8 +9,10 @@
 #include "hl/driver/virtual/VirtualDriver.h"
 #include "support/PrivateRuntimeDirectory.h"
 #include "support/UpdateRecorder.h"
+#include "update/ControllerLock.h"
 #include "update/UpdateVerdict.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
@@ -817,6 +819,89 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ASecondUpdaterOfTheSameControllerSendsNothing
     first.reset();
     EXPECT_TRUE(second.findDfuDevice());
     EXPECT_EQ(second.inUseBy(), "");
+}
+
+// Where no lock can be had (here the lock folder is a file), no controller,
+// real or virtual, in runtime or DFU mode, gets anything, and lockProblem
+// says why; once the folder can be used, the controller is taken.
+TEST_F(VQ4UpdaterUpgradeLogicTest, WithoutALockNothingIsSent) {
+    const auto bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    const FirmwareImage image(bytes, 0x0027);
+    const std::string notAFolder = runtimeDirectory.path() + "/not-a-folder";
+    std::fclose(std::fopen(notAFolder.c_str(), "w"));
+    for (bool real : {true, false}) {
+        for (bool inDfuMode : {false, true}) {
+            SCOPED_TRACE(std::string(real ? "real" : "virtual") +
+                         (inDfuMode ? ", in DFU mode" : ""));
+            TestBus bus(real ? std::make_shared<HardwareLikeDriver>()
+                             : std::make_shared<Lhl2::VirtualDriver>());
+            auto s = controller();
+            s.startInDfuMode = inDfuMode;
+            auto& c = bus.plug(s);
+            VQ4UpdaterUpgradeLogic logic(image);
+            ASSERT_TRUE(logic.scanForDevice());
+            setenv("VQ4_LOCK_DIR", notAFolder.c_str(), 1);
+            EXPECT_FALSE(logic.enterDfuMode());
+            EXPECT_EQ(logic.lockProblem(), notAFolder + ": Not a directory");
+            EXPECT_EQ(logic.inUseBy(), "");
+            EXPECT_FALSE(logic.findDfuDevice());
+            EXPECT_FALSE(result.start(logic));
+            EXPECT_EQ(result.load(), VQ4UpdaterUpgradeLogic::eNotStarted);
+            EXPECT_EQ(c.detachRequests(), 0u);
+            EXPECT_EQ(c.blocksReceived(), 0u);
+            EXPECT_EQ(c.abortRequests(), 0u);
+            EXPECT_EQ(c.resetRequests(), 0u);
+
+            setenv("VQ4_LOCK_DIR", runtimeDirectory.path().c_str(), 1);
+            EXPECT_TRUE(logic.enterDfuMode());
+            EXPECT_EQ(logic.lockProblem(), "");
+        }
+    }
+}
+
+// The front end at rest after an update gives the controller back: until
+// then a second updater of the process is refused, also while the worker
+// still waits for the reboot; afterwards it takes the controller. Serial
+// numbers of any length take their locks.
+TEST_F(VQ4UpdaterUpgradeLogicTest, TheControllerIsGivenBackAtRest) {
+    const auto bytes =
+        Lhl2::FirmwareImageLayout::makeImage(FirmwareImage::kStandardSize, 0x0027, false);
+    const FirmwareImage image(bytes, 0x0027);
+    for (std::size_t length : {11u, 80u, 300u}) {
+        SCOPED_TRACE(length);
+        TestBus bus(std::make_shared<HardwareLikeDriver>());
+        auto s = controller();
+        s.serialNumber = "VQ4-" + std::string(length - 4, '0');
+        auto& c = bus.plug(s);
+        VQ4UpdaterUpgradeLogic first(image);
+        ASSERT_TRUE(first.scanForDevice());
+        // The serial number as the controller reports it (USB strings are
+        // short): what the lock is keyed by.
+        const std::string serial = first.deviceInfo().identity.serialNumber;
+        ASSERT_TRUE(first.enterDfuMode()) << first.lockProblem();
+        armFinalWait(true);
+        ASSERT_TRUE(result.start(first));
+        g_finalWait.wait();
+        first.releaseController(); // too early: the worker runs
+        EXPECT_EQ(ControllerLock::take(serial).outcome, ControllerLock::eHeld);
+        // The next 5 s waits are short again, and so is the stop's wait
+        // for the worker.
+        armFinalWait(false);
+        TimeScale::setFactor(0.005);
+        first.stopUpdate();
+        while (first.isUpdateRunning()) {
+        }
+
+        VQ4UpdaterUpgradeLogic second(image);
+        ASSERT_TRUE(scanUntilBack(second));
+        const std::uint32_t detached = c.detachRequests();
+        EXPECT_FALSE(second.enterDfuMode());
+        EXPECT_EQ(second.inUseBy(), "another program (process " + std::to_string(getpid()) + ")");
+        first.releaseController();
+        EXPECT_TRUE(second.enterDfuMode()) << second.lockProblem();
+        EXPECT_EQ(c.detachRequests(), detached + 1);
+    }
 }
 
 namespace {

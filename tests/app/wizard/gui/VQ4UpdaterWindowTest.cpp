@@ -316,16 +316,9 @@ TEST(VQ4UpdaterWindowTest, AControllerInUseByAnotherUpdaterIsLeftAlone) {
     UpdaterProcess updater({"--simulate=0.2.6"});
     ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
     // The other updater: the lock of the program's virtual controller, in
-    // the program's runtime directory.
-    const char* ownDirectory = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = ownDirectory ? ownDirectory : "";
-    setenv("XDG_RUNTIME_DIR", updater.runtimeDirectory().c_str(), 1);
+    // the lock folder the program inherited.
     auto other =
         Lumo::ControllerLock::take("virtual-" + std::to_string(updater.pid()) + "-VQ4-0001234");
-    if (ownDirectory)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(other.outcome, Lumo::ControllerLock::eTaken) << other.why;
 
     const int operations = std::stoi(updater.state()["operations"]);
@@ -345,6 +338,42 @@ TEST(VQ4UpdaterWindowTest, AControllerInUseByAnotherUpdaterIsLeftAlone) {
     ASSERT_TRUE(updater.waitForScreen("Updated")) << updater.stderrText();
     ASSERT_TRUE(updater.click("quitRect"));
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+}
+
+// Where the program cannot lock the controller (its lock folder is a file
+// here), UPDATE sends nothing and the screen says why.
+TEST(VQ4UpdaterWindowTest, AControllerThatCannotBeLockedIsLeftAlone) {
+    char pattern[] = "/tmp/vq4-not-a-folder-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string notAFolder = pattern;
+    const char* lockFolder = std::getenv("VQ4_LOCK_DIR");
+    const std::optional<std::string> saved =
+        lockFolder ? std::optional<std::string>(lockFolder) : std::nullopt;
+    setenv("VQ4_LOCK_DIR", notAFolder.c_str(), 1);
+    UpdaterProcess updater({"--simulate=0.2.6"});
+    if (saved)
+        setenv("VQ4_LOCK_DIR", saved->c_str(), 1);
+    else
+        unsetenv("VQ4_LOCK_DIR");
+    ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+
+    const int operations = std::stoi(updater.state()["operations"]);
+    ASSERT_TRUE(updater.click("actionRect"));
+    ASSERT_TRUE(updater.waitFor(
+        [&](const State& s) { return std::stoi(get(s, "operations")) > operations; }));
+    State s = updater.state();
+    EXPECT_EQ(s["screen"], "UpdateAvailable");
+    EXPECT_EQ(s["installed"], "0.2.6");
+    EXPECT_EQ(s["message"], "Your Veltro Q4 could not be locked against other updaters (" +
+                                notAFolder +
+                                ": Not a directory), so nothing was sent to it. Please make sure "
+                                "that the lock folder can be used, then click UPDATE.");
+    EXPECT_EQ(s["infoBackground"], "error");
+    ASSERT_TRUE(updater.click("quitRect"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    std::remove(notAFolder.c_str());
 }
 
 // From the offer to the confirmed new revision, with the wheel turning

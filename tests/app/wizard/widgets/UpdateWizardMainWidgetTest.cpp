@@ -45,7 +45,9 @@ struct ScriptedController : Testing::UpdateLogicStub {
     int absentScans = 0;
     // Why the image is not written, when it is not.
     tImageCheck check;
-    std::string failure; // why USB could not be searched
+    std::string failure;       // why USB could not be searched
+    std::string noLockBecause; // why the controller could not be locked
+    int releases = 0;          // of the controller's lock
     IUpdateObserver* observer = nullptr;
     // What the worker came to, told at the next poll.
     std::optional<std::int32_t> outcome;
@@ -97,6 +99,8 @@ struct ScriptedController : Testing::UpdateLogicStub {
     }
     tImageCheck imageCheck() const override { return check; }
     const std::string& scanFailure() const override { return failure; }
+    std::string lockProblem() const override { return noLockBecause; }
+    void releaseController() override { ++releases; }
 };
 
 class UpdateWizardTest : public ::testing::Test {
@@ -412,6 +416,46 @@ TEST_F(UpdateWizardTest, AScanThatCannotReachUsbSaysWhy) {
     device.failure.clear();
     wizard->onActionClicked();
     EXPECT_EQ(wizard->message(), "Please connect your Veltro Q4 and click RESCAN.");
+}
+
+// A controller that could not be locked against other updaters gets
+// nothing; the screen says why and stays for another try.
+TEST_F(UpdateWizardTest, AControllerThatCannotBeLockedIsLeftAlone) {
+    device.switchesToDfu = false;
+    device.noLockBecause = "/run/lock/vq4-controller-x.lock: Permission denied";
+    start();
+    wizard->onActionClicked();
+    EXPECT_EQ(screen(), "UpdateAvailable");
+    EXPECT_EQ(wizard->message(),
+              "Your Veltro Q4 could not be locked against other updaters "
+              "(/run/lock/vq4-controller-x.lock: Permission denied), so nothing was sent to it. "
+              "Please make sure that the lock folder can be used, then click UPDATE.");
+    EXPECT_EQ(attribute(wizard->infoPanel(), "background"), "error");
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"scan", "enter"}));
+}
+
+// Once the verdict is shown, updated or failed, the wizard gives the
+// controller's lock back, so that another updater may take the controller
+// while the window stays open; not before.
+TEST_F(UpdateWizardTest, TheVerdictGivesTheControllerBack) {
+    const struct {
+        std::int32_t outcome;
+        const char* screen;
+    } cases[] = {{1, "Updated"}, {-2, "Failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        device = ScriptedController();
+        start();
+        wizard->onActionClicked();
+        ASSERT_EQ(screen(), "Updating");
+        wizard->onTimer();
+        EXPECT_EQ(device.releases, 0);
+        device.release = 0x0027;
+        workerEnds(c.outcome);
+        tickUntilDone();
+        ASSERT_EQ(screen(), c.screen);
+        EXPECT_EQ(device.releases, 1);
+    }
 }
 
 // --- Wheel, about panel, layout ---------------------------------------------
