@@ -216,7 +216,8 @@ std::string CommandLine::helpText() {
            "suffix, else from --release.\n\n"
         << "Signatures: a firmware file signed by the maker has its minisign signature beside "
            "it (FILE.minisig), checked against the maker's public keys this program was built "
-           "with. A signature that does not verify refuses the file. "
+           "with. A signature that does not verify refuses the file (so does a FILE.minisig "
+           "that is a symbolic link to nothing). "
         << (MakerPublicKeys::lines().empty()
                 ? "This build has no maker keys: the origin of a file cannot be checked, and "
                   "signatures are not read."
