@@ -566,7 +566,7 @@ TEST_F(VQ4UpdateUsbTest, BackupAndAVerifiedUpdateOverLibusb) {
         s.serialNumber = "VQ4-USB-" + std::to_string(port);
         for (const char* f : {"can-upload", "tolerant"})
             ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
-        s.faults.uploadsOtherBytes = readsOtherBytes;
+        s.faults.uploadsOtherBytesFrom = readsOtherBytes ? 1 : 0;
         auto controller = std::make_shared<Lhl2::VirtualController>(s);
         auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
         controller->plug();
