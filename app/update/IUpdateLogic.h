@@ -14,6 +14,7 @@
 #include "hl/USBDeviceInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ public:
         eBackupInUse,        // inUseBy says who
         eBackupNoDfuMode,
         eBackupReadFailed, // the problem says why
+        eBackupFileExists, // the problem names it; replacing it was not asked
         eBackupNotWritten, // the problem says why
     };
 
@@ -144,14 +146,22 @@ public:
     virtual bool isUpdateRunning() = 0;
     // Cuts the worker's final wait short; never a transfer.
     virtual void stopUpdate() = 0;
+    // The backup the last update kept before it wrote anything (empty:
+    // none), once its worker has ended: also when it ended without an
+    // outcome.
+    virtual std::string lastBackup() const = 0;
 
     // --- Backup on request --------------------------------------------------
     // Whether the open controller can give its firmware back.
     virtual bool canUpload() const = 0;
-    // Switches the open controller into DFU mode, reads its firmware and
-    // resets it, then writes it as a .dfu file to path (an existing file
-    // only when replace).
-    virtual tBackup backUp(const std::string& path, bool replace) = 0;
+    // Switches the open controller into DFU mode, reads its firmware (as
+    // for the backup before an update: twice, and held to the image checks)
+    // and resets it, then writes it as a .dfu file to path (an existing
+    // file only when replace). Nothing is sent when the file could not be
+    // written anyway (FirmwareBackup::checkDestination). reading, if given,
+    // is called once the firmware is about to be read.
+    virtual tBackup backUp(const std::string& path, bool replace,
+                           const std::function<void()>& reading) = 0;
 };
 
 } // namespace Lumo
