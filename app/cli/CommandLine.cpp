@@ -6,7 +6,6 @@
 #include "firmware/FirmwareFile.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/MakerPublicKeys.h"
-#include "update/FirmwareBackup.h"
 
 #include <boost/program_options.hpp>
 #include <sstream>
@@ -216,7 +215,8 @@ std::string CommandLine::helpText() {
            "suffix, else from --release.\n\n"
         << "Signatures: a firmware file signed by the maker has its minisign signature beside "
            "it (FILE.minisig), checked against the maker's public keys this program was built "
-           "with. A signature that does not verify refuses the file. "
+           "with. A signature that does not verify refuses the file (so does a FILE.minisig "
+           "that is a symbolic link to nothing). "
         << (MakerPublicKeys::lines().empty()
                 ? "This build has no maker keys: the origin of a file cannot be checked, and "
                   "signatures are not read."
@@ -225,11 +225,12 @@ std::string CommandLine::helpText() {
         << "\n\n"
         << "Backups: before an update, the firmware a controller that can give it back (DFU "
            "upload) runs is saved in "
-        << "$XDG_STATE_HOME/vq4-updater/backups/SERIAL-X.Y.Z.dfu (the newest "
-        << FirmwareBackup::kKeptPerController
-        << " of each controller are kept); a backup that fails stops the update before anything "
-           "is written. A controller that also stays on the bus after the download "
-           "(manifestation tolerant) has what was written read back and compared. A backup "
+        << "$XDG_STATE_HOME/vq4-updater/backups/SERIAL-X.Y.Z-CRC32.dfu, each firmware in a "
+           "file of its own (none is ever replaced or removed). It is kept only when two reads "
+           "agree and it passes the image checks; a backup that fails stops the update before "
+           "anything is written (--no-backup updates without one). A controller that also "
+           "stays on the bus after the download (manifestation tolerant) has what was written "
+           "read back and compared. A backup "
            "restores with --firmware FILE update --allow-older"
         << (MakerPublicKeys::lines().empty()
                 ? "."

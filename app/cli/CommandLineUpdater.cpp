@@ -7,6 +7,7 @@
 #include "gp/InterruptRequest.h"
 #include "gp/TimeScale.h"
 #include "gp/Utf.h"
+#include "update/FirmwareBackup.h"
 #include "update/UpdateVerdict.h"
 
 #include <cerrno>
@@ -224,6 +225,7 @@ int CommandLineUpdater::download() {
     while (m_logic.isUpdateRunning())
         std::this_thread::sleep_for(1ms);
     m_logic.pollUpdate(); // what the worker did last
+    noteBackup();
     view.setNote("");
     view.show(m_acknowledged);
     view.finish();
@@ -270,13 +272,16 @@ void CommandLineUpdater::onFinished(const IUpdateLogic::tOutcome& outcome) {
     m_outcome = outcome;
 }
 
+void CommandLineUpdater::noteBackup() {
+    const std::string file = m_logic.lastBackup();
+    if (file.empty())
+        return;
+    m_record.backupFile = file;
+    m_report.say(UpdateRecord::eInfoLevel, "The firmware the controller ran is saved as " +
+                                               GP::Utf::escapeControls(file) + ".");
+}
+
 int CommandLineUpdater::downloadOutcome(const IUpdateLogic::tOutcome& outcome) {
-    if (!outcome.backupFile.empty()) {
-        m_record.backupFile = outcome.backupFile;
-        m_report.say(UpdateRecord::eInfoLevel, "The firmware the controller ran is saved as " +
-                                                   GP::Utf::escapeControls(outcome.backupFile) +
-                                                   ".");
-    }
     const std::string problem = GP::Utf::escapeControls(outcome.problem);
     switch (outcome.result) {
     case IUpdateLogic::eStopped:
@@ -320,7 +325,17 @@ void CommandLineUpdater::onPhase(IUpdateLogic::ePhase phase) {
         step("Reading the written firmware back...");
 }
 
+// The file is looked at first: one that could not be written is no reason
+// to look for the controller, let alone to switch it.
 int CommandLineUpdater::backup(const std::string& path, bool replace) {
+    std::string problem;
+    if (const auto file = FirmwareBackup::checkDestination(path, replace, problem);
+        file != FirmwareBackup::eDone) {
+        error("Not saved: " + GP::Utf::escapeControls(problem) +
+              "; nothing was sent to the controller." +
+              (file == FirmwareBackup::eExists ? " --force replaces an existing file." : ""));
+        return m_report.finish(ExitCode::kBackupNotWritten);
+    }
     if (int code = choosePrefix())
         return m_report.finish(code);
     if (int code = scanAndShow())
@@ -330,22 +345,26 @@ int CommandLineUpdater::backup(const std::string& path, bool replace) {
               "was sent.");
         return m_report.finish(ExitCode::kCannotUpload);
     }
-    step("Switching the controller into DFU mode and reading its firmware...");
+    step("Switching the controller into DFU mode...");
     const std::string shownPath = GP::Utf::escapeControls(path);
-    const IUpdateLogic::tBackup backup = m_logic.backUp(path, replace);
+    const IUpdateLogic::tBackup backup =
+        m_logic.backUp(path, replace, [this] { step("Reading its firmware..."); });
     if (!m_logic.lockProblem().empty())
         return m_report.finish(noLock());
+    problem = GP::Utf::escapeControls(backup.problem);
     switch (backup.outcome) {
     case IUpdateLogic::eBackedUp:
         break;
     case IUpdateLogic::eBackupInUse:
         return m_report.finish(inUse());
+    case IUpdateLogic::eBackupFileExists:
+        error("Not saved: " + problem + ". --force replaces an existing file.");
+        return m_report.finish(ExitCode::kBackupNotWritten);
     case IUpdateLogic::eBackupNotWritten:
-        error("Not saved: " + GP::Utf::escapeControls(backup.problem) +
-              (replace ? "." : ". --force replaces an existing file."));
+        error("Not saved: " + problem + ".");
         return m_report.finish(ExitCode::kBackupNotWritten);
     case IUpdateLogic::eBackupReadFailed:
-        error("Not saved: " + GP::Utf::escapeControls(backup.problem) + ".");
+        error("Not saved: " + problem + ".");
         return m_report.finish(ExitCode::kBackupFailed);
     case IUpdateLogic::eBackupCannotUpload:
     case IUpdateLogic::eBackupNoController:

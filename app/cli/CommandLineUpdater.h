@@ -60,7 +60,8 @@ public:
     int update(bool assumeYes, bool allowOlder = false);
     // Saves the firmware the controller runs to path as a .dfu file (an
     // existing file only when replace), if the controller can give it back,
-    // and waits until it runs its firmware again.
+    // and waits until it runs its firmware again. A file that could not be
+    // written is refused before the controller is looked for.
     int backup(const std::string& path, bool replace);
     // Updates every controller that needs it, one at a time, each confirmed
     // by its serial number, asking once first (unless assumeYes). A failure
@@ -111,6 +112,9 @@ private:
     // Polls the update until its outcome is in, or until it ends without one
     // after a stop; whether the user asked to stop.
     bool follow(ProgressView& view);
+    // Records and tells the backup the update kept first, if it kept one
+    // (once its worker has ended, also when it was stopped).
+    void noteBackup();
     // What the update came to, as an exit code; says why it failed.
     int downloadOutcome(const IUpdateLogic::tOutcome& outcome);
     // IUpdateObserver. The phase is said once when the worker does

@@ -116,7 +116,15 @@ const tFault kFaults[] = {
                       [&](unsigned long n) { s.uploadLatency = std::chrono::milliseconds(n); });
      }},
     {"upload-other-bytes", nullptr,
-     [](auto&, auto& s) { return s.faults.uploadsOtherBytes = true; }},
+     [](auto&, auto& s) {
+         s.faults.uploadsOtherBytesFrom = 1;
+         return true;
+     }},
+    {"upload-other-bytes-from", "N",
+     [](auto& v, auto& s) {
+         return count(v, kMaxCount,
+                      [&](unsigned long n) { s.faults.uploadsOtherBytesFrom = std::uint32_t(n); });
+     }},
     {"upload-whole-flash", nullptr,
      [](auto&, auto& s) { return s.faults.uploadsWholeFlash = true; }},
     {"start-in-dfu", nullptr, [](auto&, auto& s) { return s.startInDfuMode = true; }},

@@ -149,15 +149,22 @@ std::string FirmwareFile::signaturePath(const std::string& path) {
 // may be by now: it is verified over fileBytes(), and read once.
 std::optional<FirmwareOrigin> FirmwareFile::checkOrigin(const tMakerKeys& makerKeys) {
     std::string signature = signaturePath(m_path);
-    if (!makerKeys.any) {
-        struct stat st {};
-        return FirmwareOrigin::uncheckable(signature, ::stat(signature.c_str(), &st) == 0);
-    }
+    // Anything under the signature's name is one, a symbolic link to
+    // nothing included: only where there is nothing at all is the file
+    // unsigned.
+    struct stat st {};
+    const bool present = ::lstat(signature.c_str(), &st) == 0;
+    if (!makerKeys.any)
+        return FirmwareOrigin::uncheckable(signature, present);
     const std::string named = "its signature " + GP::Utf::escapeControls(signature);
     BoundedFileReader::tRead read = BoundedFileReader::read(
         signature, MinisignVerifier::kMaxSignatureFileSize, "signature file");
-    if (read.openError == ENOENT)
+    if (read.openError == ENOENT && !present)
         return FirmwareOrigin::unsignedFile(std::move(signature));
+    if (read.openError == ENOENT && S_ISLNK(st.st_mode)) {
+        refuse(named + " is a symbolic link to nothing (its target does not exist)");
+        return std::nullopt;
+    }
     if (!read.read()) {
         refuse(named + " " + read.problem);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "update/FirmwareReadBack.h"
 
 #include "hl/DfuUpload.h"
+#include "hl/FirmwareImageCheck.h"
 #include "hl/FirmwareImageLayout.h"
 #include "update/FirmwareBackup.h"
 
@@ -20,11 +21,28 @@ bool FirmwareReadBack::read(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& 
     return false;
 }
 
-bool FirmwareReadBack::readInstalled(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& firmware,
+bool FirmwareReadBack::readInstalled(Lhl2::DFUDevice& device, std::uint16_t knownRelease,
+                                     std::vector<std::uint8_t>& firmware, std::uint16_t& release,
                                      std::string& problem) {
-    if (!read(device, firmware, problem))
+    std::vector<std::uint8_t> first, second;
+    if (!read(device, first, problem))
         return false;
-    firmware.resize(imageOf(firmware).size());
+    const auto image = checkedImageOf(first, knownRelease, release, problem);
+    if (!image || !read(device, second, problem))
+        return false;
+    if (second != first) {
+        const std::size_t at = std::size_t(
+            std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first -
+            first.begin());
+        problem =
+            at == std::min(first.size(), second.size())
+                ? "two reads of the controller's firmware gave " + std::to_string(first.size()) +
+                      " and " + std::to_string(second.size()) + " bytes"
+                : "two reads of the controller's firmware differ at byte " + std::to_string(at);
+        problem += ": its flash does not read back steadily";
+        return false;
+    }
+    firmware.assign(image->begin(), image->end());
     return true;
 }
 
@@ -40,21 +58,28 @@ std::span<const std::uint8_t> FirmwareReadBack::imageOf(std::span<const std::uin
     return valid && valid->hasInfoBlock ? image : bytes;
 }
 
-std::uint16_t FirmwareReadBack::releaseOf(std::span<const std::uint8_t> firmware,
-                                          std::uint16_t known) {
-    if (const auto info = Lhl2::FirmwareImageLayout::readInfoBlock(firmware))
-        return info->releaseNumber;
-    return known;
+std::optional<std::span<const std::uint8_t>>
+FirmwareReadBack::checkedImageOf(std::span<const std::uint8_t> bytes, std::uint16_t known,
+                                 std::uint16_t& release, std::string& problem) {
+    const auto image = imageOf(bytes);
+    const auto check = Lhl2::FirmwareImageCheck::run(image);
+    if (!check.passed()) {
+        problem = "the firmware read back from the controller failed the image checks: " +
+                  check.message();
+        return std::nullopt;
+    }
+    release = check.info().hasInfoBlock ? check.info().releaseNumber : known;
+    return image;
 }
 
 std::string FirmwareReadBack::backUp(Lhl2::DFUDevice& device, const std::string& folder,
                                      const std::string& serial, std::uint16_t knownRelease,
                                      std::string& problem) {
     std::vector<std::uint8_t> firmware;
-    if (!readInstalled(device, firmware, problem))
+    std::uint16_t release = knownRelease;
+    if (!readInstalled(device, knownRelease, firmware, release, problem))
         return {};
-    return FirmwareBackup::keep(folder, serial, releaseOf(firmware, knownRelease), firmware,
-                                problem);
+    return FirmwareBackup::keep(folder, serial, release, firmware, problem);
 }
 
 bool FirmwareReadBack::verify(Lhl2::DFUDevice& device, std::span<const std::uint8_t> image,

@@ -6,6 +6,7 @@
 #include "hl/DFUDevice.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,9 +22,14 @@ public:
     // not be read back (...)") when it could not.
     static bool read(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& firmware,
                      std::string& problem);
-    // Reads the firmware to keep as a backup: what read gives, cut to
-    // imageOf it, so that the backup is a firmware file that restores.
-    static bool readInstalled(Lhl2::DFUDevice& device, std::vector<std::uint8_t>& firmware,
+    // Reads the firmware to keep as a backup: checkedImageOf what it gives,
+    // and read a second time to be sure the flash reads back steadily (the
+    // two reads must be the same). release: see checkedImageOf. False and
+    // why ("the controller's firmware could not be read back (...)", "the
+    // firmware read back ... failed the image checks: ...", "two reads of
+    // ... differ ...").
+    static bool readInstalled(Lhl2::DFUDevice& device, std::uint16_t knownRelease,
+                              std::vector<std::uint8_t>& firmware, std::uint16_t& release,
                               std::string& problem);
     // The firmware image that bytes read back start with. A controller may
     // give back its whole flash: the image, then erased bytes. When the
@@ -32,10 +38,14 @@ public:
     // do not bear out) nothing tells where the image ends, and it is all of
     // them.
     static std::span<const std::uint8_t> imageOf(std::span<const std::uint8_t> bytes);
-    // The release firmware read back carries: its information block's,
-    // else known (the release the controller reported before it was
-    // switched into DFU mode; FirmwareBackup::kUnknownRelease if none).
-    static std::uint16_t releaseOf(std::span<const std::uint8_t> firmware, std::uint16_t known);
+    // imageOf the bytes when it passes the checks every firmware image
+    // passes before it is written (Lhl2::FirmwareImageCheck), and its
+    // release: its information block's, else known (the release the
+    // controller reported before it was switched into DFU mode;
+    // FirmwareBackup::kUnknownRelease if none). Nothing and why otherwise.
+    static std::optional<std::span<const std::uint8_t>>
+    checkedImageOf(std::span<const std::uint8_t> bytes, std::uint16_t known, std::uint16_t& release,
+                   std::string& problem);
     // Reads the firmware (readInstalled) and keeps it in the folder
     // (FirmwareBackup::keep); the backup's path, or empty and why.
     static std::string backUp(Lhl2::DFUDevice& device, const std::string& folder,

@@ -14,6 +14,7 @@
 #include "hl/USBDeviceInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ public:
         eBackupInUse,        // inUseBy says who
         eBackupNoDfuMode,
         eBackupReadFailed, // the problem says why
+        eBackupFileExists, // the problem names it; replacing it was not asked
         eBackupNotWritten, // the problem says why
     };
 
@@ -162,14 +164,22 @@ public:
     // only the wait for the reboot after it is cut short. The outcome is
     // told either way.
     virtual void stopUpdate() = 0;
+    // The backup the last update kept before it wrote anything (empty:
+    // none), once its worker has ended: also when it ended without an
+    // outcome.
+    virtual std::string lastBackup() const = 0;
 
     // --- Backup on request --------------------------------------------------
     // Whether the open controller can give its firmware back.
     virtual bool canUpload() const = 0;
-    // Switches the open controller into DFU mode, reads its firmware and
-    // resets it, then writes it as a .dfu file to path (an existing file
-    // only when replace).
-    virtual tBackup backUp(const std::string& path, bool replace) = 0;
+    // Switches the open controller into DFU mode, reads its firmware (as
+    // for the backup before an update: twice, and held to the image checks)
+    // and resets it, then writes it as a .dfu file to path (an existing
+    // file only when replace). Nothing is sent when the file could not be
+    // written anyway (FirmwareBackup::checkDestination). reading, if given,
+    // is called once the firmware is about to be read.
+    virtual tBackup backUp(const std::string& path, bool replace,
+                           const std::function<void()>& reading) = 0;
 };
 
 } // namespace Lumo

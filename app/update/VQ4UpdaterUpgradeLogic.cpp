@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -587,25 +587,37 @@ IUpdateLogic::tOutcome VQ4UpdaterUpgradeLogic::outcome() const {
     return o;
 }
 
-IUpdateLogic::tBackup VQ4UpdaterUpgradeLogic::backUp(const std::string& path, bool replace) {
-    return {backUpTo(path, replace), m_readBackProblem};
+IUpdateLogic::tBackup VQ4UpdaterUpgradeLogic::backUp(const std::string& path, bool replace,
+                                                     const std::function<void()>& reading) {
+    return {backUpTo(path, replace, reading), m_readBackProblem};
 }
 
-IUpdateLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUpTo(const std::string& path,
-                                                              bool replace) {
+// The file is looked at before anything is sent: a folder that is not
+// there, or a file that is, is no reason to switch the controller.
+IUpdateLogic::eBackupOutcome
+VQ4UpdaterUpgradeLogic::backUpTo(const std::string& path, bool replace,
+                                 const std::function<void()>& reading) {
     m_readBackProblem.clear();
     if (workerActive() || !m_device.isOpen())
         return eBackupNoController;
     if (!m_device.canUpload())
         return eBackupCannotUpload;
-    if (struct stat existing; !replace && ::lstat(path.c_str(), &existing) == 0) {
-        m_readBackProblem = path + " exists";
+    switch (FirmwareBackup::checkDestination(path, replace, m_readBackProblem)) {
+    case FirmwareBackup::eDone:
+        break;
+    case FirmwareBackup::eExists:
+        return eBackupFileExists;
+    case FirmwareBackup::eFailed:
         return eBackupNotWritten;
     }
     if (!reachDfuMode())
         return inUseBy().empty() ? eBackupNoDfuMode : eBackupInUse;
+    if (reading)
+        reading();
     std::vector<std::uint8_t> firmware;
-    const bool read = FirmwareReadBack::readInstalled(m_device, firmware, m_readBackProblem);
+    std::uint16_t release = FirmwareBackup::kUnknownRelease;
+    const bool read = FirmwareReadBack::readInstalled(m_device, knownRelease(), firmware, release,
+                                                      m_readBackProblem);
     if (!read)
         noteClaimRefused();
     // Back to its firmware, whatever came of the upload.
@@ -613,11 +625,16 @@ IUpdateLogic::eBackupOutcome VQ4UpdaterUpgradeLogic::backUpTo(const std::string&
     m_device.close();
     if (!read)
         return inUseBy().empty() ? eBackupReadFailed : eBackupInUse;
-    const std::uint16_t release = FirmwareReadBack::releaseOf(firmware, knownRelease());
-    if (!FirmwareBackup::write(path, FirmwareBackup::dfuFile(firmware, release), replace,
-                               m_readBackProblem))
-        return eBackupNotWritten;
-    return eBackedUp;
+    switch (FirmwareBackup::write(path, FirmwareBackup::dfuFile(firmware, release), replace,
+                                  m_readBackProblem)) {
+    case FirmwareBackup::eDone:
+        return eBackedUp;
+    case FirmwareBackup::eExists:
+        return eBackupFileExists;
+    case FirmwareBackup::eFailed:
+        break;
+    }
+    return eBackupNotWritten;
 }
 
 void VQ4UpdaterUpgradeLogic::throwIfWorker() const {

@@ -9,7 +9,10 @@
 //
 // Backup and verify, for a controller with bitCanUpload: with a backup
 // folder set, the worker first keeps the installed firmware there
-// (FirmwareBackup) and writes nothing unless it could; a manifestation-
+// (FirmwareReadBack::readInstalled: read twice and the same both times, and
+// passing the image checks; FirmwareBackup::keep: under a name of its own)
+// and writes nothing unless it could (eBackupFailed, and why); the next
+// update may then go without one (setBackupFolder("")). A manifestation-
 // tolerant controller's flash is read back after the download and compared
 // byte for byte before the controller is reset. Other controllers are
 // confirmed by the release they report after the reboot.
@@ -101,7 +104,8 @@ public:
     bool isUpdateRunning() override;
     void stopUpdate() override;
     bool canUpload() const override { return m_device.isOpen() && m_device.canUpload(); }
-    tBackup backUp(const std::string& path, bool replace) override;
+    tBackup backUp(const std::string& path, bool replace,
+                   const std::function<void()>& reading) override;
 
     // --- The program's set-up -------------------------------------------------
     // Where the worker keeps the installed firmware before it writes
@@ -136,10 +140,10 @@ public:
     ePhase phase() const { return ePhase(m_phase.load(std::memory_order_acquire)); }
     // Firmware bytes the controller has acknowledged in the running download.
     std::uint32_t confirmedBytes() const { return m_device.confirmedBytes(); }
-    // After the outcome: the backup the last update made (empty: none), why
-    // a backup or verify failed, and whether the write was read back and
-    // found the same.
-    const std::string& lastBackup() const { return m_lastBackup; }
+    // After the outcome (the backup also once the worker has ended without
+    // one): the backup the last update made (empty: none), why a backup or
+    // verify failed, and whether the write was read back and found the same.
+    std::string lastBackup() const override { return m_lastBackup; }
     const std::string& readBackProblem() const { return m_readBackProblem; }
     bool lastWriteVerified() const { return m_writeVerified; }
 
@@ -178,7 +182,8 @@ private:
     // Takes the lock and switches the controller into DFU mode (whatever
     // image the logic carries).
     bool reachDfuMode();
-    eBackupOutcome backUpTo(const std::string& path, bool replace);
+    eBackupOutcome backUpTo(const std::string& path, bool replace,
+                            const std::function<void()>& reading);
     eResult backUpInstalled();
     std::uint16_t knownRelease() const;
     eResult verifyWritten();

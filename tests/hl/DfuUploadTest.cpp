@@ -106,7 +106,7 @@ TEST_F(DfuUploadTest, AControllerUnpluggedDuringTheUploadFailsIt) {
 // itself succeeds (only a comparison can tell), and every block differs.
 TEST_F(DfuUploadTest, AFlashThatReadsBackOtherBytesIsOnlyCaughtByComparing) {
     VirtualControllerSettings s = uploading(4 * 1024 + 10);
-    s.faults.uploadsOtherBytes = true;
+    s.faults.uploadsOtherBytesFrom = 1;
     auto c = plug(s);
     DFUDevice d;
     ASSERT_TRUE(openOn(d, *c));

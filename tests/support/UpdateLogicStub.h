@@ -7,6 +7,7 @@
 #include "firmware/FirmwareImage.h"
 #include "update/IUpdateLogic.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ public:
     bool isUpdateRunning() override { return false; }
     void stopUpdate() override {}
     bool canUpload() const override { return false; }
-    tBackup backUp(const std::string&, bool) override { return {}; }
+    std::string lastBackup() const override { return {}; }
+    tBackup backUp(const std::string&, bool, const std::function<void()>&) override { return {}; }
 
 private:
     std::string m_serial;
@@ -73,8 +75,10 @@ public:
     bool isUpdateRunning() override { return m_inner.isUpdateRunning(); }
     void stopUpdate() override { m_inner.stopUpdate(); }
     bool canUpload() const override { return m_inner.canUpload(); }
-    tBackup backUp(const std::string& path, bool replace) override {
-        return m_inner.backUp(path, replace);
+    std::string lastBackup() const override { return m_inner.lastBackup(); }
+    tBackup backUp(const std::string& path, bool replace,
+                   const std::function<void()>& reading) override {
+        return m_inner.backUp(path, replace, reading);
     }
 
 protected:

@@ -3,7 +3,10 @@
 #include "cli/ExitCode.h"
 #include "firmware/ControllerIds.h"
 #include "firmware/MakerPublicKeys.h"
+#include "hl/FirmwareImageLayout.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 #include "support/FirmwareFiles.h"
+#include "update/FirmwareBackup.h"
 
 #include <csignal>
 #include <cstring>
@@ -13,8 +16,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -30,21 +35,13 @@ struct Outcome {
     std::string err;
 };
 
-std::string readAll(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, std::size_t(n));
-    return text;
-}
-
 // In place of a signal: the reader of stdout goes away (as `head` does).
 constexpr int kCloseOutput = 0;
 
 // Starts the program with stdin from /dev/null; when interruptAt is given,
-// sends the signal (or closes the program's stdout) once stdout shows that
-// text.
+// sends the signal (or closes the program's stdout) once stdout (or, with
+// --json, where progress goes to stderr, stderr) shows that text. Both are
+// read as they come, so neither pipe fills up.
 Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr, int signal = SIGINT) {
     int out[2], err[2];
     EXPECT_EQ(pipe(out), 0);
@@ -68,21 +65,34 @@ Outcome run(std::vector<std::string> args, const char* interruptAt = nullptr, in
     close(out[1]);
     close(err[1]);
     Outcome r;
-    char buf[256];
-    ssize_t n;
     bool sent = false;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) {
-        r.out.append(buf, std::size_t(n));
-        if (interruptAt && !sent && r.out.find(interruptAt) != std::string::npos) {
-            sent = true;
-            if (signal == kCloseOutput)
-                break;
-            kill(pid, signal);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&r.out, &r.err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buf[256];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                continue;
+            }
+            texts[i]->append(buf, std::size_t(n));
+            if (interruptAt && !sent && texts[i]->find(interruptAt) != std::string::npos) {
+                sent = true;
+                if (signal != kCloseOutput) {
+                    kill(pid, signal);
+                } else if (fds[0].fd >= 0) {
+                    close(fds[0].fd);
+                    fds[0].fd = -1;
+                }
+            }
         }
     }
-    close(out[0]);
-    r.err = readAll(err[0]);
-    close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -783,14 +793,33 @@ TEST(VQ4UpdateTest, JsonDocumentsOfInfoUpdateAndCheck) {
     }
 }
 
+namespace {
+
+// The firmware a simulated controller of that release runs at start (what
+// it gives back before an update), and where the update keeps it.
+std::vector<std::uint8_t> installedFirmware(std::uint16_t release) {
+    return Lumo::Lhl2::FirmwareImageLayout::makeImage(
+        Lumo::Lhl2::VirtualControllerSettings().installedImageSize, release, false);
+}
+std::string keptBackup(const std::string& stateHome, std::uint16_t release = 0x0026) {
+    return stateHome + "/vq4-updater/backups/" +
+           Lumo::FirmwareBackup::fileName("VQ4-0001234", release, installedFirmware(release));
+}
+
+} // namespace
+
 // Saving a controller's firmware: on request (backup FILE) and before an
 // update, for a controller that can give it back; a tolerant one also has
-// what was written read back. The backup restores the controller.
+// what was written read back. What is read back is kept only when two reads
+// agree and it passes the image checks; else nothing is written and the
+// update fails with its own code (unless --no-backup). Backups never
+// replace one another: the same firmware saved again is the file that holds
+// it. The backup restores the controller.
 TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
     using nlohmann::json;
     FirmwareFiles files;
     setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
-    const std::string kept = files.folder() + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    const std::string kept = keptBackup(files.folder());
     const std::string mine = files.folder() + "/mine.dfu";
     const std::string whole = files.folder() + "/whole.dfu";
     const std::vector<std::string> uploads = {"--simulate=0.2.6", "--fault=can-upload"};
@@ -800,37 +829,61 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
         args.push_back("--json");
         return args;
     };
+    const std::string notSaved =
+        "Not updated: the firmware the controller runs could not be saved first: ";
     const struct {
         const char* name;
         std::vector<std::string> args;
         int code;
         json backupFile; // null: none
         json verified;
+        std::string error; // part of the error messages
     } cases[] = {
-        {"backup", with({"backup", mine}), ExitCode::kUpdated, mine, nullptr},
+        {"backup", with({"backup", mine}), ExitCode::kUpdated, mine, nullptr, ""},
         {"backup to an existing file", with({"backup", mine}), ExitCode::kBackupNotWritten, nullptr,
-         nullptr},
-        {"backup --force", with({"backup", mine, "--force"}), ExitCode::kUpdated, mine, nullptr},
+         nullptr, "Not saved: " + mine + " exists; nothing was sent to the controller. --force"},
+        {"backup --force", with({"backup", mine, "--force"}), ExitCode::kUpdated, mine, nullptr,
+         ""},
         {"backup of a controller that does not come back",
          with({"--fault=no-return", "backup", files.folder() + "/kept-anyway.dfu"}),
-         ExitCode::kNotBack, files.folder() + "/kept-anyway.dfu", nullptr},
+         ExitCode::kNotBack, files.folder() + "/kept-anyway.dfu", nullptr, ""},
         {"backup of a controller that gives back its whole flash",
-         with({"--fault=upload-whole-flash", "backup", whole}), ExitCode::kUpdated, whole, nullptr},
+         with({"--fault=upload-whole-flash", "backup", whole}), ExitCode::kUpdated, whole, nullptr,
+         ""},
         {"backup of a controller that cannot upload",
          {"--simulate=0.2.6", "backup", files.folder() + "/never.dfu", "--json"},
          ExitCode::kCannotUpload,
          nullptr,
-         nullptr},
-        {"update: saved first", with({"update", "--yes"}), ExitCode::kUpdated, kept, nullptr},
+         nullptr,
+         "it offers no DFU upload"},
+        {"backup of a flash that reads back other bytes",
+         with({"--fault=upload-other-bytes", "backup", files.folder() + "/never.dfu"}),
+         ExitCode::kBackupFailed, nullptr, nullptr,
+         "Not saved: the firmware read back from the controller failed the image checks: its "
+         "information block gives the CRC-32"},
+        {"update: saved first", with({"update", "--yes"}), ExitCode::kUpdated, kept, nullptr, ""},
         {"update --no-backup", with({"update", "--yes", "--no-backup"}), ExitCode::kUpdated,
-         nullptr, nullptr},
+         nullptr, nullptr, ""},
         {"update of a tolerant controller: verified", with({"--fault=tolerant", "update", "--yes"}),
-         ExitCode::kUpdated, kept, true},
-        {"update: read back other bytes",
-         with({"--fault=tolerant", "--fault=upload-other-bytes", "update", "--yes"}),
-         ExitCode::kVerifyFailed, kept, false},
+         ExitCode::kUpdated, kept, true, ""},
+        {"update: read back other bytes once written",
+         with({"--fault=tolerant", "--fault=upload-other-bytes-from=3", "update", "--yes"}),
+         ExitCode::kVerifyFailed, kept, false, "did not read back as it was written"},
         {"update: the backup fails", with({"--fault=upload-stall-at-block=2", "update", "--yes"}),
-         ExitCode::kBackupFailed, nullptr, nullptr},
+         ExitCode::kBackupFailed, nullptr, nullptr, notSaved + "the controller's firmware could"},
+        {"update: what is read back fails the image checks",
+         with({"--fault=upload-other-bytes", "update", "--yes"}), ExitCode::kBackupFailed, nullptr,
+         nullptr,
+         notSaved + "the firmware read back from the controller failed the image checks: its "
+                    "information block gives the CRC-32"},
+        {"update: two reads differ", with({"--fault=upload-other-bytes-from=2", "update", "--yes"}),
+         ExitCode::kBackupFailed, nullptr, nullptr,
+         notSaved + "two reads of the controller's firmware differ at byte 1023: its flash does "
+                    "not read back steadily. Nothing was written to it; --no-backup updates "
+                    "without saving it."},
+        {"update --no-backup of a flash that reads back other bytes",
+         with({"--fault=upload-other-bytes", "update", "--yes", "--no-backup"}), ExitCode::kUpdated,
+         nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -840,11 +893,21 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
         ASSERT_FALSE(doc.is_discarded()) << r.out;
         EXPECT_EQ(doc["backup_file"], c.backupFile);
         EXPECT_EQ(doc["verified"], c.verified);
+        EXPECT_TRUE(has(messagesOf(doc, "error"), c.error.c_str())) << messagesOf(doc, "error");
         if (c.code == ExitCode::kBackupFailed) {
             EXPECT_TRUE(doc["downloaded_bytes"].is_null() || doc["downloaded_bytes"] == 0)
                 << "nothing was written";
         }
     }
+    // Three updates kept a backup; the same firmware each time, so one file,
+    // and no failed one left a file (or half of one) behind.
+    std::vector<std::string> backups;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(files.folder() + "/vq4-updater/backups"))
+        backups.push_back(entry.path().string());
+    EXPECT_EQ(backups, std::vector<std::string>{kept});
+    EXPECT_EQ(FirmwareFiles::read(kept),
+              Lumo::FirmwareBackup::dfuFile(installedFirmware(0x0026), 0x0026));
     EXPECT_FALSE(std::filesystem::exists(files.folder() + "/never.dfu"));
     unsetenv("XDG_STATE_HOME");
 
@@ -857,6 +920,159 @@ TEST(VQ4UpdateTest, BackupOnRequestAndBeforeAnUpdate) {
         EXPECT_EQ(restore.code, ExitCode::kUpdated) << restore.out << restore.err;
         EXPECT_TRUE(has(restore.out, "Updated to revision 0.2.6.")) << restore.out;
     }
+}
+
+// backup FILE looks at the file before it looks for the controller: a
+// folder that is not there or cannot be written to, a name too long for its
+// file system, an existing file (a link to nothing too; unless --force) are
+// refused before anything is sent or said of the controller. The hint about
+// --force comes only where it helps.
+TEST(VQ4UpdateTest, ABackupFileIsLookedAtBeforeTheController) {
+    FirmwareFiles files;
+    const std::string folder = files.folder();
+    const std::string there = files.write("there.dfu", {1, 2, 3});
+    ASSERT_EQ(::symlink("nowhere", (folder + "/dangling.dfu").c_str()), 0);
+    const std::string readOnly = folder + "/read-only";
+    ASSERT_EQ(::mkdir(readOnly.c_str(), 0500), 0);
+    const std::string longName = std::string(252, 'n') + ".dfu";
+    const std::string nothingSent = "; nothing was sent to the controller.";
+    const std::string force = " --force replaces an existing file.";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string says;
+        bool asUser; // the superuser may write anywhere
+    } cases[] = {
+        {"a missing folder",
+         {"backup", folder + "/missing/x.dfu"},
+         "Not saved: the folder " + folder + "/missing does not exist" + nothingSent + "\n",
+         false},
+        {"an existing file",
+         {"backup", there},
+         "Not saved: " + there + " exists" + nothingSent + force,
+         false},
+        {"a link to nothing",
+         {"backup", folder + "/dangling.dfu"},
+         "Not saved: " + folder + "/dangling.dfu exists" + nothingSent + force,
+         false},
+        {"a name too long",
+         {"backup", folder + "/" + longName},
+         "Not saved: the name " + longName +
+             " is longer than the 255 bytes its folder's file system allows" + nothingSent + "\n",
+         false},
+        {"--force onto a folder",
+         {"backup", readOnly, "--force"},
+         "Not saved: " + readOnly + " is a folder" + nothingSent + "\n",
+         false},
+        {"a folder that cannot be written to",
+         {"backup", readOnly + "/x.dfu"},
+         "Not saved: the folder " + readOnly + " cannot be written to (Permission denied)" +
+             nothingSent + "\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asUser && ::geteuid() == 0)
+            continue;
+        std::vector<std::string> args = {"--simulate=0.2.6", "--fault=can-upload"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, ExitCode::kBackupNotWritten) << r.out << r.err;
+        EXPECT_TRUE(has(r.err, c.says.c_str())) << r.err;
+        EXPECT_EQ(r.out, "") << "neither the controller shown nor switched";
+    }
+    EXPECT_EQ(FirmwareFiles::read(there), (std::vector<std::uint8_t>{1, 2, 3}));
+    ::chmod(readOnly.c_str(), 0700);
+}
+
+// A backup file is made as other programs make files, with mode 0666 less
+// the umask, under any name its folder's file system takes (255 bytes), and
+// also where the file system has no RENAME_NOREPLACE, or no hard links
+// either (vfat, exFAT: the program goes another way there, never half a
+// file under the name); so is the backup before an update. No temporary
+// file stays.
+TEST(VQ4UpdateTest, BackupFilesAreMadeOnEveryFileSystem) {
+    FirmwareFiles files;
+    const std::string refusals = files.folder() + "/refusals";
+    const struct {
+        const char* name;
+        mode_t umask;
+        bool preload;
+        bool hardLinks;
+        std::string file;
+        const char* refused; // the calls the program was refused
+    } cases[] = {
+        {"the longest name", 022, false, true, std::string(251, 'n') + ".dfu", ""},
+        {"a umask that lets the group write", 002, false, true, "group.dfu", ""},
+        {"a umask that keeps others out", 077, false, true, "private.dfu", ""},
+        {"no RENAME_NOREPLACE", 022, true, true, "no-rename.dfu", "renameat2\n"},
+        {"no hard links either", 022, true, false, "no-links.dfu", "renameat2\nlink\n"},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = files.folder() + "/" + std::to_string(&c - cases);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        if (c.preload) {
+            setenv("LD_PRELOAD", NO_LINKS_PRELOAD, 1);
+            setenv("LUMO_TEST_REFUSALS", refusals.c_str(), 1);
+            setenv("LUMO_TEST_NO_HARD_LINKS", c.hardLinks ? "0" : "1", 1);
+        }
+        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+        ::umask(c.umask);
+        const std::string path = folder + "/" + c.file;
+        Outcome backup = run({"--simulate=0.2.6", "--fault=can-upload", "backup", path});
+        Outcome update = run({"--simulate=0.2.6", "--fault=can-upload", "update", "--yes"});
+        ::umask(022);
+        unsetenv("XDG_STATE_HOME");
+        unsetenv("LD_PRELOAD");
+        unsetenv("LUMO_TEST_REFUSALS");
+        unsetenv("LUMO_TEST_NO_HARD_LINKS");
+
+        EXPECT_EQ(backup.code, ExitCode::kUpdated) << backup.out << backup.err;
+        EXPECT_EQ(update.code, ExitCode::kUpdated) << update.out << update.err;
+        const std::string kept = keptBackup(folder);
+        const auto dfu = Lumo::FirmwareBackup::dfuFile(installedFirmware(0x0026), 0x0026);
+        for (const std::string& made : {path, kept}) {
+            SCOPED_TRACE(made);
+            EXPECT_EQ(FirmwareFiles::read(made), dfu);
+            struct stat s {};
+            ASSERT_EQ(::stat(made.c_str(), &s), 0);
+            EXPECT_EQ(s.st_mode & 0777, 0666 & ~c.umask);
+        }
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{c.file, "vq4-updater", "backups",
+                                                kept.substr(kept.rfind('/') + 1)}));
+        // Each run was refused the ways the file system lacks, once each.
+        std::string refused;
+        for (std::uint8_t b : FirmwareFiles::read(refusals))
+            refused += char(b);
+        EXPECT_EQ(refused, std::string(c.refused) + c.refused);
+        ::unlink(refusals.c_str());
+    }
+    ::umask(saved);
+}
+
+// An update stopped after the backup was kept still names it: the JSON
+// document's backup_file, and a sentence.
+TEST(VQ4UpdateTest, AStoppedUpdateNamesTheBackupItKept) {
+    FirmwareFiles files;
+    setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
+    Outcome r = run({"--simulate=0.2.6", "--fault=can-upload", "--fault=poll-timeout=1000",
+                     "update", "--yes", "--json"},
+                    "Downloaded 0%", SIGTERM);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(r.code, ExitCode::kCancelled) << r.out << r.err;
+    const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << r.out;
+    const std::string kept = keptBackup(files.folder());
+    EXPECT_EQ(doc["backup_file"], kept);
+    EXPECT_TRUE(has(messagesOf(doc, "info"),
+                    ("The firmware the controller ran is saved as " + kept + ".").c_str()))
+        << r.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(kept));
 }
 
 namespace {
@@ -883,7 +1099,7 @@ TEST(VQ4UpdateTest, JsonDocumentsOfListAndUpdateAll) {
     FirmwareFiles files;
     const std::string bare = bareImage(files);
     setenv("XDG_STATE_HOME", files.folder().c_str(), 1);
-    const std::string kept = files.folder() + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    const std::string kept = keptBackup(files.folder());
     const struct {
         const char* name;
         std::vector<std::string> args;

@@ -22,6 +22,7 @@
 #include "support/PrivateRuntimeDirectory.h"
 #include "support/UpdateLogicStub.h"
 #include "support/UsbfsBridge.h"
+#include "update/FirmwareBackup.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include <cstdio>
@@ -702,7 +703,10 @@ TEST_F(VQ4UpdateUsbTest, BackupAndAVerifiedUpdateOverLibusb) {
         s.serialNumber = "VQ4-USB-" + std::to_string(port);
         for (const char* f : {"can-upload", "tolerant"})
             ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
-        s.faults.uploadsOtherBytes = readsOtherBytes;
+        // Its fifth upload on (after the backup on request and the one before
+        // the update, two reads each) reads back other bytes: what the
+        // update wrote.
+        s.faults.uploadsOtherBytesFrom = readsOtherBytes ? 5 : 0;
         auto controller = std::make_shared<Lhl2::VirtualController>(s);
         auto bridge = std::make_unique<Lhl2::Testing::UsbfsBridge>(m_testbed, controller, port);
         controller->plug();
@@ -750,7 +754,8 @@ TEST_F(VQ4UpdateUsbTest, BackupAndAVerifiedUpdateOverLibusb) {
             EXPECT_EQ(controller->flashImage(), bytes);
         }
         EXPECT_NE(out.find("The firmware the controller ran is saved as " + files.folder() +
-                           "/kept/" + s.serialNumber + "-0.2.6.dfu."),
+                           "/kept/" + FirmwareBackup::fileName(s.serialNumber, 0x0026, before) +
+                           "."),
                   std::string::npos)
             << out;
         controller->unplug();

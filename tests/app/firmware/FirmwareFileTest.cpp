@@ -357,7 +357,8 @@ void damageBase64(std::string& line) {
 // With the maker's keys, a signature beside the file decides its origin: one
 // that verifies over the whole file as read (a .dfu file's suffix included)
 // makes it the maker's; one that is there and does not verify refuses the
-// file, saying why; none leaves it unsigned. Without keys nothing is
+// file, saying why (a symbolic link to nothing is a broken signature, not
+// none); none leaves it unsigned. Without keys nothing is
 // checked and the signature is not read: every file's origin cannot be
 // checked, and no file is refused for its signature.
 TEST_F(FirmwareFileSignatureTest, TheMakersSignatureDecidesTheOrigin) {
@@ -444,6 +445,14 @@ TEST_F(FirmwareFileSignatureTest, TheMakersSignatureDecidesTheOrigin) {
              return files.write("folder.dfu", dfu);
          },
          "folder.dfu.minisig is a directory", true, true},
+        {"a signature that is a symbolic link to nothing",
+         [&] {
+             EXPECT_EQ(
+                 ::symlink("gone.minisig", (files.folder() + "/dangling.dfu.minisig").c_str()), 0);
+             return files.write("dangling.dfu", dfu);
+         },
+         "dangling.dfu.minisig is a symbolic link to nothing (its target does not exist)", true,
+         true},
         {"no signature", [&] { return files.write("unsigned.dfu", dfu); },
          "not signed by the maker (no signature " + files.folder() +
              "/unsigned.dfu.minisig beside it)",

@@ -52,3 +52,49 @@ TEST(FirmwareReadBackTest, ABackupKeepsTheImageTheInformationBlockDescribes) {
         EXPECT_EQ(kept.data(), c.bytes.data()) << "the start of what was given back";
     }
 }
+
+// What is kept of bytes read back must pass the checks any firmware image
+// passes before it is written; its release is its information block's, or
+// else the one the controller reported.
+TEST(FirmwareReadBackTest, ABackupKeepsOnlyAnImageThatPassesTheImageChecks) {
+    constexpr std::size_t kImage = 16 * 1024;
+    const auto image = FirmwareImageLayout::makeImage(kImage, 0x0026, false);
+    auto with = [&](std::size_t at, std::uint8_t value) {
+        auto bytes = image;
+        bytes[at] = value;
+        return bytes;
+    };
+    auto wholeFlash = image;
+    wholeFlash.resize(FirmwareImageLayout::kFlashSize, 0xFF);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::size_t kept; // 0: refused
+        std::uint16_t release;
+        const char* problem;
+    } cases[] = {
+        {"an image", image, kImage, 0x0026, ""},
+        {"the whole flash", wholeFlash, kImage, 0x0026, ""},
+        {"a byte changed", with(kImage - 1, image[kImage - 1] ^ 0x5A), 0, 0,
+         "the firmware read back from the controller failed the image checks: its information "
+         "block gives the CRC-32"},
+        {"no information block: the release reported", with(FirmwareImageLayout::kInfoOffset, 0),
+         kImage, 0x0025, ""},
+        {"no vector table", with(3, 0x55), 0, 0,
+         "failed the image checks: it does not start with a Cortex-M vector table"},
+        {"nothing", {}, 0, 0, "failed the image checks: it does not start with a Cortex-M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint16_t release = 0;
+        std::string problem;
+        const auto kept = FirmwareReadBack::checkedImageOf(c.bytes, 0x0025, release, problem);
+        EXPECT_EQ(kept ? kept->size() : 0, c.kept);
+        if (kept) {
+            EXPECT_EQ(release, c.release);
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}

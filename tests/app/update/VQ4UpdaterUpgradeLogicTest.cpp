@@ -10,11 +10,15 @@
 #include "support/PrivateRuntimeDirectory.h"
 #include "support/UpdateRecorder.h"
 #include "update/ControllerLock.h"
+#include "update/FirmwareBackup.h"
 #include "update/UpdateVerdict.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -931,12 +935,25 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return bytes;
 }
 
+// Every file in a folder.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 // A controller that can give its firmware back has it kept before anything
 // is written, and a tolerant one has what was written read back and
-// compared. A backup that fails writes nothing; a flash that reads back
-// other bytes is a failure of its own.
+// compared. A backup is kept only when two reads agree and what they gave
+// passes the image checks; otherwise nothing is written, not even a file,
+// the problem says why, and the next update may go without a backup. A
+// flash that reads back other bytes only after the write is a failure of
+// its own.
 TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
     const std::string serial = VirtualControllerSettings().serialNumber;
     const struct {
@@ -944,35 +961,60 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
         std::vector<const char*> faults;
         std::int32_t result;
         bool backedUp;
-        bool written; // the new image reached the flash
+        bool written;        // the new image reached the flash
+        const char* problem; // part of it
     } cases[] = {
-        {"no bitCanUpload: neither", {}, VQ4UpdaterUpgradeLogic::eSucceeded, false, true},
-        {"rebooting: backup only", {"can-upload"}, VQ4UpdaterUpgradeLogic::eSucceeded, true, true},
+        {"no bitCanUpload: neither", {}, VQ4UpdaterUpgradeLogic::eSucceeded, false, true, ""},
+        {"rebooting: backup only",
+         {"can-upload"},
+         VQ4UpdaterUpgradeLogic::eSucceeded,
+         true,
+         true,
+         ""},
         {"tolerant: backup and verify",
          {"can-upload", "tolerant"},
          VQ4UpdaterUpgradeLogic::eSucceeded,
          true,
-         true},
-        {"tolerant, a flash that reads back other bytes",
-         {"can-upload", "tolerant", "upload-other-bytes"},
+         true,
+         ""},
+        {"tolerant, a flash that reads back other bytes once written",
+         {"can-upload", "tolerant", "upload-other-bytes-from=3"},
          VQ4UpdaterUpgradeLogic::eVerifyFailed,
          true,
-         true},
+         true,
+         "the controller's flash differs from the firmware written at byte 1023"},
         {"the whole flash uploaded: the image kept",
          {"can-upload", "upload-whole-flash"},
          VQ4UpdaterUpgradeLogic::eSucceeded,
          true,
-         true},
+         true,
+         ""},
         {"tolerant, the whole flash uploaded: the image kept, and verified",
          {"can-upload", "tolerant", "upload-whole-flash"},
          VQ4UpdaterUpgradeLogic::eSucceeded,
          true,
-         true},
+         true,
+         ""},
         {"the backup's upload stalls",
          {"can-upload", "upload-stall-at-block=2"},
          VQ4UpdaterUpgradeLogic::eBackupFailed,
          false,
-         false},
+         false,
+         "the controller's firmware could not be read back (upload failed)"},
+        {"what is read back fails the image checks",
+         {"can-upload", "upload-other-bytes"},
+         VQ4UpdaterUpgradeLogic::eBackupFailed,
+         false,
+         false,
+         "the firmware read back from the controller failed the image checks: its information "
+         "block gives the CRC-32"},
+        {"two reads differ",
+         {"can-upload", "upload-other-bytes-from=2"},
+         VQ4UpdaterUpgradeLogic::eBackupFailed,
+         false,
+         false,
+         "two reads of the controller's firmware differ at byte 1023: its flash does not read "
+         "back steadily"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -994,26 +1036,85 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, BackupBeforeTheWriteAndVerifyAfterIt) {
                   c.written);
         EXPECT_EQ(sim.controller().blocksReceived() > 0, c.written);
         if (c.backedUp) {
-            EXPECT_EQ(logic.lastBackup(), folder.path() + "/" + serial + "-0.2.6.dfu");
-            const auto file = fileBytes(logic.lastBackup());
-            ASSERT_EQ(file.size(), before.size() + 16);
-            if (c.result == VQ4UpdaterUpgradeLogic::eSucceeded) {
-                EXPECT_TRUE(std::equal(before.begin(), before.end(), file.begin()));
-            }
+            const std::string name = FirmwareBackup::fileName(serial, 0x0026, before);
+            EXPECT_EQ(logic.lastBackup(), folder.path() + "/" + name);
+            EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{name});
+            EXPECT_EQ(fileBytes(logic.lastBackup()), FirmwareBackup::dfuFile(before, 0x0026));
         } else {
             EXPECT_EQ(logic.lastBackup(), "");
+            EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{}) << "not even half a file";
         }
+        EXPECT_NE(logic.readBackProblem().find(c.problem), std::string::npos)
+            << logic.readBackProblem();
         EXPECT_EQ(logic.readBackProblem().empty(), c.result == VQ4UpdaterUpgradeLogic::eSucceeded);
         if (c.result == VQ4UpdaterUpgradeLogic::eBackupFailed) {
-            // Nothing was written, and the controller runs its firmware again.
+            // Nothing was written, and the controller runs its firmware
+            // again; the user may then update it without a backup.
             ASSERT_TRUE(scanUntilBack(logic));
             Lhl2::USBDeviceInfo info;
             std::string installed, newest;
             bool available = false;
             describe(logic, info, installed, newest, available);
             EXPECT_EQ(installed, "0.2.6");
+            logic.setBackupFolder("");
+            ASSERT_TRUE(logic.enterDfuMode());
+            ASSERT_TRUE(result.start(logic));
+            EXPECT_EQ(awaitResult(), VQ4UpdaterUpgradeLogic::eSucceeded) << logic.readBackProblem();
+            EXPECT_EQ(logic.lastBackup(), "");
+            EXPECT_EQ(sim.controller().flashImage(),
+                      std::vector<std::uint8_t>(image.begin(), image.end()));
         }
     }
+}
+
+// Backups of one controller that ran different firmware of the same release
+// are kept side by side; one that cannot be made leaves both alone; the
+// same firmware kept again is the file that holds it, not written again.
+TEST_F(VQ4UpdaterUpgradeLogicTest, TwoBackupsNeverReplaceOneAnother) {
+    BackupFolder folder;
+    auto backUpOnce = [&](VirtualControllerSettings s, std::vector<const char*> faults,
+                          std::vector<std::uint8_t>& installed) {
+        ASSERT_TRUE(VirtualControllerSetup::applyFault("can-upload", s));
+        for (const char* f : faults)
+            ASSERT_TRUE(VirtualControllerSetup::applyFault(f, s));
+        VirtualControllerSetup sim(s);
+        installed = sim.controller().flashImage();
+        VQ4UpdaterUpgradeLogic logic;
+        logic.setBackupFolder(folder.path());
+        ASSERT_TRUE(logic.scanForDevice());
+        ASSERT_TRUE(logic.enterDfuMode());
+        ASSERT_TRUE(result.start(logic));
+        awaitResult();
+        // The outcome stays with the recorder; the logic goes.
+    };
+    std::vector<std::uint8_t> first, second, again;
+    auto larger = controller();
+    larger.installedImageSize += 4096;
+    ASSERT_NO_FATAL_FAILURE(backUpOnce(controller(), {}, first));
+    ASSERT_NO_FATAL_FAILURE(backUpOnce(larger, {}, second));
+    ASSERT_NE(first, second);
+    const std::string serial = controller().serialNumber;
+    const std::string firstFile =
+        folder.path() + "/" + FirmwareBackup::fileName(serial, 0x26, first);
+    const std::string secondFile =
+        folder.path() + "/" + FirmwareBackup::fileName(serial, 0x26, second);
+    ASSERT_EQ(filesIn(folder.path()).size(), 2u);
+    struct stat before {};
+    ASSERT_EQ(::stat(firstFile.c_str(), &before), 0);
+
+    ASSERT_NO_FATAL_FAILURE(backUpOnce(controller(), {"upload-other-bytes"}, again));
+    EXPECT_EQ(result.outcome().result, VQ4UpdaterUpgradeLogic::eBackupFailed);
+    ASSERT_NO_FATAL_FAILURE(backUpOnce(controller(), {}, again));
+    EXPECT_EQ(result.outcome().result, VQ4UpdaterUpgradeLogic::eSucceeded);
+    EXPECT_EQ(result.outcome().backupFile, firstFile);
+
+    EXPECT_EQ(filesIn(folder.path()).size(), 2u);
+    EXPECT_EQ(fileBytes(firstFile), FirmwareBackup::dfuFile(first, 0x26));
+    EXPECT_EQ(fileBytes(secondFile), FirmwareBackup::dfuFile(second, 0x26));
+    struct stat after {};
+    ASSERT_EQ(::stat(firstFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not written again";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 // A backup made on request restores the controller to what it held: after
@@ -1035,13 +1136,14 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupRestoresTheFirmwareItWasMadeOf) {
         {
             VQ4UpdaterUpgradeLogic logic;
             ASSERT_TRUE(logic.scanForDevice());
-            EXPECT_EQ(logic.backUp(path, false).outcome, VQ4UpdaterUpgradeLogic::eBackedUp)
+            EXPECT_EQ(logic.backUp(path, false, {}).outcome, VQ4UpdaterUpgradeLogic::eBackedUp)
                 << logic.readBackProblem();
             // It runs its firmware again; an existing file is never replaced
             // unless asked, before anything is sent.
             ASSERT_TRUE(scanUntilBack(logic));
             const auto detaches = sim.controller().detachRequests();
-            EXPECT_EQ(logic.backUp(path, false).outcome, VQ4UpdaterUpgradeLogic::eBackupNotWritten);
+            EXPECT_EQ(logic.backUp(path, false, {}).outcome,
+                      VQ4UpdaterUpgradeLogic::eBackupFileExists);
             EXPECT_EQ(logic.readBackProblem(), path + " exists");
             EXPECT_EQ(sim.controller().detachRequests(), detaches);
 
@@ -1068,7 +1170,7 @@ TEST_F(VQ4UpdaterUpgradeLogicTest, ABackupOfAControllerThatCannotUploadSendsNoth
     VirtualControllerSetup sim(controller());
     VQ4UpdaterUpgradeLogic logic;
     ASSERT_TRUE(logic.scanForDevice());
-    EXPECT_EQ(logic.backUp("/tmp/never-written.dfu", false).outcome,
+    EXPECT_EQ(logic.backUp("/tmp/never-written.dfu", false, {}).outcome,
               VQ4UpdaterUpgradeLogic::eBackupCannotUpload);
     EXPECT_EQ(sim.controller().detachRequests(), 0u);
 }

@@ -40,12 +40,16 @@ struct VirtualControllerFaults {
     bool firmwareDoesNotStart = false;
     std::optional<std::uint16_t> returnRevision; // comes back reporting this release
     // Uploads (with kCanUpload): UPLOAD k is stalled / it is unplugged
-    // during UPLOAD k (k counts the upload's requests from 0); every block
-    // it sends has one byte changed, as a flash that reads back other bytes
-    // than it holds.
+    // during UPLOAD k (k counts the upload's requests from 0).
     std::optional<std::uint32_t> stallAtUploadBlock;
     std::optional<std::uint32_t> disconnectAtUploadBlock;
-    bool uploadsOtherBytes = false;
+    // From its n-th upload on (counted from 1 over its whole life; 0:
+    // never), every block it sends has its last byte changed, as a flash
+    // that reads back other bytes than it holds: 1, every upload; 2, a
+    // flash whose reads are not steady; 3, one whose written cells go bad
+    // after two uploads (the firmware it ran reads back right, what was
+    // written in its place does not).
+    std::uint32_t uploadsOtherBytesFrom = 0;
     // An upload gives back the whole flash (the image, then the erased
     // bytes after it), as controllers do that know no image length.
     bool uploadsWholeFlash = false;

@@ -151,8 +151,10 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::upload(const UsbSetupPacket& se
         fail(Dfu::kErrStalledPkt);
         return eStall;
     }
-    if (starting)
+    if (starting) {
         m_uploadBlock = 0, m_uploaded = 0;
+        ++m_uploads;
+    }
     if (faults.disconnectAtUploadBlock && *faults.disconnectAtUploadBlock == m_uploadBlock)
         return eDisconnect;
     if ((faults.stallAtUploadBlock && *faults.stallAtUploadBlock == m_uploadBlock) ||
@@ -164,8 +166,8 @@ VirtualDfuFunction::eOutcome VirtualDfuFunction::upload(const UsbSetupPacket& se
     const std::size_t end = faults.uploadsWholeFlash ? m_flash.size() : m_written;
     bytes = std::uint32_t(std::min<std::size_t>(setup.wLength, end - m_uploaded));
     std::memcpy(in, m_flash.data() + m_uploaded, bytes);
-    if (faults.uploadsOtherBytes && bytes > 0)
-        in[bytes / 2] ^= 0x5A;
+    if (faults.uploadsOtherBytesFrom != 0 && m_uploads >= faults.uploadsOtherBytesFrom && bytes > 0)
+        in[bytes - 1] ^= 0x5A;
     m_uploaded += bytes;
     ++m_uploadBlock;
     m_state = bytes < setup.wLength ? Dfu::kDfuIdle : Dfu::kUploadIdle;

@@ -59,6 +59,7 @@ private:
     std::uint32_t m_expectedBlock = 0; // wBlockNum of the next data block
     std::uint32_t m_uploadBlock = 0;   // requests of the upload under way
     std::size_t m_uploaded = 0;        // bytes it has sent
+    std::uint32_t m_uploads = 0;       // uploads begun since it was made
     std::uint32_t m_busyLeft = 0;
     std::uint32_t m_manifestLeft = 0;
     bool m_downloading = false;

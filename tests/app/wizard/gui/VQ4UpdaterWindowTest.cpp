@@ -7,11 +7,14 @@
 // colours of the buttons' states).
 #include "firmware/ControllerIds.h"
 #include "firmware/FirmwareImage.h"
+#include "hl/FirmwareImageLayout.h"
+#include "hl/driver/virtual/VirtualControllerSettings.h"
 #include "support/ChildProcess.h"
 #include "support/FirmwareFiles.h"
 #include "support/UpdaterProcess.h"
 #include "support/VersionReport.h"
 #include "update/ControllerLock.h"
+#include "update/FirmwareBackup.h"
 #include "update/VQ4UpdaterUpgradeLogic.h"
 
 #include "support/WindowTestSupport.h"
@@ -1248,14 +1251,21 @@ TEST(VQ4UpdaterWindowTest, TheSkinComesFromTheOptionOrTheDataFolderNotTheWorking
 // A controller that can give its firmware back: the Updating screen says
 // while the firmware it runs is being saved, and the Updated screen where it
 // was saved. A tolerant one whose flash reads back other bytes than were
-// written fails with its own error, and the screen says where it differs;
-// so does one whose firmware cannot be read back before the update.
+// written (once the backup is made) fails with its own error, and the
+// screen says where it differs; so does one whose firmware cannot be read
+// back before the update.
 TEST(VQ4UpdaterWindowTest, TheInstalledFirmwareIsSavedFirstAndTheWriteCheckedAfter) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "vq4-updater-state.XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
     setenv("XDG_STATE_HOME", pattern.c_str(), 1);
-    const std::string backup = pattern + "/vq4-updater/backups/VQ4-0001234-0.2.6.dfu";
+    // The firmware the simulated controller runs: an image of its release.
+    const std::string backup =
+        pattern + "/vq4-updater/backups/" +
+        Lumo::FirmwareBackup::fileName(
+            "VQ4-0001234", 0x0026,
+            Lumo::Lhl2::FirmwareImageLayout::makeImage(
+                Lumo::Lhl2::VirtualControllerSettings().installedImageSize, 0x0026, false));
     {
         UpdaterProcess updater(
             {"--simulate=0.2.6", "--fault=can-upload", "--fault=upload-latency=3000"});
@@ -1285,7 +1295,7 @@ TEST(VQ4UpdaterWindowTest, TheInstalledFirmwareIsSavedFirstAndTheWriteCheckedAft
     }
     {
         UpdaterProcess updater({"--simulate=0.2.6", "--fault=can-upload", "--fault=tolerant",
-                                "--fault=upload-other-bytes"});
+                                "--fault=upload-other-bytes-from=3"});
         ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
         ASSERT_TRUE(updater.click("actionRect"));
         ASSERT_TRUE(updater.waitForScreen("Failed")) << updater.stderrText();
