@@ -15,13 +15,14 @@ namespace po = boost::program_options;
 
 namespace {
 
-// "A, B, ... or About": the names --screenshot-screen takes.
+// "A, B, ..., About or Question": the names --screenshot-screen takes.
 std::string screenList() {
     std::string list;
     for (const char* screen : UpdateWizardMainWidget::kScreenNames)
         list += std::string(screen) + ", ";
     list.erase(list.size() - 2);
-    return list + " or " + UpdateWizardMainWidget::kAboutScreenName;
+    return list + ", " + UpdateWizardMainWidget::kAboutScreenName + " or " +
+           UpdateWizardMainWidget::kQuestionScreenName;
 }
 
 po::options_description visibleOptions() {
@@ -58,7 +59,8 @@ bool knownScreen(const std::string& name) {
     for (const char* screen : UpdateWizardMainWidget::kScreenNames)
         if (name == screen)
             return true;
-    return name == UpdateWizardMainWidget::kAboutScreenName;
+    return name == UpdateWizardMainWidget::kAboutScreenName ||
+           name == UpdateWizardMainWidget::kQuestionScreenName;
 }
 
 // The firmware file from FILE or --firmware FILE, given once.
