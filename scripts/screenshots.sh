@@ -30,7 +30,6 @@ mkdir -p "$out"
 # Seconds of the simulated controller pass in hundredths; the pictures do not
 # depend on it.
 export LUMO_TIME_SCALE=0.01
-export VQ4_INSTANCE_KEY=screenshots-$$
 # The built-in look, whatever skin the user keeps in the data folder.
 export XDG_DATA_HOME=$work/data
 

@@ -52,10 +52,16 @@ bool FirmwareUpdaterApp::initialize() {
     setName(m_config.displayName);
     Application::initialize();
     // A second start hands its firmware file over, wherever it stood on its
-    // command line, and nothing else.
-    UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
-    if (UIA::isOtherInstanceRunning(m_config.instanceKey, 0))
-        return false;
+    // command line, and nothing else. One that takes a picture runs on its
+    // own: its picture is of its own window, and a later start must not
+    // hand a file to a window that is about to close.
+    if (m_options.screenshot.empty()) {
+        UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
+        if (UIA::isOtherInstanceRunning(m_config.instanceKey, 0)) {
+            sayHandedOver();
+            return false;
+        }
+    }
     Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
 
     m_wizard = std::make_shared<UpdateWizardMainWidget>(m_config);
@@ -78,6 +84,26 @@ bool FirmwareUpdaterApp::initialize() {
         postToMainThread([this, text = std::move(text)] { showNotice(text); });
     m_earlyNotices.clear();
     return true;
+}
+
+// For whoever started the program: it ends at once, and nothing else
+// shows that its start went to the window already open.
+void FirmwareUpdaterApp::sayHandedOver() const {
+    const std::string& file = m_options.firmwareFile;
+    const auto handOver = UIA::SingleInstanceGuard::handOverFor(file);
+    if (handOver && handOver->code == UIA::SingleInstanceGuard::kOpenDocument)
+        std::fprintf(stderr,
+                     "vq4-updater: handed the firmware file %s to the updater that is already "
+                     "running\n",
+                     GP::Utf::escapeControls(handOver->text).c_str());
+    else if (!file.empty())
+        std::fprintf(stderr,
+                     "vq4-updater: the updater that is already running was brought to the front; "
+                     "%s was not handed to it: there is no such file\n",
+                     GP::Utf::escapeControls(file).c_str());
+    else
+        std::fprintf(stderr, "vq4-updater: the updater that is already running was brought to "
+                             "the front\n");
 }
 
 bool FirmwareUpdaterApp::createWindow() {

@@ -30,6 +30,11 @@
 // takeFirmwareFile. Reading the file (FirmwareFile) happens only while no
 // update runs; a file that arrives during a device operation waits for its
 // end.
+//
+// A start that takes a picture (--screenshot) runs on its own: it neither
+// hands over to a running window nor takes hand-overs. Any other start
+// while a window is open hands its file over, brings that window to the
+// front, says so on standard error and ends.
 #include "uia/application/Application.h"
 #include "update/FirmwareUpdaterConfig.h"
 #include "wizard/DeviceOperationRunner.h"
@@ -91,6 +96,7 @@ public:
     DeviceOperationRunner& runner() { return m_runner; }
 
 private:
+    void sayHandedOver() const;
     bool createWindow();
     bool updateRuns() const;
     void takeDroppedFiles(const std::vector<std::string>& paths);

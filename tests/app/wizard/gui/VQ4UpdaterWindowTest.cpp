@@ -950,11 +950,48 @@ TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     UpdaterProcess second({"--simulate=0.2.7", "https://example.org/"}, 0.01, key);
     EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
     EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
+    EXPECT_TRUE(contains(second.stderrText(),
+                         "vq4-updater: the updater that is already running was brought to the "
+                         "front; https://example.org/ was not handed to it: there is no such "
+                         "file\n"))
+        << second.stderrText();
     ASSERT_TRUE(first.waitFor([](const State& s) { return get(s, "raised") == "1"; }));
     for (int i = 0; i < 200 && !isMapped(first.pid(), window); ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(isMapped(first.pid(), window));
     EXPECT_EQ(first.value("screen"), "UpdateAvailable");
+}
+
+// A start that takes a picture runs on its own, whichever comes first: it
+// writes the picture of its own window and ends without touching the window
+// already open, and a later start does not hand over to it.
+TEST(VQ4UpdaterWindowTest, AStartThatTakesAPictureRunsOnItsOwn) {
+    const std::string key = "vq4-updater-test-picture-" + std::to_string(getpid());
+    UpdaterProcess first({"--simulate=0.2.6"}, 0.01, key);
+    ASSERT_TRUE(first.waitForScreen("UpdateAvailable")) << first.stderrText();
+    const std::string shot = first.temporaryPath("second.png");
+    UpdaterProcess second({"--simulate=0.2.7", "--screenshot", shot, "--exit-after-screenshot"},
+                          0.01, key);
+    EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
+    EXPECT_EQ(second.value("screen"), "UpToDate") << "its own wizard";
+    EXPECT_FALSE(contains(second.stderrText(), "vq4-updater: ")) << second.stderrText();
+    auto picture = UpdaterProcess::loadPicture(shot);
+    ASSERT_TRUE(picture) << "no picture";
+    EXPECT_EQ(picture->width(), 627);
+    EXPECT_EQ(picture->height(), 335);
+    State s = first.state();
+    EXPECT_EQ(s["raised"], "0");
+    EXPECT_EQ(s["screen"], "UpdateAvailable");
+    EXPECT_TRUE(first.running());
+
+    const std::string otherKey = key + "-b";
+    UpdaterProcess watching({"--simulate=0.2.6", "--screenshot", first.temporaryPath("w.png")},
+                            0.01, otherKey);
+    ASSERT_TRUE(watching.waitFor([](const State& s) { return get(s, "screenshots") == "1"; }))
+        << watching.stderrText();
+    UpdaterProcess later({"--simulate=0.2.7"}, 0.01, otherKey);
+    ASSERT_TRUE(later.waitForScreen("UpToDate")) << "a window of its own\n" << later.stderrText();
+    EXPECT_EQ(watching.value("raised"), "0");
 }
 
 // --- Firmware files -----------------------------------------------------------
@@ -1054,6 +1091,11 @@ TEST_F(FirmwareFileWindowTest, AFileGivenToASecondStartIsTakenByTheFirstWindow) 
     UpdaterProcess second({"--simulate=0.2.7", "vq4-0.3.0.dfu"}, 0.01, key, {files.folder(), ""});
     EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
     EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
+    EXPECT_TRUE(contains(second.stderrText(), "vq4-updater: handed the firmware file " +
+                                                  files.folder() +
+                                                  "/vq4-0.3.0.dfu to the updater that is already "
+                                                  "running\n"))
+        << second.stderrText();
     expectOffer(first, "vq4-0.3.0.dfu", "0.3.0");
     expectUpdatedTo(first, "0.3.0");
 }
