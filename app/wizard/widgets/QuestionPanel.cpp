@@ -117,11 +117,22 @@ void QuestionPanel::showFront() {
     m_no->setVisible(question);
     m_ok->setVisible(!question);
     highlight(question ? m_no.get() : m_ok.get());
+    cover();
+    setVisible(true);
+}
+
+// Over the parent's whole area.
+void QuestionPanel::cover() {
     if (const Widget* covered = parent()) {
         setPosition(-covered->margins().left, -covered->margins().top);
         setSize(covered->width(), covered->height());
     }
-    setVisible(true);
+}
+
+// Shown before the parent had its size (a notice at start-up), the layer
+// follows it.
+void QuestionPanel::onLayout() {
+    cover();
 }
 
 // The panel in the middle, whatever height its text gives it.

@@ -70,6 +70,7 @@ public:
 
     bool onKey(std::uint32_t code, const void* data) override;
     void layoutChildren() override;
+    void onLayout() override;
 
     Lwl::Bar& panel() const { return *m_panel; }
     Lwl::MultilineLabel& textLabel() const { return *m_text; }
@@ -88,6 +89,7 @@ private:
     };
 
     void build();
+    void cover();
     void showFront();
     void highlight(const Lwl::Button* button);
     void moveHighlight(bool backwards);

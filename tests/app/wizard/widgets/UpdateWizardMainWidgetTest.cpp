@@ -600,9 +600,12 @@ TEST_F(UpdateWizardTest, NoticesQueueAndAQuestionGoesInFrontOfThem) {
 
 // The panel stands in the middle of the wizard, as high as its text, from
 // one line to as many as the window leaves room for (a text longer than
-// that ends with ".." on the last line that fits).
+// that ends with ".." on the last line that fits). The first notice comes
+// before the wizard has its size, as one at start-up does.
 TEST_F(UpdateWizardTest, TheQuestionPanelIsAsHighAsItsTextAndStaysInTheMiddle) {
-    start();
+    wizard = build();
+    pane.setRootWidget(wizard, "FirmwareUpdaterMainWidget");
+    operate(*wizard);
     QuestionPanel& questions = wizard->questions();
     std::string paragraph;
     for (int i = 0; i < 12; ++i)
