@@ -32,7 +32,8 @@ po::options_description visibleOptions() {
         "update with the firmware in FILE (a .dfu file or a raw image) instead of the built-in "
         "image; FILE alone does the same")(
         "screenshot", po::value<std::string>()->value_name("FILE"),
-        "write the window's picture to FILE (PNG) once the screen has settled")(
+        "write the window's picture to FILE (PNG) once the screen has settled; a start with "
+        "--screenshot runs on its own, beside an updater window that is already open")(
         "exit-after-screenshot", "quit once the screenshot is written")(
         "skin", po::value<std::string>()->value_name("DIR"),
         "take the stylesheet, pictures and fonts from the skin in DIR (its folders "
