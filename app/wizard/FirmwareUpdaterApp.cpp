@@ -311,8 +311,9 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
         return Application::handleEvent(Events::kQuitQuery, data);
     allow = 0;
     if (m_stopRequested || m_quitConfirmed) {
-        // A stop request needs no answer: the Yes path without the question,
-        // and a question still shown goes unanswered.
+        // Yes was answered, or a stop request needs no answer: the update is
+        // finished first. A question still shown (the stop request came
+        // while it was) goes unanswered.
         m_wizard->questions().withdrawQuestion();
         finishUpdateThenQuit();
         return true;
