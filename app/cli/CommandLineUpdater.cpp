@@ -345,6 +345,10 @@ int CommandLineUpdater::backup(const std::string& path, bool replace) {
               "was sent.");
         return m_report.finish(ExitCode::kCannotUpload);
     }
+    // A stop from here on lets the switch and the read end (they are
+    // bounded, and the controller is reset to its firmware after them).
+    if (stopRequested())
+        return m_report.finish(stoppedBeforeSending());
     step("Switching the controller into DFU mode...");
     const std::string shownPath = GP::Utf::escapeControls(path);
     const IUpdateLogic::tBackup backup =

@@ -1,7 +1,6 @@
 #include "wizard/FirmwareUpdaterApp.h"
 
 #include "firmware/FirmwareFile.h"
-#include "gp/MessageBox.h"
 #include "gp/Utf.h"
 #include "lwl/ManagerContainer.h"
 #include "uia/application/SingleInstanceGuard.h"
@@ -19,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace Lumo {
@@ -28,15 +26,13 @@ namespace Events = UIA::Events;
 
 const char* const FirmwareUpdaterApp::kQuitQuestion =
     "An update is currently in progress. Interrupting the update process may damage the "
-    "device.\nDo you really want to quit ?";
+    "device.\nDo you really want to quit?";
 const char* const FirmwareUpdaterApp::kKnowledgeBaseUrl =
     "https://support.lumo-technology.example/knowledge-base/veltro-q4";
 const char* const FirmwareUpdaterApp::kWebSiteUrl = "https://www.lumo-technology.example/";
 
 namespace {
 
-constexpr int kOkButton = 0;     // the foundation's button set OK
-constexpr int kYesNoButtons = 2; // the foundation's button set Yes, No
 constexpr std::uint64_t kWatchMicroseconds = 40000;
 
 } // namespace
@@ -56,10 +52,16 @@ bool FirmwareUpdaterApp::initialize() {
     setName(m_config.displayName);
     Application::initialize();
     // A second start hands its firmware file over, wherever it stood on its
-    // command line, and nothing else.
-    UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
-    if (UIA::isOtherInstanceRunning(m_config.instanceKey, 0))
-        return false;
+    // command line, and nothing else. One that takes a picture runs on its
+    // own: its picture is of its own window, and a later start must not
+    // hand a file to a window that is about to close.
+    if (m_options.screenshot.empty()) {
+        UIA::SingleInstanceGuard::setArgument(m_options.firmwareFile);
+        if (UIA::isOtherInstanceRunning(m_config.instanceKey, 0)) {
+            sayHandedOver();
+            return false;
+        }
+    }
     Lwl::ManagerContainer::instance()->setStylesheetName("FirmwareUpdaterStyles.txt");
 
     m_wizard = std::make_shared<UpdateWizardMainWidget>(m_config);
@@ -84,9 +86,34 @@ bool FirmwareUpdaterApp::initialize() {
     return true;
 }
 
+// For whoever started the program: it ends at once, and nothing else
+// shows that its start went to the window already open.
+void FirmwareUpdaterApp::sayHandedOver() const {
+    const std::string& file = m_options.firmwareFile;
+    const auto handOver = UIA::SingleInstanceGuard::handOverFor(file);
+    if (handOver && handOver->code == UIA::SingleInstanceGuard::kOpenDocument)
+        std::fprintf(stderr,
+                     "vq4-updater: handed the firmware file %s to the updater that is already "
+                     "running\n",
+                     GP::Utf::escapeControls(handOver->text).c_str());
+    else if (!file.empty())
+        std::fprintf(stderr,
+                     "vq4-updater: the updater that is already running was brought to the front; "
+                     "%s was not handed to it: there is no such file\n",
+                     GP::Utf::escapeControls(file).c_str());
+    else
+        std::fprintf(stderr, "vq4-updater: the updater that is already running was brought to "
+                             "the front\n");
+}
+
 bool FirmwareUpdaterApp::createWindow() {
-    auto* window = new FirmwareUpdaterWindow([this] { return m_runner.busy(); },
-                                             [this] { m_window = nullptr; });
+    // Input waits while a device operation runs, except for a question or
+    // notice shown: its answers start no operation (a Yes quits through the
+    // quit query, which waits for the operation), so it can be answered at
+    // any time.
+    auto* window = new FirmwareUpdaterWindow(
+        [this] { return m_runner.busy() && !(m_wizard && m_wizard->questions().isVisible()); },
+        [this] { m_window = nullptr; });
     m_window = window;
     window->setDeleteWithNativeWindow(true);
     window->setRootWidget(m_wizard, "FirmwareUpdaterMainWidget");
@@ -246,8 +273,8 @@ void FirmwareUpdaterApp::takeDroppedFiles(const std::vector<std::string>& paths)
 }
 
 // Also on standard error, for whoever started the program from a terminal.
-// During an update the screen says it: a message box would keep the window
-// from answering while the controller is written.
+// During an update the screen says it under its message; at other times the
+// notice panel shows it over the wizard until OK.
 void FirmwareUpdaterApp::tell(const std::string& text) {
     std::fprintf(stderr, "vq4-updater: %s\n", text.c_str());
     if (updateRuns()) {
@@ -264,8 +291,8 @@ void FirmwareUpdaterApp::tell(const std::string& text) {
 }
 
 void FirmwareUpdaterApp::showNotice(const std::string& text) {
-    GP::ShowMessageBox(text.c_str(), text.size(), kOkButton, GP::MessageBox::eOk,
-                       GP::MessageBox::eWarning, nullptr);
+    if (m_wizard)
+        m_wizard->questions().tell(text);
 }
 
 bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
@@ -283,18 +310,33 @@ bool FirmwareUpdaterApp::onQuitQuery(std::uint8_t& allow, void* data) {
     if (m_finished || !m_logic.isUpdateRunning())
         return Application::handleEvent(Events::kQuitQuery, data);
     allow = 0;
-    if (m_stopRequested) {
-        // A stop request needs no answer: the Yes path without the question.
+    if (m_stopRequested || m_quitConfirmed) {
+        // Yes was answered, or a stop request needs no answer: the update is
+        // finished first. A question still shown (the stop request came
+        // while it was) goes unanswered.
+        m_wizard->questions().withdrawQuestion();
         finishUpdateThenQuit();
         return true;
     }
-    const int answer = GP::ShowMessageBox(kQuitQuestion, std::strlen(kQuitQuestion), kYesNoButtons,
-                                          GP::MessageBox::eNo, GP::MessageBox::eQuestion, nullptr);
-    // Only Yes quits. A question closed without an answer (the desktop's
-    // close button on the box) comes back as OK, and means "not now".
-    if (answer == GP::MessageBox::eYes)
-        finishUpdateThenQuit();
+    // Asked once: a quit while the question is shown (the window's close
+    // button again) changes nothing.
+    if (!m_wizard->questions().asking())
+        askQuit();
     return true;
+}
+
+// Only Yes quits; No and Escape mean "not now". The answer comes on a later
+// turn of the loop than the quit it answers, so the quit comes again and
+// goes through the checks of the quit query: a device operation that runs
+// then is waited for, an update that still runs is finished first, and one
+// that has ended meanwhile lets the program quit at once.
+void FirmwareUpdaterApp::askQuit() {
+    m_wizard->questions().ask(kQuitQuestion, [this](QuestionPanel::eAnswer answer) {
+        if (answer != QuestionPanel::eYes)
+            return;
+        m_quitConfirmed = true;
+        postQuit();
+    });
 }
 
 // Yes (or a stop request): the worker's final wait is interrupted, the download (if it still

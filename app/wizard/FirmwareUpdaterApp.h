@@ -7,24 +7,34 @@
 //
 // Device operations run through a DeviceOperationRunner, so the window
 // keeps answering while they block; the pointer over it shows the wait
-// cursor meanwhile, and a quit asked for meanwhile waits for the operation
-// and is then asked again.
+// cursor meanwhile, input waits (but for a question or notice shown, which
+// may be answered at any time), and a quit asked for meanwhile waits for the
+// operation and is then asked again.
 //
-// Quit during an update: the user is asked; on No nothing changes. On Yes
-// the worker's final wait is interrupted (stopUpdate), but the transfer is
-// never cut: the window says that the update is being finished and stays
-// until the worker has ended, then the program quits.
+// Quit during an update: the user is asked in the wizard's question panel,
+// which waits for nothing: the loop, the update and its checks go on while
+// the question is shown, and another quit meanwhile asks no second one. On
+// No (or Escape) nothing changes. On Yes the quit comes again: the worker's
+// final wait is interrupted (stopUpdate), but the transfer is never cut: the
+// window says that the update is being finished and stays until the worker
+// has ended, then the program quits. A Yes after the update has ended quits
+// at once.
 //
 // A stop request from the system (SIGTERM, SIGHUP: the session ends, a
 // service manager or kill, the terminal closed) needs no answer: it is the
 // quit as if QUIT was clicked, and during an update the Yes path without the
-// question. No transfer starts after it.
+// question (a question shown goes). No transfer starts after it.
 //
 // Firmware files: one given on the command line, handed over by a second
 // start (event 10003) or dropped onto the window all go through
 // takeFirmwareFile. Reading the file (FirmwareFile) happens only while no
 // update runs; a file that arrives during a device operation waits for its
 // end.
+//
+// A start that takes a picture (--screenshot) runs on its own: it neither
+// hands over to a running window nor takes hand-overs. Any other start
+// while a window is open hands its file over, brings that window to the
+// front, says so on standard error and ends.
 #include "uia/application/Application.h"
 #include "update/FirmwareUpdaterConfig.h"
 #include "wizard/DeviceOperationRunner.h"
@@ -73,8 +83,9 @@ public:
     // (FirmwareFile), it replaces the image the logic writes, and the wizard
     // looks at the controller again with it. A file that is refused, or that
     // comes while an update runs, changes nothing: the user is told why (on
-    // the screen during an update, else in a message box) and the previous
-    // image stays. During another device operation it waits for its end.
+    // the screen during an update, else in the wizard's notice panel) and the
+    // previous image stays. During another device operation it waits for its
+    // end.
     void takeFirmwareFile(const std::string& path);
 
     // 0, or 1 when the window could not be made or a screenshot not
@@ -85,6 +96,7 @@ public:
     DeviceOperationRunner& runner() { return m_runner; }
 
 private:
+    void sayHandedOver() const;
     bool createWindow();
     bool updateRuns() const;
     void takeDroppedFiles(const std::vector<std::string>& paths);
@@ -92,6 +104,7 @@ private:
     void showNotice(const std::string& text);
     void afterOperation();
     bool onQuitQuery(std::uint8_t& allow, void* data);
+    void askQuit();
     void finishUpdateThenQuit();
     void showBusyCursor();
     void postQuit();
@@ -111,6 +124,8 @@ private:
     bool m_quitAfterOperation = false;
     // The system asked the program to stop: no question, no new transfer.
     bool m_stopRequested = false;
+    // The quit question was answered Yes: the next quit needs no question.
+    bool m_quitConfirmed = false;
     // Yes was answered (or a stop requested) during an update: waiting for
     // the worker.
     bool m_finishing = false;

@@ -11,7 +11,9 @@ bool SettledScreenshot::wantedScreen(const UpdateWizardMainWidget& wizard) const
         return true;
     if (m_screen == UpdateWizardMainWidget::kAboutScreenName)
         return wizard.overlay().isEffectivelyShown();
-    return !wizard.overlay().isVisible() &&
+    if (m_screen == UpdateWizardMainWidget::kQuestionScreenName)
+        return wizard.questions().isEffectivelyShown();
+    return !wizard.overlay().isVisible() && !wizard.questions().isVisible() &&
            m_screen == UpdateWizardMainWidget::screenName(wizard.state());
 }
 

@@ -15,13 +15,14 @@ namespace po = boost::program_options;
 
 namespace {
 
-// "A, B, ... or About": the names --screenshot-screen takes.
+// "A, B, ..., About or Question": the names --screenshot-screen takes.
 std::string screenList() {
     std::string list;
     for (const char* screen : UpdateWizardMainWidget::kScreenNames)
         list += std::string(screen) + ", ";
     list.erase(list.size() - 2);
-    return list + " or " + UpdateWizardMainWidget::kAboutScreenName;
+    return list + ", " + UpdateWizardMainWidget::kAboutScreenName + " or " +
+           UpdateWizardMainWidget::kQuestionScreenName;
 }
 
 po::options_description visibleOptions() {
@@ -31,7 +32,8 @@ po::options_description visibleOptions() {
         "update with the firmware in FILE (a .dfu file or a raw image) instead of the built-in "
         "image; FILE alone does the same")(
         "screenshot", po::value<std::string>()->value_name("FILE"),
-        "write the window's picture to FILE (PNG) once the screen has settled")(
+        "write the window's picture to FILE (PNG) once the screen has settled; a start with "
+        "--screenshot runs on its own, beside an updater window that is already open")(
         "exit-after-screenshot", "quit once the screenshot is written")(
         "skin", po::value<std::string>()->value_name("DIR"),
         "take the stylesheet, pictures and fonts from the skin in DIR (its folders "
@@ -58,7 +60,8 @@ bool knownScreen(const std::string& name) {
     for (const char* screen : UpdateWizardMainWidget::kScreenNames)
         if (name == screen)
             return true;
-    return name == UpdateWizardMainWidget::kAboutScreenName;
+    return name == UpdateWizardMainWidget::kAboutScreenName ||
+           name == UpdateWizardMainWidget::kQuestionScreenName;
 }
 
 // The firmware file from FILE or --firmware FILE, given once.

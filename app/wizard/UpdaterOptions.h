@@ -25,8 +25,8 @@ struct UpdaterOptions {
     std::vector<Lhl2::VirtualControllerSettings> simulation;
     std::string screenshot;
     bool exitAfterScreenshot = false;
-    // A screen name of the wizard (UpdateWizardMainWidget::screenName) or
-    // "About"; empty: the first settled screen.
+    // A screen name of the wizard (UpdateWizardMainWidget::screenName),
+    // "About" or "Question"; empty: the first settled screen.
     std::string screenshotScreen;
     std::string stateFile;
     // The skin folder named with --skin; empty: the default place

@@ -3,9 +3,11 @@
 #include "lwl/Button.h"
 #include "lwl/Label.h"
 #include "lwl/MultilineLabel.h"
+#include "lwl/TextPainter.h"
 #include "uia/font/Font.h"
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -57,6 +59,41 @@ void label(std::ostream& out, const std::string& key, const Lwl::Label& l) {
     out << "\n";
 }
 
+// The question or notice shown: its text, how it was broken into lines and
+// the widest of them as drawn at the scale (spaces at a line's end, which
+// may hang past the width, left out), and its buttons, which the tests press
+// like the wizard's.
+void question(std::ostream& out, const QuestionPanel& q, std::int32_t scale) {
+    const bool open = q.isVisible();
+    std::size_t lines = 0;
+    std::int32_t widest = 0;
+    if (open) {
+        const Lwl::MultilineLabel& text = q.textLabel();
+        const auto painted = text.paintedLines(float(scale));
+        lines = painted.size();
+        if (UIA::Font* font = Lwl::TextPainter::fontOf(text, float(scale)))
+            for (const auto& line : painted) {
+                const std::size_t end = line.text.find_last_not_of(" \t");
+                const std::string shown =
+                    end == std::string::npos ? std::string() : line.text.substr(0, end + 1);
+                widest = std::max(widest, font->textWidth(shown));
+            }
+    }
+    const char* kind = !open ? "" : q.asking() ? "question" : "notice";
+    out << "questionVisible=" << open << "\n"
+        << "questionKind=" << kind << "\n"
+        << "questionText=" << escaped(q.text()) << "\n"
+        << "questionWaiting=" << q.waiting() << "\n"
+        << "questionRect=" << rect(q, scale) << "\n"
+        << "questionPanelRect=" << rect(q.panel(), scale) << "\n"
+        << "questionTextRect=" << rect(q.textLabel(), scale) << "\n"
+        << "questionLines=" << lines << "\n"
+        << "questionWidestLine=" << widest << "\n";
+    button(out, "questionYes", q.yesButton(), scale);
+    button(out, "questionNo", q.noButton(), scale);
+    button(out, "questionOk", q.okButton(), scale);
+}
+
 } // namespace
 
 std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const tExtras& extras) {
@@ -98,6 +135,7 @@ std::string WizardStateReport::describe(const UpdateWizardMainWidget& w, const t
     label(out, "aboutVersion", w.aboutVersion());
     for (std::size_t i = 0; i < w.contributorsLines(); ++i)
         label(out, "aboutLine" + std::to_string(i + 1), w.aboutContributorsLine(i));
+    question(out, w.questions(), extras.scale);
     return out.str();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The wizard's widget state as text, one "key=value" line each (screen,
 // message, attributes, texts, visibility, the buttons' rectangles in window
-// pixels), written to a file whenever it changes. A way for tests and for
+// pixels, the question or notice shown with its lines and buttons), written
+// to a file whenever it changes. A way for tests and for
 // the scripts that make the README's pictures to follow the real program
 // from outside (--state-file); the program itself never reads it.
 #include <cstdint>

@@ -64,6 +64,8 @@ std::vector<MultilineLabel::tPaintedLine> MultilineLabel::paintedLines(float sca
     const GP::Rect inner{m.left, m.top, width() - m.right, height() - m.bottom};
     if (inner.isEmpty() || step <= 0)
         return out;
+    // An automatic height holds every line unless the maximum cut it.
+    const bool mayBeCut = !m_autoHeight || height() < step * count;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t top = offset + m.top + i * step;
         const GP::Rect band{inner.left, top, inner.right, top + step};
@@ -74,7 +76,7 @@ std::vector<MultilineLabel::tPaintedLine> MultilineLabel::paintedLines(float sca
             text.pop_back();
         // The next line would not end inside the label (a line that ends
         // exactly at its bottom edge still fits).
-        if (!m_autoHeight && i != count - 1 && top + 2 * step > height()) {
+        if (mayBeCut && i != count - 1 && top + 2 * step > height()) {
             out.push_back({text + "..", band});
             break;
         }

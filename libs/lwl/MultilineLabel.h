@@ -1,9 +1,10 @@
 #pragma once
 // A text broken into lines to fit its width, drawn line by line from the
 // top, aligned horizontally and (without automatic height) vertically.
-// With automatic height the label is as high as its lines; without it, a
-// line after which the next one would not end inside the label is drawn with
-// ".." appended, and painting stops there.
+// With automatic height the label is as high as its lines, up to its
+// maximum height. Where the lines do not all fit (without automatic height,
+// or at that maximum), a line after which the next one would not end inside
+// the label is drawn with ".." appended, and painting stops there.
 #include "gp/Rect.h"
 #include "lwl/MultilineText.h"
 

@@ -134,22 +134,37 @@ TEST(TextWidgetsTest, AutomaticHeightIsOneStepPerLineAndFollowsTheWidth) {
     EXPECT_EQ(label->height(), step * std::int32_t(label->lineCount()));
 }
 
-TEST(TextWidgetsTest, WithoutAutomaticHeightTheLastLineThatFitsEndsWithTwoStops) {
-    ToolkitScope toolkit;
-    // A line step of 15 in a label 40 high.
-    const std::int32_t spacing = 15 - defaultLineHeight();
-    loadStyles("MultilineLabel#m { width: 200px; height: 40px; line-spacing: " +
-               std::to_string(spacing) + "; }\n");
-    tTestTree tree({400, 300});
-    auto label = addMultiline(*tree.root, "m");
-    label->setText("zero\none\ntwo\nthree");
-    tree.update();
-    ASSERT_EQ(label->lineStep(1.0f), 15);
-    const auto lines = label->paintedLines(1.0f);
-    EXPECT_EQ(textsOf(lines), (std::vector<std::string>{"zero", "one.."}));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].band, (GP::Rect{0, 0, 200, 15}));
-    EXPECT_EQ(lines[1].band, (GP::Rect{0, 15, 200, 30}));
+// Lines that do not all fit, in a label 40 high or one whose automatic
+// height stops at 40; an automatic height that holds them all cuts none.
+TEST(TextWidgetsTest, TheLastLineThatFitsEndsWithTwoStops) {
+    const struct {
+        const char* height;
+        bool autoHeight;
+        std::vector<std::string> painted;
+    } cases[] = {
+        {"height: 40px", false, {"zero", "one.."}},
+        {"max-height: 40px", true, {"zero", "one.."}},
+        {"max-height: 60px", true, {"zero", "one", "two", "three"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        ToolkitScope toolkit;
+        // A line step of 15.
+        const std::int32_t spacing = 15 - defaultLineHeight();
+        loadStyles(std::string("MultilineLabel#m { width: 200px; ") + c.height +
+                   "; line-spacing: " + std::to_string(spacing) + "; }\n");
+        tTestTree tree({400, 300});
+        auto label = addMultiline(*tree.root, "m");
+        label->setAutoHeight(c.autoHeight);
+        label->setText("zero\none\ntwo\nthree");
+        tree.update();
+        ASSERT_EQ(label->lineStep(1.0f), 15);
+        const auto lines = label->paintedLines(1.0f);
+        EXPECT_EQ(textsOf(lines), c.painted);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0].band, (GP::Rect{0, 0, 200, 15}));
+        EXPECT_EQ(lines[1].band, (GP::Rect{0, 15, 200, 30}));
+    }
 }
 
 TEST(TextWidgetsTest, VerticalAlignmentPlacesTheLinesInTheInnerHeight) {

@@ -7,20 +7,12 @@
 #include "uia/application/Application.h"
 #include "uia/loop/EventTypes.h"
 #include "uia/window/IMainWindow.h"
-#include "uia/window/WindowEvents.h"
+#include "wizard/widgets/WizardKeys.h"
 
 #include <array>
 
 namespace Lumo {
 namespace {
-
-// Key codes once the modifier bits and the numeric-pad bit are dropped
-// (Return and the pad's Enter are one key).
-constexpr std::uint32_t kKeyCodeBits = 0x1FFFF;
-constexpr std::uint32_t kEscapeKey = 1;
-constexpr std::uint32_t kTabKey = 3;
-constexpr std::uint32_t kReturnKey = 5;
-constexpr std::uint32_t kShiftBit = 0x10000000;
 
 bool shown(const Lwl::Button& button) {
     return button.isVisible() && button.isEffectivelyEnabled();
@@ -29,27 +21,29 @@ bool shown(const Lwl::Button& button) {
 } // namespace
 
 bool UpdateWizardMainWidget::onKey(std::uint32_t code, const void* data) {
-    if (code != UIA::Events::kKeyDown || !data)
-        return false;
-    const auto& key = *static_cast<const UIA::tKeyEvent*>(data);
-    const bool repeat = key.firstPress == 0;
-    switch (key.keyCode & kKeyCodeBits) {
-    case kReturnKey:
+    // A question or notice takes the keys; the buttons lie under it.
+    if (m_question->isVisible())
+        return m_question->onKey(code, data);
+    const WizardKeys::tKey key = WizardKeys::read(code, data);
+    switch (key.key) {
+    case WizardKeys::eReturn:
         // The buttons lie under the about panel while it is shown.
-        if (Lwl::Button* button = highlightedButton(); button && !repeat && !m_about->isVisible())
+        if (Lwl::Button* button = highlightedButton();
+            button && !key.repeat && !m_about->isVisible())
             button->onKey(code, data); // its click, as in key mode 1
         return true;
-    case kEscapeKey:
-        if (repeat)
+    case WizardKeys::eEscape:
+        if (key.repeat)
             return true;
         if (m_about->isVisible())
             hideAbout();
         else
             runSoon([](UpdateWizardMainWidget& wizard) { wizard.onEscape(); }, eClick);
         return true;
-    case kTabKey:
+    case WizardKeys::eTab:
+    case WizardKeys::eBackTab:
         if (!m_about->isVisible())
-            moveHighlight((key.keyCode & kShiftBit) != 0);
+            moveHighlight(key.key == WizardKeys::eBackTab);
         return true;
     default:
         return false;

@@ -4,8 +4,9 @@
 // revision, serial number, the controller's picture under a veil until a
 // controller is identified), the information panel (icon, busy wheel,
 // message), the action button (RESCAN, UPDATE or RETRY) and the quit button
-// (QUIT, FINISH at the end), and the about panel above everything
-// (AboutPanel). What it says comes from WizardMessages.
+// (QUIT, FINISH at the end), the about panel above them (AboutPanel) and
+// the panel of the program's questions and notices above everything
+// (QuestionPanel). What it says comes from WizardMessages.
 //
 // It is a state machine of seven screens, moved on by the action button and,
 // while an update runs, by its own timer. It reaches the controller only
@@ -16,10 +17,11 @@
 //
 // The keyboard works the buttons (UpdateWizardKeys.cpp): Return presses the
 // highlighted button, Escape is QUIT (the quit question during an update),
-// Tab and Shift+Tab move the highlight between the visible buttons. The
-// wizard takes the keys that reach the window's focus widget or its
-// ancestors; the window holds them back, like clicks, while a device
-// operation runs.
+// Tab and Shift+Tab move the highlight between the visible buttons. While
+// a question or notice is shown the keys are the question panel's, and the
+// wizard's buttons lie under it. The wizard takes the keys that reach the
+// window's focus widget or its ancestors; the window holds them back, like
+// clicks, while a device operation runs.
 //
 // Clicks are handled on a later turn of the loop, outside the event routing
 // of the window, and so is the check for the rebooted controller: the
@@ -30,6 +32,7 @@
 #include "update/IUpdateLogic.h"
 #include "update/IUpdateObserver.h"
 #include "wizard/widgets/AboutPanel.h"
+#include "wizard/widgets/QuestionPanel.h"
 #include "wizard/widgets/SpinningProgressWheel.h"
 #include "wizard/widgets/WizardMessages.h"
 
@@ -66,6 +69,9 @@ public:
         "BootFailed",       "Updated",  "Failed"};
     // The about panel over any screen, as the screenshot option names it.
     static constexpr const char* kAboutScreenName = "About";
+    // A question or notice over any screen, as the screenshot option names
+    // it.
+    static constexpr const char* kQuestionScreenName = "Question";
     // Runs a blocking device operation and gives back its result (the
     // application runs it beside its loop); without one the wizard calls the
     // logic itself.
@@ -149,6 +155,8 @@ public:
     // The about panel's contributors lines, 0 to contributorsLines() - 1.
     std::size_t contributorsLines() const { return m_about->contributorsLines(); }
     Lwl::Label& aboutContributorsLine(std::size_t i) const { return m_about->contributorsLine(i); }
+    // Where the application asks its questions and tells its notices.
+    QuestionPanel& questions() const { return *m_question; }
 
 private:
     // Construction (UpdateWizardTree.cpp).
@@ -230,6 +238,7 @@ private:
     std::shared_ptr<Lwl::Button> m_quitButton;
     std::shared_ptr<SpinningProgressWheel> m_wheel;
     std::shared_ptr<AboutPanel> m_about;
+    std::shared_ptr<QuestionPanel> m_question;
 
     IUpdateLogic* m_logic = nullptr;
     tRunner m_runner;

@@ -1,6 +1,7 @@
 // The widget tree of the update wizard: ids, style classes, directions and
-// the texts and attributes it starts with (the about panel builds its own,
-// AboutPanel). Sizes, pictures and fonts come from the stylesheet.
+// the texts and attributes it starts with (the about panel and the question
+// panel build their own, AboutPanel and QuestionPanel). Sizes, pictures and
+// fonts come from the stylesheet.
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 
 #include "lwl/Button.h"
@@ -27,6 +28,8 @@ UpdateWizardMainWidget::UpdateWizardMainWidget(const FirmwareUpdaterConfig& conf
     buildInfoPanel(*body);
     buildButtons(*body);
     m_about = AboutPanel::addTo(*this, config);
+    // Last: a question stands above the about panel too.
+    m_question = QuestionPanel::addTo(*this);
 }
 
 UpdateWizardMainWidget::~UpdateWizardMainWidget() = default;

@@ -24,6 +24,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -656,7 +658,7 @@ namespace {
 // update begins, as a user or a service manager sends one at that moment.
 class SignalAt : public Testing::ForwardingUpdateLogic {
 public:
-    enum eStep { eSwitch, eBackup };
+    enum eStep { eSwitch, eBackup, eRead };
     SignalAt(IUpdateLogic& inner, eStep step, int signal)
         : ForwardingUpdateLogic(inner), m_step(step), m_signal(signal) {}
 
@@ -672,6 +674,16 @@ public:
         if (m_step == eBackup)
             raise(m_signal);
         return started;
+    }
+
+    // backup FILE: the signal comes as the controller's firmware is read.
+    tBackup backUp(const std::string& path, bool replace,
+                   const std::function<void()>& reading) override {
+        return m_inner.backUp(path, replace, [this, &reading] {
+            if (m_step == eRead)
+                raise(m_signal);
+            reading();
+        });
     }
 
 private:
@@ -732,4 +744,38 @@ TEST_F(CommandLineUpdaterTest, AStopBeforeTheFirstBlockWritesNothing) {
         EXPECT_EQ(sim.controller().mode(), Lhl2::VirtualController::eDfuMode);
         std::system((std::string("rm -rf ") + folder).c_str());
     }
+}
+
+// backup FILE catches the signals too: one while the firmware is read lets
+// the read end, and the file is saved whole.
+TEST_F(CommandLineUpdaterTest, ASignalDuringABackupDoesNotCutIt) {
+    char folder[] = "/tmp/vq4-cli-backup-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/saved.dfu";
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::remove(path.c_str());
+        Lhl2::VirtualControllerSettings s;
+        ASSERT_TRUE(VirtualControllerSetup::applyFault("can-upload", s));
+        VirtualControllerSetup sim(s);
+        Collected out;
+        int code = -1;
+        {
+            VQ4UpdaterUpgradeLogic logic;
+            SignalAt signalled(logic, SignalAt::eRead, signal);
+            Cli::TextView view(out.stream(), out.stream(), false);
+            Cli::CommandReport report(Cli::UpdateRecord::eBackup, view);
+            Cli::CommandLineUpdater updater(signalled, FirmwareUpdaterConfig::forVQ4(),
+                                            {out.stream(), -1, false}, report);
+            code = updater.backup(path, false);
+        }
+        const std::string text = out.take();
+        EXPECT_EQ(code, ExitCode::kUpdated) << text;
+        EXPECT_TRUE(has(text, "Saved the controller's firmware as")) << text;
+        const auto flash = sim.controller().flashImage();
+        EXPECT_EQ(std::filesystem::file_size(path), flash.size() + 16)
+            << "the firmware and its suffix";
+        EXPECT_EQ(sim.controller().blocksReceived(), 0u);
+    }
+    std::system((std::string("rm -rf ") + folder).c_str());
 }

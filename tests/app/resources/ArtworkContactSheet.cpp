@@ -42,6 +42,7 @@ const std::map<std::string, tPictureRule> kRules = {
     {"Bg_Content.png", {1, 6, 6, 6, 6}},
     {"device.png", {}},
     {"Bg_Overlay_FU.png", {}},
+    {"Bg_Question_FU.png", {2, 6, 6, 6, 6}},
     {"Bg_Status.png", {3, 6, 6, 6, 6}},
     {"Icon_Big_Status.png", {2}},
     {"Busywheel.png", {12}},

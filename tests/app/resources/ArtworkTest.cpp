@@ -38,6 +38,7 @@ const tExpectedPicture kPictures[] = {
     {"Bg_Content.png", 100, 100, 1},
     {"device.png", 92, 72, 1},
     {"Bg_Overlay_FU.png", 452, 277, 1},
+    {"Bg_Question_FU.png", 100, 200, 2},
     {"Bg_Status.png", 100, 153, 3},
     {"Icon_Big_Status.png", 23, 46, 2},
     {"Busywheel.png", 22, 264, 12},
@@ -226,11 +227,9 @@ TEST_P(ArtworkTest, FramesShareOneOutline) {
         const char* name;
         std::int32_t frames, rows;
     } cases[] = {
-        {"Bg_Status.png", 3, 51},
-        {"Text_Display.png", 4, 18},
-        {"Icon_Big_Status.png", 2, 23},
-        {"button_forward_FU.png", 7, 28},
-        {"button_forward_focus_FU.png", 7, 28},
+        {"Bg_Status.png", 3, 51},         {"Bg_Question_FU.png", 2, 100},
+        {"Text_Display.png", 4, 18},      {"Icon_Big_Status.png", 2, 23},
+        {"button_forward_FU.png", 7, 28}, {"button_forward_focus_FU.png", 7, 28},
     };
     for (const auto& c : cases) {
         const std::string name = nameAtScale(c.name, s);
@@ -275,9 +274,8 @@ TEST_P(ArtworkTest, NineSliceBandsAreUniform) {
         const char* name;
         std::int32_t frames, left, right, top, bottom;
     } cases[] = {
-        {"Bg_Inner_FU.png", 1, 5, 5, 5, 5},
-        {"Bg_Content.png", 1, 6, 6, 6, 6},
-        {"Bg_Status.png", 3, 6, 6, 6, 6},
+        {"Bg_Inner_FU.png", 1, 5, 5, 5, 5},  {"Bg_Content.png", 1, 6, 6, 6, 6},
+        {"Bg_Status.png", 3, 6, 6, 6, 6},    {"Bg_Question_FU.png", 2, 6, 6, 6, 6},
         {"Text_Display.png", 4, 2, 2, 0, 0},
     };
     for (const auto& c : cases) {
@@ -313,6 +311,7 @@ TEST_P(ArtworkTest, TextStaysReadable) {
         {"Bg_Content.png", 1, 0, 0, {6, 6, 94, 94}, kLabel},
         {"Bg_Header_FU.png", 1, 0, 0, {150, 8, 459, 30}, kButtonFont},
         {"Bg_Overlay_FU.png", 1, 0, 0, {8, 8, 444, 268}, kBlack},
+        {"Bg_Question_FU.png", 2, 0, 1, {6, 6, 94, 92}, kButtonFont},
     };
     for (const auto& c : cases) {
         const std::string name = nameAtScale(c.name, s);

@@ -470,7 +470,7 @@ TEST_F(StyleParserTest, WizardStylesheetParsesWithoutError) {
     EXPECT_TRUE(parser.errors().empty());
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(parser.constants().size(), 17u);
-    ASSERT_EQ(parser.styles().size(), 61u);
+    ASSERT_EQ(parser.styles().size(), 67u);
 
     // Each style records the line on which its first selector is written.
     std::vector<int> ruleLines;

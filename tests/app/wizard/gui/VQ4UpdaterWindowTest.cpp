@@ -120,78 +120,26 @@ bool isMapped(pid_t pid, unsigned long window) {
     return false;
 }
 
-// The quit question: a top-level window on the screen other than the
-// program's main window (the test's X server shows nothing else).
-unsigned long waitForQuestion(UpdaterProcess& updater) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 0;
-    const unsigned long main = updater.window();
-    unsigned long found = 0;
-    for (int i = 0; i < 3000 && !found; ++i) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned c = 0; c < count && !found; ++c) {
-            XWindowAttributes attributes;
-            if (children[c] != main && XGetWindowAttributes(display, children[c], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[c];
-        }
-        if (children)
-            XFree(children);
-        if (!found)
-            std::this_thread::sleep_for(20ms);
-    }
-    XCloseDisplay(display);
-    return found;
+// The program shows a question ("question") or a notice ("notice") over
+// the wizard, once it does.
+bool waitForQuestion(UpdaterProcess& updater, const std::string& kind = "question") {
+    return updater.waitFor([&](const State& s) {
+        return get(s, "questionVisible") == "1" && get(s, "questionKind") == kind;
+    });
 }
 
-// The buttons of a message box: the islands of other colours, each more
-// than 20 pixels wide, in the lowest row of the box that has as many of
-// them as the box has buttons; left to right.
-std::vector<std::pair<int, int>> messageBoxButtons(const Lumo::UIA::Picture& image,
-                                                   std::size_t count, int& row) {
-    const std::uint32_t background = image.pixel(1, 1) & 0xFFFFFF;
-    for (row = image.height() - 4; row > image.height() / 2; --row) {
-        std::vector<std::pair<int, int>> runs, buttons;
-        for (std::int32_t x = 0; x < image.width(); ++x) {
-            const bool other = (image.pixel(x, row) & 0xFFFFFF) != background;
-            if (other && (runs.empty() || runs.back().second != x - 1))
-                runs.push_back({x, x});
-            else if (other)
-                runs.back().second = x;
-        }
-        for (auto run : runs)
-            if (run.second - run.first > 20)
-                buttons.push_back(run);
-        if (buttons.size() == count)
-            return buttons;
-    }
-    return {};
+bool waitForNoQuestion(UpdaterProcess& updater) {
+    return updater.waitFor([](const State& s) { return get(s, "questionVisible") == "0"; });
 }
 
-// Clicks the n-th of its count buttons (0 = leftmost) once the box has
-// drawn them.
-bool clickMessageBoxButton(unsigned long box, std::size_t n, std::size_t count) {
-    WindowTestSupport::XServer server;
-    for (int i = 0; i < 500; ++i) {
-        auto image = server.image(box);
-        int row = 0;
-        std::vector<std::pair<int, int>> buttons;
-        if (image)
-            buttons = messageBoxButtons(*image, count, row);
-        if (buttons.size() > n) {
-            const int x = (buttons[n].first + buttons[n].second) / 2;
-            return WindowTestSupport::xdotool("mousemove --sync --window " + std::to_string(box) +
-                                              " " + std::to_string(x) + " " + std::to_string(row) +
-                                              " click 1");
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+bool inside(const tRect& inner, const tRect& outer) {
+    return inner.width > 0 && inner.height > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
 }
+
+const char* const kQuitQuestion = "An update is currently in progress. Interrupting the update "
+                                  "process may damage the device.\\nDo you really want to quit?";
 
 void closeWindow(UpdaterProcess& updater) {
     WindowTestSupport::XServer server;
@@ -593,9 +541,10 @@ TEST(VQ4UpdaterWindowTest, EscapeIsQuitWithItsQuestionDuringAnUpdate) {
     ASSERT_TRUE(updater.key("Return"));
     ASSERT_TRUE(updater.waitForScreen("Updating"));
     ASSERT_TRUE(updater.key("Escape"));
-    const unsigned long box = waitForQuestion(updater);
-    ASSERT_NE(box, 0u) << "the quit question";
-    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(waitForQuestion(updater)) << "the quit question";
+    EXPECT_EQ(updater.value("questionText"), kQuitQuestion);
+    ASSERT_TRUE(updater.key("Return"));
+    ASSERT_TRUE(waitForNoQuestion(updater));
     ASSERT_TRUE(updater.waitForScreen("Updated"));
     EXPECT_EQ(updater.value("closing"), "0");
     ASSERT_TRUE(updater.running());
@@ -661,50 +610,101 @@ TEST(VQ4UpdaterWindowTest, WhileADeviceOperationBlocksTheCursorWaitsAndKeysDoNot
 
 class QuitDuringUpdateTest : public ::testing::Test {
 protected:
-    // A download of a few seconds, running.
+    // A download of a few seconds, running, and the window closed: the quit
+    // question over it, NO highlighted.
     void SetUp() override {
         ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
         ASSERT_TRUE(updater.click("actionRect"));
         ASSERT_TRUE(updater.waitForScreen("Updating"));
         closeWindow(updater);
-        box = waitForQuestion(updater);
-        ASSERT_NE(box, 0u) << "the quit question";
+        ASSERT_TRUE(waitForQuestion(updater)) << "the quit question";
+        State s = updater.state();
+        EXPECT_EQ(s["questionText"], kQuitQuestion);
+        EXPECT_EQ(s["questionNoHasFocus"], "true");
+        EXPECT_EQ(s["questionYesHasFocus"], "false");
+        EXPECT_EQ(s["questionOkVisible"], "0");
     }
 
     UpdaterProcess updater{{"--simulate=0.2.6", "--fault=poll-timeout=300"}, 0.1};
-    unsigned long box = 0;
 };
 
-// Every answer but Yes keeps the program and the update going: No (the
-// default button, taken with Return) and a question closed without an
-// answer.
+// Every answer but Yes keeps the program and the update going: NO (the
+// default button, taken with Return, or clicked) and Escape.
 class QuitDeclinedTest : public QuitDuringUpdateTest,
                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QuitDeclinedTest, KeepsTheUpdateGoing) {
-    if (std::string(GetParam()) == "ReturnTakesNo") {
-        ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    const std::string answer = GetParam();
+    if (answer == "NoClicked") {
+        ASSERT_TRUE(updater.click("questionNoRect"));
     } else {
-        WindowTestSupport::XServer server;
-        server.sendDeleteWindow(box);
+        ASSERT_TRUE(updater.key(answer == "ReturnTakesNo" ? "Return" : "Escape"));
     }
+    ASSERT_TRUE(waitForNoQuestion(updater));
     ASSERT_TRUE(updater.waitForScreen("Updated"));
     EXPECT_TRUE(updater.running());
     EXPECT_EQ(updater.value("closing"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitDeclinedTest,
-                         ::testing::Values("ReturnTakesNo", "QuestionClosed"),
+                         ::testing::Values("ReturnTakesNo", "EscapeTakesNo", "NoClicked"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST_F(QuitDuringUpdateTest, YesWaitsForTheTransferAndSaysSo) {
-    ASSERT_TRUE(clickMessageBoxButton(box, 0, 2));
+// YES, clicked or highlighted with Tab (Shift+Tab goes back to NO) and
+// pressed with Return: the window says that the update is being finished
+// and the program ends once the transfer has.
+class QuitConfirmedTest : public QuitDuringUpdateTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuitConfirmedTest, WaitsForTheTransferAndSaysSo) {
+    if (std::string(GetParam()) == "YesClicked") {
+        ASSERT_TRUE(updater.click("questionYesRect"));
+    } else {
+        const struct {
+            const char* keys;
+            const char* yes;
+        } moves[] = {{"Tab", "true"}, {"shift+Tab", "false"}, {"shift+Tab", "true"}};
+        for (const auto& move : moves) {
+            ASSERT_TRUE(updater.key(move.keys));
+            EXPECT_TRUE(updater.waitFor([&](const State& s) {
+                return get(s, "questionYesHasFocus") == move.yes;
+            })) << move.keys;
+        }
+        ASSERT_TRUE(updater.key("Return"));
+    }
     ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "closing") == "1"; }));
     State s = updater.state();
     EXPECT_TRUE(contains(s["message"], "is being finished")) << s["message"];
     EXPECT_EQ(s["wheelRunning"], "1");
     EXPECT_EQ(s["quitVisible"], "0");
+    EXPECT_EQ(s["questionVisible"], "0");
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    EXPECT_EQ(updater.value("transferred"), updater.value("imageSize")) << "the transfer was cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitConfirmedTest, ::testing::Values("YesClicked", "TabReturn"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The question waits for nothing: behind it the transfer ends, the rebooted
+// controller is looked for and the screen moves on to Updated. Closing the
+// window again asks no second question. YES then quits at once: there is no
+// transfer left to finish.
+TEST_F(QuitDuringUpdateTest, TheUpdateGoesOnBehindTheQuestion) {
+    closeWindow(updater);
+    ASSERT_TRUE(updater.waitFor([](const State& s) {
+        return get(s, "questionVisible") != "1" || get(s, "screen") == "Updated";
+    })) << updater.stderrText();
+    State s = updater.state();
+    EXPECT_EQ(s["screen"], "Updated");
+    EXPECT_EQ(s["questionVisible"], "1");
+    EXPECT_EQ(s["questionText"], kQuitQuestion);
+    EXPECT_EQ(s["questionWaiting"], "0") << "a second question";
+    EXPECT_EQ(s["transferred"], s["imageSize"]);
+    EXPECT_EQ(s["installed"], "0.2.7");
+
+    ASSERT_TRUE(updater.click("questionYesRect"));
+    EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+    EXPECT_EQ(updater.value("closing"), "0") << "nothing was left to finish";
 }
 
 // --- Stop requests from the system -------------------------------------------
@@ -721,6 +721,7 @@ struct tStopCase {
     const char* name;
     int signal;
     bool duringUpdate;
+    bool questionShown = false; // the quit question is shown when the signal comes
 };
 
 void PrintTo(const tStopCase& c, std::ostream* out) {
@@ -731,7 +732,8 @@ void PrintTo(const tStopCase& c, std::ostream* out) {
 // closed) need no answer: without an update the program ends at once, as
 // on QUIT; during one it says that the update is being finished, lets the
 // transfer end and then ends with its usual exit code. A question would
-// block the program here: nobody answers it.
+// block the program here: nobody answers it, and one that is shown already
+// goes.
 class StopRequestTest : public ::testing::TestWithParam<tStopCase> {};
 
 TEST_P(StopRequestTest, EndsWithoutAQuestionAndNeverCutsTheTransfer) {
@@ -740,12 +742,17 @@ TEST_P(StopRequestTest, EndsWithoutAQuestionAndNeverCutsTheTransfer) {
     const bool ready =
         c.duringUpdate ? startDownload(updater) : updater.waitForScreen("UpdateAvailable");
     ASSERT_TRUE(ready) << updater.stderrText();
+    if (c.questionShown) {
+        closeWindow(updater);
+        ASSERT_TRUE(waitForQuestion(updater));
+    }
     ASSERT_EQ(kill(updater.pid(), c.signal), 0);
     if (c.duringUpdate) {
         ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "closing") == "1"; }));
     }
     EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
     State last = updater.state();
+    EXPECT_EQ(last["questionVisible"], "0");
     if (c.duringUpdate) {
         EXPECT_TRUE(contains(last["message"], "is being finished")) << last["message"];
         EXPECT_EQ(last["transferred"], last["imageSize"]) << "the transfer was cut";
@@ -758,6 +765,8 @@ TEST_P(StopRequestTest, EndsWithoutAQuestionAndNeverCutsTheTransfer) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopRequestTest,
                          ::testing::Values(tStopCase{"TermDuringTheDownload", SIGTERM, true},
                                            tStopCase{"HangUpDuringTheDownload", SIGHUP, true},
+                                           tStopCase{"TermWithTheQuitQuestionShown", SIGTERM, true,
+                                                     true},
                                            tStopCase{"TermWithoutAnUpdate", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -826,15 +835,21 @@ private:
 };
 
 // The X server goes away in the middle of a transfer (XWayland crashed, an
-// ssh -X session dropped): the program says so, lets the transfer finish
-// and ends with exit code 1, without the exit of the window system's
-// library, which ran the static destructors under the worker (the
-// sanitizers would report that).
-TEST(VQ4UpdaterWindowTest, ALostDisplayLetsTheTransferFinishThenEnds) {
+// ssh -X session dropped), with or without the quit question shown: the
+// program says so, lets the transfer finish and ends with exit code 1,
+// without the exit of the window system's library, which ran the static
+// destructors under the worker (the sanitizers would report that).
+class LostDisplayTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LostDisplayTest, LetsTheTransferFinishThenEnds) {
     OwnXServer server;
     ASSERT_TRUE(server.started());
     UpdaterProcess updater({"--simulate=0.2.6", "--fault=poll-timeout=150"}, 0.1);
     ASSERT_TRUE(startDownload(updater)) << updater.stderrText();
+    if (GetParam()) {
+        closeWindow(updater);
+        ASSERT_TRUE(waitForQuestion(updater));
+    }
     const std::string size = updater.value("imageSize");
     server.kill();
     EXPECT_EQ(updater.waitForExit(), 1);
@@ -849,6 +864,11 @@ TEST(VQ4UpdaterWindowTest, ALostDisplayLetsTheTransferFinishThenEnds) {
     EXPECT_FALSE(contains(err, "Sanitizer")) << err;
     EXPECT_FALSE(contains(err, "runtime error")) << err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Question, LostDisplayTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return info.param ? "QuestionShown" : "NoQuestion";
+                         });
 
 // --- The window and the instance ----------------------------------------------
 
@@ -936,9 +956,9 @@ TEST(VQ4UpdaterWindowTest, TheAboutPanelDuringADownloadLeavesTheUpdateAlone) {
     EXPECT_GT(transferred, openedAt) << "the download goes on behind the panel";
 
     closeWindow(updater);
-    const unsigned long box = waitForQuestion(updater);
-    ASSERT_NE(box, 0u) << "the quit question, with the panel open";
-    ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
+    ASSERT_TRUE(waitForQuestion(updater)) << "the quit question, with the panel open";
+    ASSERT_TRUE(updater.key("Return"));
+    ASSERT_TRUE(waitForNoQuestion(updater));
     ASSERT_TRUE(updater.click("aboutPanelRect"));
     ASSERT_TRUE(updater.waitFor([](const State& s) { return get(s, "aboutVisible") == "0"; }));
     EXPECT_EQ(updater.value("closing"), "0");
@@ -962,11 +982,48 @@ TEST(VQ4UpdaterWindowTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     UpdaterProcess second({"--simulate=0.2.7", "https://example.org/"}, 0.01, key);
     EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
     EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
+    EXPECT_TRUE(contains(second.stderrText(),
+                         "vq4-updater: the updater that is already running was brought to the "
+                         "front; https://example.org/ was not handed to it: there is no such "
+                         "file\n"))
+        << second.stderrText();
     ASSERT_TRUE(first.waitFor([](const State& s) { return get(s, "raised") == "1"; }));
     for (int i = 0; i < 200 && !isMapped(first.pid(), window); ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(isMapped(first.pid(), window));
     EXPECT_EQ(first.value("screen"), "UpdateAvailable");
+}
+
+// A start that takes a picture runs on its own, whichever comes first: it
+// writes the picture of its own window and ends without touching the window
+// already open, and a later start does not hand over to it.
+TEST(VQ4UpdaterWindowTest, AStartThatTakesAPictureRunsOnItsOwn) {
+    const std::string key = "vq4-updater-test-picture-" + std::to_string(getpid());
+    UpdaterProcess first({"--simulate=0.2.6"}, 0.01, key);
+    ASSERT_TRUE(first.waitForScreen("UpdateAvailable")) << first.stderrText();
+    const std::string shot = first.temporaryPath("second.png");
+    UpdaterProcess second({"--simulate=0.2.7", "--screenshot", shot, "--exit-after-screenshot"},
+                          0.01, key);
+    EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
+    EXPECT_EQ(second.value("screen"), "UpToDate") << "its own wizard";
+    EXPECT_FALSE(contains(second.stderrText(), "vq4-updater: ")) << second.stderrText();
+    auto picture = UpdaterProcess::loadPicture(shot);
+    ASSERT_TRUE(picture) << "no picture";
+    EXPECT_EQ(picture->width(), 627);
+    EXPECT_EQ(picture->height(), 335);
+    State s = first.state();
+    EXPECT_EQ(s["raised"], "0");
+    EXPECT_EQ(s["screen"], "UpdateAvailable");
+    EXPECT_TRUE(first.running());
+
+    const std::string otherKey = key + "-b";
+    UpdaterProcess watching({"--simulate=0.2.6", "--screenshot", first.temporaryPath("w.png")},
+                            0.01, otherKey);
+    ASSERT_TRUE(watching.waitFor([](const State& s) { return get(s, "screenshots") == "1"; }))
+        << watching.stderrText();
+    UpdaterProcess later({"--simulate=0.2.7"}, 0.01, otherKey);
+    ASSERT_TRUE(later.waitForScreen("UpToDate")) << "a window of its own\n" << later.stderrText();
+    EXPECT_EQ(watching.value("raised"), "0");
 }
 
 // --- Firmware files -----------------------------------------------------------
@@ -1066,6 +1123,11 @@ TEST_F(FirmwareFileWindowTest, AFileGivenToASecondStartIsTakenByTheFirstWindow) 
     UpdaterProcess second({"--simulate=0.2.7", "vq4-0.3.0.dfu"}, 0.01, key, {files.folder(), ""});
     EXPECT_EQ(second.waitForExit(), 0) << second.stderrText();
     EXPECT_TRUE(second.state().empty()) << "the second one built no wizard";
+    EXPECT_TRUE(contains(second.stderrText(), "vq4-updater: handed the firmware file " +
+                                                  files.folder() +
+                                                  "/vq4-0.3.0.dfu to the updater that is already "
+                                                  "running\n"))
+        << second.stderrText();
     expectOffer(first, "vq4-0.3.0.dfu", "0.3.0");
     expectUpdatedTo(first, "0.3.0");
 }
@@ -1131,27 +1193,32 @@ TEST_F(FirmwareFileWindowTest, AFileDroppedDuringADeviceOperationWaitsForItsEnd)
 }
 
 // A damaged file, or one without a release the wizard can read, is refused
-// with the reason in a message box (and on standard error), which names no
-// option the wizard does not have; the built-in image stays.
+// with the reason in a notice over the wizard (and on standard error), which
+// names no option the wizard does not have; the built-in image stays. The
+// wizard looks at the controller behind the notice, but its buttons wait
+// until OK (Return) or Escape: a click on UPDATE under it starts nothing.
 TEST_F(FirmwareFileWindowTest, ARefusedFileIsExplainedAndTheBuiltInImageStays) {
     Files::tSuffix damaged;
     damaged.crc = 0x12345678;
     const struct {
         std::string path;
         const char* reason;
+        const char* answer;
     } cases[] = {
         {files.write("damaged.dfu", Files::withSuffix(image(0x0030), damaged)),
-         "its DFU suffix gives the CRC 0x12345678"},
+         "its DFU suffix gives the CRC 0x12345678", "Return"},
         {files.write("no-release.dfu",
                      Files::withSuffix(Files::withoutInfoBlock(image(0x0030)), {})),
          "its release cannot be known: it carries none this program can read (a DFU suffix with "
-         "bcdDevice, or the image's information block)."},
+         "bcdDevice, or the image's information block).",
+         "Escape"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         UpdaterProcess updater({"--simulate=0.2.6", "--firmware", c.path});
-        const unsigned long box = waitForQuestion(updater);
-        ASSERT_NE(box, 0u) << "the message box";
+        ASSERT_TRUE(waitForQuestion(updater, "notice")) << updater.stderrText();
+        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
+        State s = updater.state();
         const std::string said = updater.stderrText();
         EXPECT_TRUE(contains(said, "The firmware file " + c.path + " was refused: " + c.reason))
             << said;
@@ -1159,14 +1226,77 @@ TEST_F(FirmwareFileWindowTest, ARefusedFileIsExplainedAndTheBuiltInImageStays) {
         EXPECT_TRUE(contains(said, "The firmware to be written stays 0.2.7, the one this updater "
                                    "carries."))
             << said;
-        ASSERT_TRUE(WindowTestSupport::xdotool("key --window " + std::to_string(box) + " Return"));
-        ASSERT_TRUE(updater.waitForScreen("UpdateAvailable")) << updater.stderrText();
-        State s = updater.state();
+        std::string shown = s["questionText"];
+        for (std::size_t at = 0; (at = shown.find("\\n", at)) != std::string::npos;)
+            shown.replace(at, 2, "\n");
+        EXPECT_TRUE(contains(said, "vq4-updater: " + shown + "\n")) << shown;
+        EXPECT_EQ(s["questionOkHasFocus"], "true");
+        EXPECT_EQ(s["questionYesVisible"], "0");
+        const std::string operations = s["operations"];
+        ASSERT_TRUE(updater.click("actionRect"));
+        ASSERT_TRUE(updater.key(c.answer));
+        ASSERT_TRUE(waitForNoQuestion(updater));
+        s = updater.state();
         EXPECT_EQ(s["newest"], "0.2.7");
         EXPECT_EQ(s["firmwareFile"], "");
         EXPECT_EQ(s["message"], "A firmware update is available for your Veltro Q4. To update the "
                                 "firmware now, click UPDATE. To update the firmware later, click "
                                 "QUIT.");
+        ASSERT_TRUE(updater.click("quitRect"));
+        EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
+        // A click that had reached UPDATE would have started the switch,
+        // which the quit waits for.
+        s = updater.state();
+        EXPECT_EQ(s["screen"], "UpdateAvailable");
+        EXPECT_EQ(s["operations"], operations);
+    }
+}
+
+// A refusal that names a long path is wrapped to the notice's width and
+// stays inside the window at scale 1 and at scale 2: several lines, none
+// wider than the text's place, the panel and its OK button within the
+// window, drawn there over the dimmed wizard.
+TEST_F(FirmwareFileWindowTest, ALongRefusalIsWrappedInsideTheWindowAtEveryScale) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(files.folder()) / std::string(70, 'f') / std::string(70, 'g');
+    fs::create_directories(folder);
+    const std::string path = (folder / "the-firmware-file-whose-name-goes-on-and-on.dfu").string();
+    Files::tSuffix damaged;
+    damaged.crc = 0x12345678;
+    {
+        const std::vector<std::uint8_t> bytes = Files::withSuffix(image(0x0030), damaged);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        UpdaterProcess updater({"--simulate=0.2.6", "--scale", std::to_string(scale), path});
+        ASSERT_TRUE(waitForQuestion(updater, "notice")) << updater.stderrText();
+        State s = updater.state();
+        EXPECT_TRUE(contains(s["questionText"], path)) << s["questionText"];
+        const tRect window{0, 0, 627 * scale, 335 * scale};
+        const tRect panel = UpdaterProcess::rect(s, "questionPanelRect");
+        const tRect text = UpdaterProcess::rect(s, "questionTextRect");
+        const tRect ok = UpdaterProcess::rect(s, "questionOkRect");
+        EXPECT_TRUE(inside(panel, window)) << s["questionPanelRect"];
+        EXPECT_TRUE(inside(text, panel)) << s["questionTextRect"];
+        EXPECT_TRUE(inside(ok, panel)) << s["questionOkRect"];
+        EXPECT_GE(std::stoi(s["questionLines"]), 5);
+        EXPECT_LE(std::stoi(s["questionWidestLine"]), text.width);
+        EXPECT_GT(std::stoi(s["questionWidestLine"]), text.width * 3 / 4) << "the lines are filled";
+
+        // The panel's white beside its text, the dimmed window beyond it.
+        const int x = panel.x + panel.width - 8 * scale, y = panel.y + panel.height / 2;
+        auto picture = windowImage(updater, [&](const auto& p) {
+            return (p.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF &&
+                   rgb(p.pixel(2 * scale, y)).g < 0xF2 - 60;
+        });
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), window.width);
+        EXPECT_EQ(picture->pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_LT(rgb(picture->pixel(2 * scale, y)).g, 0xF2 - 60) << "the wizard is dimmed";
+        ASSERT_TRUE(updater.key("Escape"));
+        ASSERT_TRUE(waitForNoQuestion(updater));
         ASSERT_TRUE(updater.click("quitRect"));
         EXPECT_EQ(updater.waitForExit(), 0) << updater.stderrText();
     }

@@ -1,7 +1,8 @@
 // The update wizard in a pane (no window), styled by the program's own
 // stylesheet and pictures, on a scripted controller: the screens and their
 // transitions, the error numbers, the retry paths, the busy wheel, the
-// about panel's geometry and the centred message.
+// about panel's geometry, the centred message, and the questions and
+// notices with their keys, queue and place.
 #include "wizard/widgets/UpdateWizardMainWidget.h"
 #include "firmware/ControllerIds.h"
 #include "support/StyleTestSupport.h"
@@ -14,6 +15,8 @@
 #include "lwl/ManagerContainer.h"
 #include "lwl/MultilineLabel.h"
 #include "lwl/Pane.h"
+#include "uia/loop/EventTypes.h"
+#include "uia/window/WindowEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -529,6 +532,163 @@ TEST_F(UpdateWizardTest, TheMessageIsCentredInTheInformationPanel) {
                   ((wizard->infoPanel().height() - h) >> 1) - label.margins().top)
             << label.lineCount() << " lines";
         EXPECT_EQ(label.lineCount() > 2, longMessage);
+    }
+}
+
+// --- Questions and notices ----------------------------------------------------
+
+// A key pressed in the wizard, as the window hands it on.
+constexpr std::uint32_t kEscape = 1, kTab = 3, kReturn = 5, kShift = 0x10000000;
+
+bool press(Wizard& wizard, std::uint32_t keyCode, bool held = false) {
+    UIA::tKeyEvent key;
+    key.keyCode = keyCode;
+    key.firstPress = held ? 0 : 1;
+    return wizard.onKey(UIA::Events::kKeyDown, &key);
+}
+
+std::string answerName(QuestionPanel::eAnswer answer) {
+    return answer == QuestionPanel::eYes ? "yes" : answer == QuestionPanel::eNo ? "no" : "ok";
+}
+
+// Over the offer, whose UPDATE is highlighted: the keys answer the question
+// and never reach the wizard's buttons under it. NO is the default; a held
+// Return (its auto-repeat) presses nothing.
+TEST_F(UpdateWizardTest, TheKeysAnswerTheQuestionAndNeverReachTheWizardUnderIt) {
+    const struct {
+        std::vector<std::pair<std::uint32_t, bool>> keys; // code, held
+        const char* answer;                               // nullptr: still asking
+        const char* highlighted;                          // then
+    } cases[] = {
+        {{{kReturn, false}}, "no", nullptr},
+        {{{kEscape, false}}, "no", nullptr},
+        {{{kTab, false}, {kReturn, false}}, "yes", nullptr},
+        {{{kTab, false}, {kTab, false}, {kReturn, false}}, "no", nullptr},
+        {{{kTab | kShift, false}, {kReturn, false}}, "yes", nullptr},
+        {{{kTab, false}}, nullptr, "YES"},
+        {{{kReturn, true}, {kEscape, true}}, nullptr, "NO"},
+    };
+    start();
+    ASSERT_EQ(screen(), "UpdateAvailable");
+    QuestionPanel& questions = wizard->questions();
+    for (const auto& c : cases) {
+        std::vector<std::string> answers;
+        questions.ask("Really?",
+                      [&](QuestionPanel::eAnswer a) { answers.push_back(answerName(a)); });
+        pane.update();
+        ASSERT_TRUE(questions.isEffectivelyShown());
+        for (const auto& [code, held] : c.keys)
+            EXPECT_TRUE(press(*wizard, code, held));
+        if (c.answer) {
+            EXPECT_EQ(answers, std::vector<std::string>{c.answer});
+            EXPECT_FALSE(questions.isVisible());
+        } else {
+            EXPECT_TRUE(answers.empty());
+            ASSERT_NE(questions.highlightedButton(), nullptr);
+            EXPECT_EQ(questions.highlightedButton()->text(), c.highlighted);
+            questions.withdrawQuestion();
+        }
+        EXPECT_EQ(screen(), "UpdateAvailable");
+        EXPECT_EQ(attribute(wizard->actionButton(), "hasFocus"), "true")
+            << "the wizard's highlight";
+    }
+    EXPECT_EQ(device.calls, std::vector<std::string>{"scan"}) << "UPDATE was never pressed";
+    EXPECT_FALSE(wizard->overlay().isVisible()) << "Escape answered, it did not quit or open";
+}
+
+// Notices wait in the order told (a repeated one is not added twice); a
+// question goes in front of them and, withdrawn or answered, lets the
+// notice it covered come back. OK answers no question, YES no notice.
+TEST_F(UpdateWizardTest, NoticesQueueAndAQuestionGoesInFrontOfThem) {
+    start();
+    QuestionPanel& questions = wizard->questions();
+    std::vector<std::string> answers;
+    const auto record = [&](const char* question) {
+        return [&answers, question](QuestionPanel::eAnswer a) {
+            answers.push_back(std::string(question) + " " + answerName(a));
+        };
+    };
+    questions.tell("first");
+    questions.tell("second");
+    questions.tell("first");
+    EXPECT_EQ(questions.text(), "first");
+    EXPECT_FALSE(questions.asking());
+    EXPECT_EQ(questions.waiting(), 1u);
+    EXPECT_EQ(questions.okButton().isVisible(), true);
+    EXPECT_EQ(questions.yesButton().isVisible(), false);
+
+    questions.ask("quit?", record("quit?"));
+    EXPECT_TRUE(questions.asking());
+    EXPECT_EQ(questions.text(), "quit?");
+    EXPECT_EQ(questions.waiting(), 2u);
+    EXPECT_EQ(attribute(questions.panel(), "kind"), "question");
+    questions.answer(QuestionPanel::eOk);
+    EXPECT_EQ(questions.text(), "quit?") << "OK is no answer to a question";
+    questions.withdrawQuestion();
+    EXPECT_EQ(questions.text(), "first");
+    EXPECT_EQ(attribute(questions.panel(), "kind"), "notice");
+
+    questions.ask("again?", record("again?"));
+    questions.answer(QuestionPanel::eYes);
+    EXPECT_EQ(questions.text(), "first");
+    questions.answer(QuestionPanel::eYes);
+    EXPECT_EQ(questions.text(), "first") << "YES is no answer to a notice";
+    questions.answer(QuestionPanel::eOk);
+    EXPECT_EQ(questions.text(), "second");
+    EXPECT_EQ(questions.waiting(), 0u);
+    questions.answer(QuestionPanel::eOk);
+    EXPECT_FALSE(questions.isVisible());
+    EXPECT_EQ(questions.text(), "");
+    EXPECT_EQ(answers, std::vector<std::string>{"again? yes"});
+}
+
+// The panel stands in the middle of the wizard, as high as its text, from
+// one line to as many as the window leaves room for (a text longer than
+// that ends with ".." on the last line that fits). The first notice comes
+// before the wizard has its size, as one at start-up does.
+TEST_F(UpdateWizardTest, TheQuestionPanelIsAsHighAsItsTextAndStaysInTheMiddle) {
+    wizard = build();
+    pane.setRootWidget(wizard, "FirmwareUpdaterMainWidget");
+    operate(*wizard);
+    QuestionPanel& questions = wizard->questions();
+    std::string paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += "The firmware file /home/someone/Downloads/vq4-0.3.0.dfu was refused. ";
+    const struct {
+        std::string text;
+        std::size_t minLines, maxLines;
+        bool cut;
+    } cases[] = {
+        {"One line.", 1, 1, false},
+        {paragraph.substr(0, 300), 3, 6, false},
+        {paragraph + paragraph, 8, 16, true},
+    };
+    std::int32_t previousHeight = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        questions.tell(c.text);
+        pane.update();
+        const GP::Rect layer = questions.absoluteRect();
+        const GP::Rect panel = questions.panel().absoluteRect();
+        EXPECT_EQ(layer, (GP::Rect{0, 0, 628, 336}));
+        EXPECT_EQ(panel.right - panel.left, 452);
+        EXPECT_LE(std::abs((panel.left - layer.left) - (layer.right - panel.right)), 1);
+        EXPECT_LE(std::abs((panel.top - layer.top) - (layer.bottom - panel.bottom)), 1);
+        EXPECT_GE(panel.top, 0);
+        EXPECT_LE(panel.bottom, 336);
+        EXPECT_GT(panel.bottom - panel.top, previousHeight) << "it grows with the text";
+        previousHeight = panel.bottom - panel.top;
+        const Lwl::MultilineLabel& text = questions.textLabel();
+        const auto painted = text.paintedLines(1.0f);
+        ASSERT_FALSE(painted.empty());
+        EXPECT_GE(painted.size(), c.minLines);
+        EXPECT_LE(painted.size(), c.maxLines);
+        EXPECT_EQ(painted.back().text.ends_with(".."), c.cut) << painted.back().text;
+        EXPECT_EQ(painted.size() < text.lineCount(), c.cut);
+        const GP::Rect buttons = questions.okButton().absoluteRect();
+        EXPECT_GE(buttons.top, text.absoluteRect().bottom) << "the button stands below the text";
+        EXPECT_LE(buttons.bottom, panel.bottom);
+        questions.answer(QuestionPanel::eOk);
     }
 }
 

@@ -45,6 +45,7 @@ const tPictureColour kPictureColours[] = {
     {"Text_Display.png", 0xFF808080},
     {"device.png", 0xFF909090},
     {"Bg_Overlay_FU.png", 0xFFA0A0A0},
+    {"Bg_Question_FU.png", 0xFFB0B0B0},
 };
 
 // The picture of the artwork's size in its colour, as PNG bytes.
@@ -262,6 +263,12 @@ const tRow kRows[] = {
     {"#FirmwareUpdaterAboutContributors", "width", tInt{410}},
     {"#FirmwareUpdaterAboutContributorsLine", "height", tInt{16}},
     {"#FirmwareUpdaterAboutContributorsLine", "horizontal-alignment", tAlign{kLeft}},
+    {"#FirmwareUpdaterQuestionOverlay", "background-color", tColor{0x80000000}},
+    {"#FirmwareUpdaterQuestionPanel", "picture", tPicture{100, 200, 2, 6, 6, 6, 6, 3}},
+    {"#FirmwareUpdaterQuestionPanel", "width", tInt{452}},
+    {"#FirmwareUpdaterQuestionText", "font", tFont{12}},
+    {"#FirmwareUpdaterQuestionText", "width", tInt{412}},
+    {"#FirmwareUpdaterQuestionButtons", "width", tInt{412}},
 };
 
 TEST_P(WizardStyleTest, EveryWidgetGetsTheValuesItsRulesState) {
@@ -328,6 +335,8 @@ TEST_P(WizardStyleTest, AttributeRulesChooseTheFrame) {
         {"#FirmwareUpdaterSpinningProgressWheel", "step", "S3", 3},
         {"#FirmwareUpdaterSpinningProgressWheel", "step", "S11", 11},
         {"#FirmwareUpdaterSpinningProgressWheel", "step", "S12", std::nullopt},
+        {"#FirmwareUpdaterQuestionPanel", "kind", "question", 0},
+        {"#FirmwareUpdaterQuestionPanel", "kind", "notice", 1},
     };
     for (const Case& c : cases) {
         widget(c.widget).setAttribute(c.attribute, c.value);
@@ -364,7 +373,8 @@ TEST_P(WizardStyleTest, ButtonStatesChooseFrameAndTextColour) {
         {enabled | focus, 6, kDisabled},
         {focus, 6, kDisabled},
     };
-    for (const char* id : {"#FirmwareUpdaterButtonAction", "#FirmwareUpdaterButtonQuit"}) {
+    for (const char* id : {"#FirmwareUpdaterButtonAction", "#FirmwareUpdaterButtonQuit",
+                           "#FirmwareUpdaterQuestionNo"}) {
         // The button's own place, type, class and attributes in the states
         // of each case.
         Widget& real = widget(id);
