@@ -168,6 +168,9 @@ public:
     // none), once its worker has ended: also when it ended without an
     // outcome.
     virtual std::string lastBackup() const = 0;
+    // The next update writes without saving the installed firmware first:
+    // the user's choice after that saving failed. For that update only.
+    virtual void updateWithoutBackup() = 0;
 
     // --- Backup on request --------------------------------------------------
     // Whether the open controller can give its firmware back.

@@ -21,6 +21,7 @@
 #include <thread>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Lumo {
@@ -414,6 +415,7 @@ bool VQ4UpdaterUpgradeLogic::startUpdate(IUpdateObserver& observer) {
     m_device.clearConfirmedBytes();
     m_observer = &observer;
     m_stopAsked.store(false, std::memory_order_release);
+    m_backsUp = !std::exchange(m_skipBackupOnce, false);
     m_toldPhase = ePhaseIdle;
     m_toldBytes = 0;
     m_result.store(eRunning, std::memory_order_release);
@@ -453,7 +455,7 @@ IUpdateLogic::eResult VQ4UpdaterUpgradeLogic::backUpInstalled() {
     m_lastBackup.clear();
     m_readBackProblem.clear();
     m_writeVerified = false;
-    if (m_backupFolder.empty() || !m_device.canUpload())
+    if (!m_backsUp || m_backupFolder.empty() || !m_device.canUpload())
         return eSucceeded;
     m_phase.store(ePhaseBackingUp, std::memory_order_release);
     m_lastBackup = FirmwareReadBack::backUp(m_device, m_backupFolder, m_updatedSerial,

@@ -103,6 +103,7 @@ public:
     bool pollUpdate() override;
     bool isUpdateRunning() override;
     void stopUpdate() override;
+    void updateWithoutBackup() override { m_skipBackupOnce = true; }
     bool canUpload() const override { return m_device.isOpen() && m_device.canUpload(); }
     tBackup backUp(const std::string& path, bool replace,
                    const std::function<void()>& reading) override;
@@ -233,6 +234,10 @@ private:
     // switched into DFU mode, for its backup's name.
     std::pair<std::string, std::uint16_t> m_installedRelease;
     std::string m_backupFolder;
+    // The next update skips its backup (updateWithoutBackup); whether the
+    // running one makes one, decided as it starts.
+    bool m_skipBackupOnce = false;
+    bool m_backsUp = true;
     std::string m_lastBackup;
     std::string m_readBackProblem;
     bool m_writeVerified = false;

@@ -355,8 +355,19 @@ void FirmwareUpdaterApp::finishUpdateThenQuit() {
         [this] {
             m_finishing = false;
             m_finished = true;
+            sayIfNothingWasWritten();
             postQuit();
         });
+}
+
+// The stop came before the first block: the window goes, and whoever
+// started the program learns where the controller was left.
+void FirmwareUpdaterApp::sayIfNothingWasWritten() {
+    m_logic.pollUpdate();
+    if (m_wizard->updateResult() == IUpdateLogic::eStopped)
+        std::fprintf(stderr, "vq4-updater: stopped before anything was written: the controller "
+                             "waits in DFU mode with its firmware untouched; update it again to "
+                             "finish.\n");
 }
 
 void FirmwareUpdaterApp::postQuit() {

@@ -106,6 +106,7 @@ private:
     bool onQuitQuery(std::uint8_t& allow, void* data);
     void askQuit();
     void finishUpdateThenQuit();
+    void sayIfNothingWasWritten();
     void showBusyCursor();
     void postQuit();
     void startWatch();

@@ -36,6 +36,7 @@ public:
     bool pollUpdate() override { return false; }
     bool isUpdateRunning() override { return false; }
     void stopUpdate() override {}
+    void updateWithoutBackup() override {}
     bool canUpload() const override { return false; }
     std::string lastBackup() const override { return {}; }
     tBackup backUp(const std::string&, bool, const std::function<void()>&) override { return {}; }
@@ -74,6 +75,7 @@ public:
     bool pollUpdate() override { return m_inner.pollUpdate(); }
     bool isUpdateRunning() override { return m_inner.isUpdateRunning(); }
     void stopUpdate() override { m_inner.stopUpdate(); }
+    void updateWithoutBackup() override { m_inner.updateWithoutBackup(); }
     bool canUpload() const override { return m_inner.canUpload(); }
     std::string lastBackup() const override { return m_inner.lastBackup(); }
     tBackup backUp(const std::string& path, bool replace,

@@ -193,9 +193,33 @@ void UpdateWizardMainWidget::onTimer() {
     } else if (result < 0) {
         enterFailed();
         m_state = eFailed;
+        if (result == IUpdateLogic::eBackupFailed)
+            offerUpdateWithoutBackup();
     } else {
         runSoon([](UpdateWizardMainWidget& wizard) { wizard.checkRebootedController(); }, eCheck);
     }
+}
+
+// Nothing was written because the installed firmware could not be saved:
+// the user may update all the same. The controller is back in its firmware
+// after the failed saving, so the update starts as UPDATE starts one.
+void UpdateWizardMainWidget::offerUpdateWithoutBackup() {
+    m_question->ask(m_messages.updateWithoutBackup(), [this](QuestionPanel::eAnswer answer) {
+        if (answer != QuestionPanel::eYes)
+            return;
+        runSoon([](UpdateWizardMainWidget& wizard) { wizard.updateWithoutBackup(); }, eClick);
+    });
+}
+
+void UpdateWizardMainWidget::updateWithoutBackup() {
+    if (m_state != eFailed || m_closing)
+        return;
+    m_logic->updateWithoutBackup();
+    enterWaitingForDevice();
+    m_state = eWaitingForDevice;
+    onActionClicked();
+    if (m_state == eUpdateAvailable)
+        onActionClicked();
 }
 
 // The worker reported success: the controller reboots into its new firmware

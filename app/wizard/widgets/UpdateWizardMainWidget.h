@@ -216,6 +216,10 @@ private:
     void onProgress(std::uint32_t acknowledged, std::uint32_t total) override;
     void onFinished(const IUpdateLogic::tOutcome& outcome) override;
     void checkRebootedController();
+    // After a backup that failed: the question whether to update without
+    // one, and that update.
+    void offerUpdateWithoutBackup();
+    void updateWithoutBackup();
     void showScanFailure();
     bool showInUse();
     // Runs the step on a later turn of the loop. A click (once) waits for

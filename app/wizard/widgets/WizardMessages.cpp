@@ -34,6 +34,9 @@ const char* const kBackupKeptNote = "The firmware it ran before is saved as ";
 const char* const kBackupFailedMessage =
     "The firmware your %1% runs could not be saved before the update (error %2%), so nothing was "
     "written to it. Please disconnect the %1%, reconnect it and try the update again.";
+const char* const kUpdateWithoutBackup =
+    "The firmware your %1% runs now could not be saved, so it cannot be put back if the new one "
+    "fails. Update your %1% all the same, without saving its firmware first?";
 const char* const kVerifyFailedMessage =
     "The firmware written to your %1% did not read back as it was written (error %2%), so the "
     "update cannot be trusted. Please quit the %3%, restart it and perform the update again.";
@@ -167,6 +170,10 @@ std::string WizardMessages::inUse(const std::string& who, const std::string& but
 
 std::string WizardMessages::noLock(const std::string& why, const std::string& button) const {
     return (boost::format(kNoLock) % m_productName % GP::Utf::escapeControls(why) % button).str();
+}
+
+std::string WizardMessages::updateWithoutBackup() const {
+    return fill(kUpdateWithoutBackup);
 }
 
 std::string WizardMessages::fill(const std::string& text, std::int32_t result,

@@ -53,6 +53,9 @@ public:
     // The controller could not be locked against other updaters (why), and
     // no other one holds it.
     std::string noLock(const std::string& why, const std::string& button) const;
+    // The question after the firmware the controller runs could not be
+    // saved before an update: update all the same, without saving it?
+    std::string updateWithoutBackup() const;
 
 private:
     // text with its placeholders filled, the firmware file as %4%.

@@ -100,6 +100,7 @@ struct ScriptedController : Testing::UpdateLogicStub {
         info.updateAvailable = release < newestRelease;
         return info;
     }
+    void updateWithoutBackup() override { calls.push_back("without backup"); }
     tImageCheck imageCheck() const override { return check; }
     const std::string& scanFailure() const override { return failure; }
     std::string lockProblem() const override { return noLockBecause; }
@@ -266,6 +267,40 @@ TEST_F(UpdateWizardTest, ANoteStandsUnderTheMessageUntilTheNextScreen) {
     tickUntilDone();
     ASSERT_EQ(screen(), "Failed");
     EXPECT_EQ(wizard->message().find("second"), std::string::npos);
+}
+
+// The firmware the controller runs could not be saved, so nothing was
+// written: the wizard says so and asks whether to update without saving it;
+// yes updates as UPDATE does, but without the backup, no leaves it at that.
+TEST_F(UpdateWizardTest, AFailedBackupAsksWhetherToUpdateWithoutOne) {
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        device.calls.clear();
+        start();
+        wizard->onActionClicked();
+        ASSERT_EQ(screen(), "Updating");
+        workerEnds(-3);
+        tickUntilDone();
+        ASSERT_EQ(screen(), "Failed");
+        EXPECT_NE(wizard->message().find("could not be saved before the update (error -3)"),
+                  std::string::npos)
+            << wizard->message();
+        ASSERT_TRUE(wizard->questions().asking());
+        EXPECT_NE(wizard->questions().text().find("without saving its firmware first?"),
+                  std::string::npos)
+            << wizard->questions().text();
+        device.calls.clear();
+        wizard->questions().answer(yes ? QuestionPanel::eYes : QuestionPanel::eNo);
+        EXPECT_FALSE(wizard->questions().asking());
+        if (yes) {
+            EXPECT_EQ(screen(), "Updating");
+            EXPECT_EQ(device.calls,
+                      (std::vector<std::string>{"without backup", "scan", "enter", "start"}));
+        } else {
+            EXPECT_EQ(screen(), "Failed");
+            EXPECT_TRUE(device.calls.empty());
+        }
+    }
 }
 
 struct tFailure {
