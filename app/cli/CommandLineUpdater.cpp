@@ -207,6 +207,7 @@ int CommandLineUpdater::stoppedBeforeSending() {
 int CommandLineUpdater::download() {
     m_outcome = IUpdateLogic::tOutcome();
     m_acknowledged = 0;
+    m_writing = false;
     if (!m_logic.startUpdate(*this)) {
         if (!m_logic.inUseBy().empty())
             return inUse();
@@ -226,9 +227,13 @@ int CommandLineUpdater::download() {
         std::this_thread::sleep_for(1ms);
     m_logic.pollUpdate(); // what the worker did last
     noteBackup();
-    view.setNote("");
-    view.show(m_acknowledged);
-    view.finish();
+    // The progress is shown once blocks are being written: a stop or a
+    // failed backup before them shows none.
+    if (m_writing) {
+        view.setNote("");
+        view.show(m_acknowledged);
+        view.finish();
+    }
     m_record.downloadedBytes = m_acknowledged;
     return downloadOutcome(m_outcome);
 }
@@ -241,12 +246,17 @@ bool CommandLineUpdater::follow(ProgressView& view) {
     bool stopped = m_stopAsked;
     if (stopped)
         m_logic.stopUpdate();
+    bool shown = false;
     while (m_logic.pollUpdate()) {
-        view.show(m_acknowledged);
+        if (m_writing && !shown) {
+            view.show(0); // the bar starts at its start, however fast the first blocks go
+            shown = true;
+        }
+        if (m_writing)
+            view.show(m_acknowledged);
         const auto request = m_signals.take();
-        const bool writing = m_acknowledged > 0 || m_shownPhase == IUpdateLogic::ePhaseDownloading;
         if (!stopped && (request == GP::InterruptRequest::eTerminate ||
-                         (request == GP::InterruptRequest::eInterrupt && !writing))) {
+                         (request == GP::InterruptRequest::eInterrupt && !m_writing))) {
             m_logic.stopUpdate();
             stopped = true;
         } else if (request == GP::InterruptRequest::eInterrupt && !stopped && !question.isAsked()) {
@@ -266,6 +276,7 @@ bool CommandLineUpdater::follow(ProgressView& view) {
 
 void CommandLineUpdater::onProgress(std::uint32_t acknowledged, std::uint32_t) {
     m_acknowledged = acknowledged;
+    m_writing = m_writing || acknowledged > 0;
 }
 
 void CommandLineUpdater::onFinished(const IUpdateLogic::tOutcome& outcome) {
@@ -316,6 +327,8 @@ int CommandLineUpdater::downloadOutcome(const IUpdateLogic::tOutcome& outcome) {
 }
 
 void CommandLineUpdater::onPhase(IUpdateLogic::ePhase phase) {
+    if (phase == IUpdateLogic::ePhaseDownloading)
+        m_writing = true;
     if (phase == m_shownPhase)
         return;
     m_shownPhase = phase;

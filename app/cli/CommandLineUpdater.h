@@ -152,6 +152,9 @@ private:
     // What the running update came to, and the bytes acknowledged so far.
     IUpdateLogic::tOutcome m_outcome;
     std::uint32_t m_acknowledged = 0;
+    // Blocks are being written (the download phase began): from then on the
+    // progress is shown, and Ctrl-C asks before it stops anything.
+    bool m_writing = false;
 };
 
 } // namespace Lumo::Cli
